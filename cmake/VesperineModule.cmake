@@ -1,0 +1,21 @@
+# vesperine_module(<name> [OPTIMIZED] [DEPS <targets>...])
+# One static library per source folder, named vesperine_<name>, from every .cpp in src/<name>.
+# Each folder builds on its own, so a folder's tests link only what that folder needs.
+# OPTIMIZED: compiled with optimisation in every build type (the renderer's hot loops).
+function(vesperine_module name)
+  cmake_parse_arguments(ARG "OPTIMIZED" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target vesperine_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if(ARG_OPTIMIZED)
+      target_compile_options(${target} PRIVATE -O2)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()

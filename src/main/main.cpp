@@ -1,0 +1,7 @@
+// Entry point: the operator's window arrives with the application shell.
+#include <cstdio>
+
+int main() {
+  std::puts("Vesperine: church live & projection");
+  return 0;
+}
