@@ -1,0 +1,31 @@
+// An RGBA picture on the GPU for ImGui to show. Created and updated on the UI thread with
+// the main window's GL context current; output windows share it through their shared context.
+#pragma once
+
+#include <cstdint>
+
+#include <imgui.h>
+
+namespace vesperine {
+
+class GlTexture {
+ public:
+  GlTexture() = default;
+  ~GlTexture();
+  GlTexture(const GlTexture&) = delete;
+  GlTexture& operator=(const GlTexture&) = delete;
+
+  // Replaces the picture; `rgba` holds width*height*4 bytes, rows top to bottom.
+  void upload(const uint8_t* rgba, int width, int height);
+  bool valid() const { return id_ != 0; }
+  ImTextureID imgui_id() const { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id_)); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  unsigned int id_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace vesperine

@@ -1,0 +1,374 @@
+#include "app/gui_host.h"
+
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "util/text.h"
+#include "util/time.h"
+
+namespace vesperine {
+
+// Which ImGui context a GLFW window's input belongs to.
+struct GuiHost::Slot {
+  GuiHost* host = nullptr;
+  ImGuiContext* context = nullptr;
+  bool close_requested = false;
+};
+
+class ExtraWindow {
+ public:
+  GLFWwindow* window = nullptr;
+  GuiHost::Slot* slot() { return &slot_; }
+  GuiHost::Slot slot_;
+};
+
+namespace {
+
+std::string& last_glfw_error() {
+  static std::string text;
+  return text;
+}
+
+void on_glfw_error(int code, const char* description) {
+  last_glfw_error() = std::string(description ? description : "") + " (" + std::to_string(code) + ")";
+}
+
+// Keeps drawing for a moment after input: ImGui acts on a click a frame or two after it.
+constexpr double kFramesAfterInputS = 0.12;
+constexpr double kInputFrameIntervalS = 0.016;
+
+}  // namespace
+
+// GLFW callbacks that route each window's input to that window's own ImGui context.
+struct HostCallbacks {
+  template <class Fn>
+  static void in_context(GLFWwindow* window, Fn&& fn) {
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(window));
+    if (!slot || !slot->context) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(slot->context);
+    fn();
+    ImGui::SetCurrentContext(previous);
+    slot->host->last_input_ = now_s();
+    slot->host->repaint_->request_now();
+  }
+  static void focus(GLFWwindow* w, int focused) {
+    in_context(w, [&] { ImGui_ImplGlfw_WindowFocusCallback(w, focused); });
+  }
+  static void cursor_enter(GLFWwindow* w, int entered) {
+    in_context(w, [&] { ImGui_ImplGlfw_CursorEnterCallback(w, entered); });
+  }
+  static void cursor_pos(GLFWwindow* w, double, double) {
+    in_context(w, [] {});
+  }
+  static void mouse_button(GLFWwindow* w, int button, int action, int mods) {
+    in_context(w, [&] { ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods); });
+  }
+  static void scroll(GLFWwindow* w, double x, double y) {
+    in_context(w, [&] { ImGui_ImplGlfw_ScrollCallback(w, x, y); });
+  }
+  static void key(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    in_context(w, [&] { ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods); });
+  }
+  static void character(GLFWwindow* w, unsigned int c) {
+    in_context(w, [&] { ImGui_ImplGlfw_CharCallback(w, c); });
+  }
+  static void refresh(GLFWwindow* w) {
+    in_context(w, [] {});
+  }
+  static void close(GLFWwindow* w) {
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
+    if (slot) slot->close_requested = true;
+  }
+  static void drop(GLFWwindow* w, int count, const char** paths) {
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
+    if (!slot) return;
+    for (int i = 0; i < count; ++i) slot->host->dropped_.push_back(utf8_lossy(paths[i]));
+    slot->host->repaint_->request_now();
+  }
+};
+
+void GuiHost::install_callbacks(GLFWwindow* w) {
+  glfwSetWindowFocusCallback(w, HostCallbacks::focus);
+  glfwSetCursorEnterCallback(w, HostCallbacks::cursor_enter);
+  glfwSetCursorPosCallback(w, HostCallbacks::cursor_pos);
+  glfwSetMouseButtonCallback(w, HostCallbacks::mouse_button);
+  glfwSetScrollCallback(w, HostCallbacks::scroll);
+  glfwSetKeyCallback(w, HostCallbacks::key);
+  glfwSetCharCallback(w, HostCallbacks::character);
+  glfwSetWindowRefreshCallback(w, HostCallbacks::refresh);
+}
+
+Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) {
+    return Error{"Could not start the window system: " + last_glfw_error()};
+  }
+  std::unique_ptr<GuiHost> host(new GuiHost());
+  host->clear_color_ = options.clear_color;
+  host->repaint_ = std::make_shared<RepaintScheduler>([] { glfwPostEmptyEvent(); });
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.class_name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.class_name.c_str());
+  glfwWindowHint(GLFW_FOCUSED, options.focused ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, options.focused ? GLFW_TRUE : GLFW_FALSE);
+  host->main_window_ =
+      glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!host->main_window_) {
+    const std::string error = "Could not open the main window: " + last_glfw_error();
+    glfwTerminate();
+    return Error{error};
+  }
+  glfwSetWindowSizeLimits(host->main_window_, options.min_width, options.min_height, GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  if (!options.icon_png.empty()) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(options.icon_png.data(),
+                                                  static_cast<int>(options.icon_png.size()), &w, &h,
+                                                  &channels, 4);
+    if (pixels) {
+      GLFWimage image{w, h, pixels};
+      glfwSetWindowIcon(host->main_window_, 1, &image);
+      stbi_image_free(pixels);
+    }
+  }
+  glfwMakeContextCurrent(host->main_window_);
+  glfwSwapInterval(0);  // frames are paced by the scheduler, not by vertical blank
+
+  IMGUI_CHECKVERSION();
+  host->main_context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(host->main_context_);
+  ImGui::GetIO().IniFilename = nullptr;  // the program keeps its own saved file only
+  host->main_slot_ = std::make_unique<Slot>(Slot{host.get(), host->main_context_, false});
+  glfwSetWindowUserPointer(host->main_window_, host->main_slot_.get());
+  ImGui_ImplGlfw_InitForOpenGL(host->main_window_, false);
+  install_callbacks(host->main_window_);
+  glfwSetDropCallback(host->main_window_, HostCallbacks::drop);
+  ImGui_ImplOpenGL3_Init("#version 150");
+  return host;
+}
+
+void GuiHost::setup_main_context() {
+  ImGui::SetCurrentContext(main_context_);
+  if (context_setup_) context_setup_(true);
+}
+
+GuiHost::~GuiHost() {
+  while (!windows_.empty()) close_window(windows_.back().get());
+  if (main_window_) {
+    glfwMakeContextCurrent(main_window_);
+    ImGui::SetCurrentContext(main_context_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(main_context_);
+    glfwDestroyWindow(main_window_);
+  }
+  glfwTerminate();
+}
+
+void GuiHost::request_close() { glfwSetWindowShouldClose(main_window_, GLFW_TRUE); }
+
+void GuiHost::render_current(GLFWwindow* window, bool is_main) {
+  ImGui::Render();
+  int fb_w = 0, fb_h = 0;
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  glViewport(0, 0, fb_w, fb_h);
+  if (is_main) {
+    glClearColor(clear_color_.x, clear_color_.y, clear_color_.z, clear_color_.w);
+  } else {
+    glClearColor(0, 0, 0, 1);
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (is_main && screenshot_wanted_ && fb_w > 0 && fb_h > 0) {
+    screenshot_wanted_ = false;
+    ScreenImage image;
+    image.width = fb_w;
+    image.height = fb_h;
+    image.rgba.resize(static_cast<size_t>(fb_w) * fb_h * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, fb_w, fb_h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL rows run bottom to top.
+    const size_t row = static_cast<size_t>(fb_w) * 4;
+    for (int y = 0; y < fb_h / 2; ++y) {
+      std::swap_ranges(image.rgba.begin() + y * row, image.rgba.begin() + (y + 1) * row,
+                       image.rgba.begin() + (fb_h - 1 - y) * row);
+    }
+    screenshot_ = std::move(image);
+  }
+  glfwSwapBuffers(window);
+}
+
+void GuiHost::run(const std::function<void()>& frame) {
+  while (!glfwWindowShouldClose(main_window_)) {
+    double now = now_s();
+    if (now - last_input_ < kFramesAfterInputS) repaint_->request_after(kInputFrameIntervalS, now);
+    const double wait = repaint_->wait_time(now);
+    if (std::isinf(wait)) {
+      glfwWaitEvents();
+    } else if (wait > 0) {
+      glfwWaitEventsTimeout(wait);
+    } else {
+      glfwPollEvents();
+    }
+    now = now_s();
+    repaint_->frame_started(now);
+    if (main_slot_->close_requested) {
+      main_slot_->close_requested = false;
+    }
+
+    glfwMakeContextCurrent(main_window_);
+    ImGui::SetCurrentContext(main_context_);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    frame();
+    glfwMakeContextCurrent(main_window_);
+    ImGui::SetCurrentContext(main_context_);
+    if (glfwGetWindowAttrib(main_window_, GLFW_ICONIFIED)) {
+      ImGui::EndFrame();  // nothing to show; the output windows were already drawn
+    } else {
+      render_current(main_window_, true);
+    }
+  }
+}
+
+ExtraWindow* GuiHost::open_window(const ExtraWindowSpec& spec) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "vesperine");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vesperine");
+  glfwWindowHint(GLFW_DECORATED, spec.decorated ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_RESIZABLE, spec.resizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FLOATING, spec.floating ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+  // A full-screen output must stay up when the operator clicks the main window.
+  glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+
+  GLFWmonitor* monitor = nullptr;
+  int width = std::max(1, spec.width), height = std::max(1, spec.height);
+  int count = 0;
+  GLFWmonitor** all = glfwGetMonitors(&count);
+  if (spec.fullscreen_monitor >= 0 && spec.fullscreen_monitor < count) {
+    monitor = all[spec.fullscreen_monitor];
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      width = mode->width;
+      height = mode->height;
+      glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate > 0 ? mode->refreshRate : GLFW_DONT_CARE);
+    }
+  }
+  GLFWwindow* window = glfwCreateWindow(width, height, spec.title.c_str(), monitor, main_window_);
+  if (!window) return nullptr;
+  if (!monitor && spec.position) {
+    glfwSetWindowPos(window, static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
+  }
+  glfwShowWindow(window);
+
+  auto extra = std::make_unique<ExtraWindow>();
+  extra->window = window;
+  extra->slot_.host = this;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  extra->slot_.context = ImGui::CreateContext();  // with its own font atlas
+  ImGui::SetCurrentContext(extra->slot_.context);
+  ImGui::GetIO().IniFilename = nullptr;
+  if (context_setup_) context_setup_(false);
+  glfwSetWindowUserPointer(window, extra->slot());
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(spec.vsync ? 1 : 0);
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  ImGui_ImplOpenGL3_Init("#version 150");
+  install_callbacks(window);
+  glfwSetWindowCloseCallback(window, HostCallbacks::close);
+  glfwMakeContextCurrent(main_window_);
+  ImGui::SetCurrentContext(previous);
+  windows_.push_back(std::move(extra));
+  return windows_.back().get();
+}
+
+void GuiHost::close_window(ExtraWindow* extra) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const auto& w) { return w.get() == extra; });
+  if (it == windows_.end()) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  glfwMakeContextCurrent(extra->window);
+  ImGui::SetCurrentContext(extra->slot_.context);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext(extra->slot_.context);
+  glfwDestroyWindow(extra->window);
+  glfwMakeContextCurrent(main_window_);
+  ImGui::SetCurrentContext(previous == extra->slot_.context ? main_context_ : previous);
+  windows_.erase(it);
+}
+
+void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  glfwMakeContextCurrent(extra->window);
+  ImGui::SetCurrentContext(extra->slot_.context);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  body();
+  render_current(extra->window, false);
+  glfwMakeContextCurrent(main_window_);
+  ImGui::SetCurrentContext(previous);
+}
+
+bool GuiHost::take_close_request(ExtraWindow* extra) {
+  const bool requested = extra->slot_.close_requested;
+  extra->slot_.close_requested = false;
+  return requested;
+}
+
+std::optional<ScreenImage> GuiHost::take_screenshot() {
+  auto image = std::move(screenshot_);
+  screenshot_.reset();
+  return image;
+}
+
+std::vector<std::string> GuiHost::take_dropped_paths() { return std::exchange(dropped_, {}); }
+
+std::vector<MonitorInfo> GuiHost::monitors() const {
+  std::vector<MonitorInfo> list;
+  int count = 0;
+  GLFWmonitor** all = glfwGetMonitors(&count);
+  for (int i = 0; i < count; ++i) {
+    MonitorInfo info;
+    const char* name = glfwGetMonitorName(all[i]);
+    info.name = utf8_lossy(name ? name : "");
+    glfwGetMonitorPos(all[i], &info.x, &info.y);
+    if (const GLFWvidmode* mode = glfwGetVideoMode(all[i])) {
+      info.width = mode->width;
+      info.height = mode->height;
+    }
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+MonitorInfo GuiHost::main_window_rect() const {
+  MonitorInfo rect;
+  rect.name = "main";
+  glfwGetWindowPos(main_window_, &rect.x, &rect.y);
+  glfwGetWindowSize(main_window_, &rect.width, &rect.height);
+  return rect;
+}
+
+}  // namespace vesperine

@@ -1,0 +1,116 @@
+// The window toolkit host: GLFW windows with OpenGL 3.3 and Dear ImGui, the event loop with
+// paced repaints, extra native windows (the output windows) each with its own ImGui context
+// and its own routed input, dropped files and screenshots of the main window.
+// Threads: everything here runs on the UI thread, except RepaintScheduler::request_now.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/repaint_scheduler.h"
+#include "util/result.h"
+
+struct GLFWwindow;
+
+namespace vesperine {
+
+struct HostOptions {
+  std::string title;
+  std::string class_name = "vesperine";
+  int width = 1600;
+  int height = 940;
+  int min_width = 1180;
+  int min_height = 720;
+  bool focused = true;                       // false: the window opens without taking focus
+  std::span<const unsigned char> icon_png;   // empty or undecodable: no icon
+  ImVec4 clear_color{0.0314f, 0.0314f, 0.0314f, 0.706f};
+};
+
+struct ExtraWindowSpec {
+  std::string title;
+  int width = 960;
+  int height = 540;
+  std::optional<ImVec2> position;   // desktop coordinates of the top-left corner
+  bool decorated = true;
+  bool resizable = true;
+  bool floating = false;            // stays above other windows
+  int fullscreen_monitor = -1;      // index among the connected monitors, or -1
+  bool vsync = false;
+};
+
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // rows top to bottom
+};
+
+struct MonitorInfo {
+  std::string name;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class ExtraWindow;
+
+class GuiHost {
+ public:
+  static Result<std::unique_ptr<GuiHost>> create(const HostOptions& options);
+  ~GuiHost();
+  GuiHost(const GuiHost&) = delete;
+  GuiHost& operator=(const GuiHost&) = delete;
+  struct Slot;  // the ImGui context that a native window's input goes to
+
+  // Runs the event loop until the main window is closed. `frame` builds one ImGui frame of
+  // the main window (and may draw extra windows through draw_window).
+  void run(const std::function<void()>& frame);
+  void request_close();
+
+  const std::shared_ptr<RepaintScheduler>& repaint() const { return repaint_; }
+  ImGuiContext* main_context() const { return main_context_; }
+
+  // Called with each new ImGui context current (main and extra windows), before its first
+  // frame: the place to load fonts and styles.
+  void set_context_setup(std::function<void(bool is_main)> setup) { context_setup_ = std::move(setup); }
+  void setup_main_context();
+
+  ExtraWindow* open_window(const ExtraWindowSpec& spec);
+  void close_window(ExtraWindow* window);
+  // One frame of an extra window, drawn in its own ImGui context; then the main one is current again.
+  void draw_window(ExtraWindow* window, const std::function<void()>& body);
+  // True once when the operator asked to close that window (its close button).
+  bool take_close_request(ExtraWindow* window);
+
+  void request_screenshot() { screenshot_wanted_ = true; }
+  std::optional<ScreenImage> take_screenshot();
+  std::vector<std::string> take_dropped_paths();
+
+  std::vector<MonitorInfo> monitors() const;
+  // The main window's rectangle in desktop coordinates.
+  MonitorInfo main_window_rect() const;
+
+ private:
+  GuiHost() = default;
+  void render_current(GLFWwindow* window, bool is_main);
+  static void install_callbacks(GLFWwindow* window);
+  friend struct HostCallbacks;
+
+  GLFWwindow* main_window_ = nullptr;
+  ImGuiContext* main_context_ = nullptr;
+  std::unique_ptr<Slot> main_slot_;
+  std::vector<std::unique_ptr<ExtraWindow>> windows_;
+  std::shared_ptr<RepaintScheduler> repaint_;
+  std::function<void(bool)> context_setup_;
+  ImVec4 clear_color_;
+  bool screenshot_wanted_ = false;
+  std::optional<ScreenImage> screenshot_;
+  std::vector<std::string> dropped_;
+  double last_input_ = -1e9;
+};
+
+}  // namespace vesperine

@@ -1,0 +1,67 @@
+// The program started for real under Xvfb in screenshot mode.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "e2e/xvfb_run.h"
+#include "support/temp_dir.h"
+
+namespace vesperine::test {
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+Picture load_png(const std::filesystem::path& path) {
+  Picture picture;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+  if (pixels) {
+    picture.rgba.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(pixels);
+  }
+  return picture;
+}
+
+TEST(ScreenshotMode, WritesAnOpaquePictureOfTheMainWindowAndExits) {
+  TempDir dir;
+  const auto shot = dir / "nested/folder/out.png";
+  const ProgramRun run = run_program_under_xvfb(
+      {"--fresh", "--screenshot", shot.string()}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}, 120);
+  ASSERT_TRUE(run.started) << run.output;
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_TRUE(run.status.success()) << run.status.describe() << "\n" << run.output;
+  const Picture picture = load_png(shot);
+  ASSERT_EQ(picture.width, 1600);
+  ASSERT_EQ(picture.height, 940);
+  for (int y = 0; y < picture.height; y += 47) {
+    for (int x = 0; x < picture.width; x += 53) ASSERT_EQ(picture.at(x, y)[3], 255);
+  }
+  // Screenshot mode neither reads nor writes the saved file.
+  EXPECT_FALSE(std::filesystem::exists(dir / "config/Vesperine/vesperine.json"));
+}
+
+TEST(ScreenshotMode, UnwritablePathEndsWithFailure) {
+  TempDir dir;
+  test::write_file(dir / "blocker", "a file where a folder should be");
+  const ProgramRun run = run_program_under_xvfb(
+      {"--fresh", "--screenshot", (dir / "blocker/out.png").string()}, {}, 120);
+  ASSERT_TRUE(run.started) << run.output;
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_FALSE(run.status.success());
+}
+
+TEST(Startup, WithoutADisplayExplainsAndFails) {
+  auto run = run_and_capture({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", VESPERINE_PROGRAM, "--fresh"}, 30);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(run->timed_out);
+  EXPECT_FALSE(run->status.success());
+  EXPECT_NE(run->err.find("Vesperine could not start"), std::string::npos) << run->err;
+}
+
+}  // namespace
+}  // namespace vesperine::test
