@@ -1,0 +1,60 @@
+// Whole-pixel image copies and coverage masks.
+#include <cstring>
+
+#include "canvas/frame_buffer.h"
+#include "canvas/raster_rows.h"
+
+namespace vesperine {
+namespace {
+
+// True when `bytes` holds at least width x height x units bytes (sizes non-negative).
+bool holds(std::span<const uint8_t> bytes, int32_t width, int32_t height, size_t units) {
+  if (width < 0 || height < 0) return false;
+  const uint64_t need = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * units;
+  return bytes.size() >= need;
+}
+
+}  // namespace
+
+void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                int32_t image_height, int32_t x, int32_t y, float opacity, ImageAlpha alpha_mode) {
+  const uint32_t a = alpha_weight(opacity);
+  if (a == 0) return;
+  if (!holds(image, image_width, image_height, 4)) return;
+  const raster::Span s = raster::box_span(frame, x, y, image_width, image_height);
+  if (s.empty()) return;
+  const size_t n = s.width();
+  const size_t image_stride = static_cast<size_t>(image_width) * 4;
+  // s.x0 >= x and s.y0 >= y, so these offsets are non-negative and inside the image.
+  const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
+  for (int32_t row = s.y0; row < s.y1; ++row) {
+    const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
+    const uint8_t* src = image.data() + src_y * image_stride + src_x * 4;
+    uint8_t* dst = frame.row(row) + static_cast<size_t>(s.x0) * 4;
+    if (alpha_mode == ImageAlpha::Use) {
+      raster::blend_image_alpha(dst, src, n, a);
+    } else if (a >= 256) {
+      raster::copy_opaque(dst, src, n);
+    } else {
+      raster::blend_image_uniform(dst, src, n, a);
+    }
+  }
+}
+
+void blend_glyph_mask(FrameBuffer& frame, int32_t x, int32_t y, int32_t mask_width,
+                      int32_t mask_height, std::span<const uint8_t> mask, Rgb color, float alpha) {
+  const uint32_t a = alpha_weight(alpha);
+  if (a == 0) return;
+  if (!holds(mask, mask_width, mask_height, 1)) return;
+  const raster::Span s = raster::box_span(frame, x, y, mask_width, mask_height);
+  if (s.empty()) return;
+  const size_t n = s.width();
+  const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
+  for (int32_t row = s.y0; row < s.y1; ++row) {
+    const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
+    const uint8_t* m = mask.data() + src_y * static_cast<size_t>(mask_width) + src_x;
+    raster::blend_mask(frame.row(row) + static_cast<size_t>(s.x0) * 4, m, n, color, a);
+  }
+}
+
+}  // namespace vesperine

@@ -1,0 +1,61 @@
+#include "canvas/frame_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "util/numeric.h"
+
+namespace vesperine {
+namespace {
+
+int32_t clamp_side(int32_t side) { return std::clamp<int32_t>(side, 0, FrameBuffer::kMaxSide); }
+
+}  // namespace
+
+FrameBuffer::FrameBuffer(int32_t width, int32_t height)
+    : FrameBuffer(width, height, std::vector<uint8_t>()) {}
+
+FrameBuffer::FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage)
+    : pixels_(std::move(storage)), width_(clamp_side(width)), height_(clamp_side(height)) {
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  pixels_.assign(bytes, 0);
+  reset_clip();
+}
+
+void FrameBuffer::reset_clip() { clip_ = ClipRect{0, 0, width_, height_}; }
+
+void FrameBuffer::clear_opaque_black() {
+  // Little-endian RGBA: bytes 0, 0, 0, 255.
+  static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+  const size_t n = pixels_.size();
+  uint8_t* p = pixels_.data();
+  for (size_t i = 0; i < n; i += 4) std::memcpy(p + i, kBlack, 4);
+  reset_clip();
+}
+
+std::vector<uint8_t> FrameBuffer::release_pixels() {
+  std::vector<uint8_t> out = std::move(pixels_);
+  pixels_.clear();
+  width_ = 0;
+  height_ = 0;
+  reset_clip();
+  return out;
+}
+
+int32_t round_coord(float value) { return saturate_round<int32_t>(static_cast<double>(value)); }
+
+uint32_t alpha_weight(float alpha) {
+  // clamp_finite maps NaN to the lower bound.
+  const double a = clamp_finite(static_cast<double>(alpha), 0.0, 1.0);
+  return static_cast<uint32_t>(static_cast<float>(a) * 256.0f);
+}
+
+void set_clip(FrameBuffer& frame, float x0, float y0, float x1, float y1) {
+  frame.clip_.x0 = std::clamp(round_coord(x0), 0, frame.width_);
+  frame.clip_.y0 = std::clamp(round_coord(y0), 0, frame.height_);
+  frame.clip_.x1 = std::clamp(round_coord(x1), 0, frame.width_);
+  frame.clip_.y1 = std::clamp(round_coord(y1), 0, frame.height_);
+}
+
+}  // namespace vesperine

@@ -1,0 +1,133 @@
+// One RGBA picture being drawn, with its clip rectangle, and the raster primitives that draw
+// into it. Every output picture is composed with these operations alone.
+//
+// Arithmetic shared by all primitives (bit-exact, integer):
+// - A float coordinate becomes a pixel by rounding half away from zero, saturated to i32
+//   (NaN gives 0). A float rectangle covers columns [round(x), round(x + w)) and rows
+//   [round(y), round(y + h)), the sums taken in f32, intersected with the clip.
+// - The weight of an alpha is trunc(clamp(alpha, 0, 1) * 256), NaN giving 0.
+// - A blend is new = (old * (256 - a) + value * a) >> 8 on R, G and B; the alpha byte is
+//   left alone, so a cleared frame stays opaque.
+//
+// Threads: a FrameBuffer belongs to one thread while it is drawn. The primitives take no locks
+// and allocate nothing per call (scratch for scaled drawing is kept in the frame and grows
+// only when a larger picture is drawn than before).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vesperine {
+
+// A colour as the saved data holds it: 8-bit red, green, blue.
+struct Rgb {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// Half-open pixel rectangle [x0, x1) x [y0, y1). Inside a frame it always lies within
+// 0..width and 0..height; it may be inverted, which lets nothing be drawn.
+struct ClipRect {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  friend constexpr bool operator==(ClipRect, ClipRect) = default;
+};
+
+// Whether blit_image weighs each pixel by the image's own alpha.
+enum class ImageAlpha : uint8_t { Ignore, Use };
+
+class FrameBuffer {
+ public:
+  // Largest width or height accepted; larger values are clamped (a 8K frame is 7680 wide).
+  static constexpr int32_t kMaxSide = 16384;
+
+  // An empty 0 x 0 frame: every primitive draws nothing into it.
+  FrameBuffer() = default;
+  // width x height x 4 zero bytes and a clip over the whole frame. Negative sizes give 0.
+  FrameBuffer(int32_t width, int32_t height);
+  // The same, reusing `storage` (resized and zeroed) so that pooled buffers avoid a fresh
+  // allocation.
+  FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  // Row y starts at byte y * width * 4; pixel bytes are R, G, B, A.
+  std::span<uint8_t> pixels() { return pixels_; }
+  std::span<const uint8_t> pixels() const { return pixels_; }
+  uint8_t* row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * stride(); }
+  const uint8_t* row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * stride(); }
+  size_t stride() const { return static_cast<size_t>(width_) * 4; }
+
+  const ClipRect& clip() const { return clip_; }
+  // Clip over the whole frame.
+  void reset_clip();
+  // Every pixel opaque black (R = G = B = 0, A = 255) and the clip reset.
+  void clear_opaque_black();
+
+  // Hands the pixel storage back (for a pool or for publishing); the frame becomes 0 x 0.
+  std::vector<uint8_t> release_pixels();
+
+ private:
+  friend void set_clip(FrameBuffer& frame, float x0, float y0, float x1, float y1);
+  friend void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image,
+                                int32_t image_width, int32_t image_height, float x, float y,
+                                float w, float h, float opacity);
+
+  std::vector<uint8_t> pixels_;
+  ClipRect clip_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+
+  // Scratch for draw_image_scaled: per-column tables and filtered rows.
+  struct Scratch {
+    std::vector<int32_t> col_index;
+    std::vector<uint16_t> col_weight;
+    std::vector<uint16_t> row_a;
+    std::vector<uint16_t> row_b;
+    std::vector<uint16_t> box_sum;
+  };
+  Scratch scratch_;
+};
+
+// Fills the rectangle with the colour at the alpha (plain stores when the weight is 256).
+void fill_rect(FrameBuffer& frame, Rgb color, float x, float y, float w, float h, float alpha);
+
+// Fills the rectangle with corners of the radius (clamped to half the shorter side), smoothed
+// by distance to the inner rectangle. A radius below 1 draws exactly what fill_rect draws.
+void fill_rounded_rect(FrameBuffer& frame, Rgb color, float x, float y, float w, float h,
+                       float radius, float alpha);
+
+// Sets the clip: each value rounded, x clamped to 0..width and y to 0..height.
+void set_clip(FrameBuffer& frame, float x0, float y0, float x1, float y1);
+
+// Copies an RGBA image (image_width x image_height, rows packed) with its top-left pixel at
+// (x, y). At full opacity with ImageAlpha::Ignore rows are copied whole and the alpha set to
+// 255; otherwise pixels are blended. An image shorter than its stated size draws nothing.
+void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                int32_t image_height, int32_t x, int32_t y, float opacity, ImageAlpha alpha_mode);
+
+// Draws an RGBA image stretched into the rectangle: box averaging when it shrinks by 1.6 or
+// more both ways, bilinear sampling with 8-bit weights otherwise. The image's alpha is
+// ignored. An image smaller than 2 x 2, a rectangle under 1 pixel, or a byte list shorter than
+// the stated size draws nothing.
+void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                       int32_t image_height, float x, float y, float w, float h, float opacity);
+
+// Paints the colour through an 8-bit coverage mask (mask_width x mask_height, rows packed)
+// placed at (x, y): weight = (alpha weight * mask byte) >> 8. A mask shorter than its stated
+// size draws nothing.
+void blend_glyph_mask(FrameBuffer& frame, int32_t x, int32_t y, int32_t mask_width,
+                      int32_t mask_height, std::span<const uint8_t> mask, Rgb color, float alpha);
+
+// The shared rules, exposed for callers that place things the same way.
+// Round half away from zero, saturate to i32, NaN gives 0.
+int32_t round_coord(float value);
+// trunc(clamp(alpha, 0, 1) * 256), NaN gives 0: 0..256.
+uint32_t alpha_weight(float alpha);
+
+}  // namespace vesperine

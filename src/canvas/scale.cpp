@@ -1,0 +1,163 @@
+// Scaled image drawing, separable: per-column source tables are made once per call, each
+// source row is filtered across once (and kept while consecutive destination rows need it),
+// then rows are combined downwards. The integer result equals the direct 4-tap bilinear sum
+// and the direct box average exactly.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/frame_buffer.h"
+#include "canvas/raster_rows.h"
+#include "util/numeric.h"
+
+namespace vesperine {
+namespace {
+
+// floor(n / d) as (n * m) >> 16 with m = ceil(65536 / d): exact for every box sum that can
+// occur (n <= 16 * 255) and every box size (d = kx * ky with kx, ky in 2..4).
+constexpr uint32_t reciprocal(uint32_t d) { return (65536 + d - 1) / d; }
+constexpr bool reciprocal_exact() {
+  for (uint32_t kx = 2; kx <= 4; ++kx) {
+    for (uint32_t ky = 2; ky <= 4; ++ky) {
+      const uint32_t d = kx * ky;
+      for (uint32_t n = 0; n <= d * 255; ++n) {
+        if (((n * reciprocal(d)) >> 16) != n / d) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(reciprocal_exact());
+
+// Writes the 8-bit colour of one pixel (R, G, B in c[0..2]) into the frame at weight a.
+inline void put_pixel(uint8_t* p, const uint32_t* c, uint32_t a) {
+  if (a >= 256) {
+    p[0] = static_cast<uint8_t>(c[0]);
+    p[1] = static_cast<uint8_t>(c[1]);
+    p[2] = static_cast<uint8_t>(c[2]);
+  } else {
+    const uint32_t ia = 256 - a;
+    p[0] = static_cast<uint8_t>((p[0] * ia + c[0] * a) >> 8);
+    p[1] = static_cast<uint8_t>((p[1] * ia + c[1] * a) >> 8);
+    p[2] = static_cast<uint8_t>((p[2] * ia + c[2] * a) >> 8);
+  }
+}
+
+template <class T>
+T* grow(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+}  // namespace
+
+void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                       int32_t image_height, float x, float y, float w, float h, float opacity) {
+  if (image_width < 2 || image_height < 2) return;
+  if (!(w >= 1.0f) || !(h >= 1.0f)) return;
+  const uint64_t need = static_cast<uint64_t>(image_width) * static_cast<uint64_t>(image_height) * 4;
+  if (image.size() < need) return;
+  const uint32_t a = alpha_weight(opacity);
+  if (a == 0) return;
+  const raster::Span s = raster::rect_span(frame, x, y, w, h);
+  if (s.empty()) return;
+
+  const float sx = static_cast<float>(image_width) / w;
+  const float sy = static_cast<float>(image_height) / h;
+  const size_t n = s.width();
+  const size_t image_stride = static_cast<size_t>(image_width) * 4;
+  FrameBuffer::Scratch& scratch = frame.scratch_;
+  int32_t* col = grow(scratch.col_index, n);
+
+  if (sx >= 1.6f && sy >= 1.6f) {
+    // Box averaging over kx x ky source pixels.
+    const int32_t kx = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sx, 8.0f))), 2, 4);
+    const int32_t ky = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sy, 8.0f))), 2, 4);
+    for (size_t i = 0; i < n; ++i) {
+      const float fx = (static_cast<float>(s.x0 + static_cast<int32_t>(i)) - x) * sx;
+      col[i] = std::clamp(saturate_cast<int32_t>(static_cast<double>(fx)), 0, image_width - kx);
+    }
+    // Columns are non-decreasing, so the source columns used lie in one run.
+    const size_t first_col = static_cast<size_t>(col[0]);
+    const size_t span_cols = static_cast<size_t>(col[n - 1] + kx) - first_col;
+    uint16_t* sum = grow(scratch.box_sum, span_cols * 4);
+    const uint32_t m = reciprocal(static_cast<uint32_t>(kx * ky));
+    for (int32_t j = s.y0; j < s.y1; ++j) {
+      const float fy = (static_cast<float>(j) - y) * sy;
+      const int32_t r = std::clamp(saturate_cast<int32_t>(static_cast<double>(fy)), 0,
+                                   image_height - ky);
+      // Vertical sums of ky rows, every byte lane (at most 4 x 255: fits 16 bits).
+      const uint8_t* src = image.data() + static_cast<size_t>(r) * image_stride + first_col * 4;
+      for (size_t k = 0; k < span_cols * 4; ++k) sum[k] = src[k];
+      for (int32_t dy = 1; dy < ky; ++dy) {
+        const uint8_t* srow = src + static_cast<size_t>(dy) * image_stride;
+        for (size_t k = 0; k < span_cols * 4; ++k) sum[k] = static_cast<uint16_t>(sum[k] + srow[k]);
+      }
+      uint8_t* dst = frame.row(j) + static_cast<size_t>(s.x0) * 4;
+      for (size_t i = 0; i < n; ++i) {
+        const uint16_t* b = sum + (static_cast<size_t>(col[i]) - first_col) * 4;
+        uint32_t c[3] = {0, 0, 0};
+        for (int32_t dx = 0; dx < kx; ++dx) {
+          c[0] += b[4 * dx + 0];
+          c[1] += b[4 * dx + 1];
+          c[2] += b[4 * dx + 2];
+        }
+        c[0] = (c[0] * m) >> 16;
+        c[1] = (c[1] * m) >> 16;
+        c[2] = (c[2] * m) >> 16;
+        put_pixel(dst + 4 * i, c, a);
+      }
+    }
+    return;
+  }
+
+  // Bilinear: per-column source column and weight.
+  uint16_t* wcol = grow(scratch.col_weight, n);
+  const float max_fx = static_cast<float>(image_width - 2);
+  for (size_t i = 0; i < n; ++i) {
+    const float cx = static_cast<float>(s.x0 + static_cast<int32_t>(i)) + 0.5f;
+    const float fx = static_cast<float>(clamp_finite((cx - x) * sx - 0.5f, 0.0, max_fx));
+    const int32_t c0 = static_cast<int32_t>(fx);
+    col[i] = c0;
+    wcol[i] = static_cast<uint16_t>((fx - static_cast<float>(c0)) * 256.0f);
+  }
+  // Filtered rows across: lane value P(c0) * (256 - wx) + P(c1) * wx, at most 65280.
+  uint16_t* rows[2] = {grow(scratch.row_a, n * 4), grow(scratch.row_b, n * 4)};
+  int32_t row_of[2] = {-1, -1};
+  auto filter_row = [&](int32_t r, uint16_t* out) {
+    const uint8_t* src = image.data() + static_cast<size_t>(r) * image_stride;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* p = src + static_cast<size_t>(col[i]) * 4;
+      const uint32_t wx = wcol[i];
+      const uint32_t iwx = 256 - wx;
+      for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
+    }
+  };
+  // Returns row r filtered, reusing a cached row; never evicts the row `keep` points at.
+  auto filtered = [&](int32_t r, const uint16_t* keep) -> const uint16_t* {
+    if (row_of[0] == r) return rows[0];
+    if (row_of[1] == r) return rows[1];
+    int slot = row_of[0] < row_of[1] ? 0 : 1;  // the lower (older) row
+    if (rows[slot] == keep) slot = 1 - slot;
+    filter_row(r, rows[slot]);
+    row_of[slot] = r;
+    return rows[slot];
+  };
+  const float max_fy = static_cast<float>(image_height - 2);
+  for (int32_t j = s.y0; j < s.y1; ++j) {
+    const float cy = static_cast<float>(j) + 0.5f;
+    const float fy = static_cast<float>(clamp_finite((cy - y) * sy - 0.5f, 0.0, max_fy));
+    const int32_t r0 = static_cast<int32_t>(fy);
+    const uint32_t wy = static_cast<uint32_t>((fy - static_cast<float>(r0)) * 256.0f);
+    const uint32_t iwy = 256 - wy;
+    const uint16_t* h0 = filtered(r0, nullptr);
+    const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
+    uint8_t* dst = frame.row(j) + static_cast<size_t>(s.x0) * 4;
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t c[3];
+      for (size_t k = 0; k < 3; ++k) c[k] = (h0[4 * i + k] * iwy + h1[4 * i + k] * wy) >> 16;
+      put_pixel(dst + 4 * i, c, a);
+    }
+  }
+}
+
+}  // namespace vesperine
