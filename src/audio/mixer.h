@@ -41,6 +41,7 @@ class Mixer {
   AudioBlockSamples room_{};
   Meters levels_;
   Meters peaks_;  // of the block being made
+  AudioBlock silence_;  // one shared silent block for paying back what sinks are owed
 };
 
 // Runs forever on the calling thread (named "mixer").

@@ -4,17 +4,26 @@
 
 namespace vesperine {
 
-void SampleRing::push(std::span<const float> samples) {
-  std::lock_guard lock(mutex_);
-  samples_.insert(samples_.end(), samples.begin(), samples.end());
+void SampleRing::trim_locked(size_t above, size_t keep) {
+  if (samples_.size() > above && samples_.size() > keep) {
+    samples_.erase(samples_.begin(),
+                   samples_.begin() + static_cast<std::ptrdiff_t>(samples_.size() - keep));
+  }
 }
 
-size_t SampleRing::pop_into(std::span<float> out) {
+void SampleRing::push(std::span<const float> samples, size_t trim_above, size_t trim_keep) {
+  std::lock_guard lock(mutex_);
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  trim_locked(trim_above, trim_keep);
+}
+
+size_t SampleRing::pop_into(std::span<float> out, size_t trim_above, size_t trim_keep) {
   std::lock_guard lock(mutex_);
   const size_t n = std::min(out.size(), samples_.size());
   std::copy_n(samples_.begin(), n, out.begin());
   samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
+  trim_locked(trim_above, trim_keep);
   return n;
 }
 
@@ -38,10 +47,7 @@ void SampleRing::clear() {
 
 void SampleRing::trim(size_t above, size_t keep) {
   std::lock_guard lock(mutex_);
-  if (samples_.size() > above && samples_.size() > keep) {
-    samples_.erase(samples_.begin(),
-                   samples_.begin() + static_cast<std::ptrdiff_t>(samples_.size() - keep));
-  }
+  trim_locked(above, keep);
 }
 
 }  // namespace vesperine
