@@ -1,0 +1,65 @@
+// Loading every Bible at start: the two built-ins, then the operator's files.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "bible/bible.h"
+#include "bible/builtin_data.h"
+#include "bible/vpl.h"
+#include "util/text.h"
+
+namespace vesperine {
+
+namespace {
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+// The "*.txt" files of the folder (lower-case extension only, no sub-folders), in byte order of
+// their names. An unlistable folder gives none.
+std::vector<std::filesystem::path> bible_files(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> paths;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return paths;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".txt") continue;
+    // Only regular files (or links to them): reading a pipe would stall the start.
+    std::error_code type_ec;
+    if (!std::filesystem::is_regular_file(path, type_ec)) continue;
+    paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+std::vector<Bible> load_bibles(const std::optional<std::filesystem::path>& folder) {
+  std::vector<Bible> bibles;
+  bibles.push_back(load_builtin_bible("WEB", "World English Bible", assets::bible_web_tsv_gz()));
+  bibles.push_back(load_builtin_bible("KJV", "King James Version", assets::bible_kjv_tsv_gz()));
+  if (!folder) return bibles;
+
+  for (const std::filesystem::path& path : bible_files(*folder)) {
+    const std::optional<std::string> text = read_whole_file(path);
+    if (!text || !is_valid_utf8(*text)) continue;
+    const std::string stem = utf8_lossy(path.stem().native());
+    std::string abbr = unique_bible_abbrev(bible_abbrev_from_stem(stem), bibles);
+    if (auto bible = parse_vpl_bible(std::move(abbr), stem, *text)) {
+      bibles.push_back(std::move(*bible));
+    }
+  }
+  return bibles;
+}
+
+}  // namespace vesperine

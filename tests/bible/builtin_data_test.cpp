@@ -1,0 +1,128 @@
+// The two built-in Bibles as the program ships them: counts, coverage, clean text, samples.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "bible/bible.h"
+
+namespace vesperine {
+namespace {
+
+class BuiltinBibles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { bibles_ = new std::vector<Bible>(load_bibles(std::nullopt)); }
+  static void TearDownTestSuite() {
+    delete bibles_;
+    bibles_ = nullptr;
+  }
+  static std::vector<Bible>* bibles_;
+};
+std::vector<Bible>* BuiltinBibles::bibles_ = nullptr;
+
+std::string verse_text(const Bible& bible, uint8_t book, uint16_t chapter, uint16_t verse) {
+  for (const Verse& v : chapter_verses(bible, book, chapter)) {
+    if (v.verse == verse) return v.text;
+  }
+  return "<missing>";
+}
+
+TEST_F(BuiltinBibles, WebThenKjvWithExactCounts) {
+  ASSERT_EQ(bibles_->size(), 2u);
+  EXPECT_EQ((*bibles_)[0].abbr(), "WEB");
+  EXPECT_EQ((*bibles_)[0].name(), "World English Bible");
+  EXPECT_EQ((*bibles_)[0].verses().size(), 31098u);
+  EXPECT_EQ((*bibles_)[1].abbr(), "KJV");
+  EXPECT_EQ((*bibles_)[1].name(), "King James Version");
+  EXPECT_EQ((*bibles_)[1].verses().size(), 31102u);
+}
+
+TEST_F(BuiltinBibles, CoverageAndChapters) {
+  for (const Bible& bible : *bibles_) {
+    SCOPED_TRACE(bible.abbr());
+    for (size_t book = 0; book < kBookCount; ++book) {
+      EXPECT_GT(bible.chapter_counts()[book], 0) << book_name(book);
+    }
+    EXPECT_EQ(bible.chapter_counts()[18], 150);  // Psalms
+    EXPECT_EQ(bible.chapter_counts()[65], 22);   // Revelation
+    EXPECT_EQ(bible.chapter_counts()[64], 1);    // Jude
+    EXPECT_TRUE(chapter_verses(bible, 64, 2).empty());
+
+    const auto john3 = chapter_verses(bible, 42, 3);
+    ASSERT_EQ(john3.size(), 36u);
+    for (size_t i = 0; i < john3.size(); ++i) {
+      EXPECT_EQ(john3[i].book, 42);
+      EXPECT_EQ(john3[i].chapter, 3);
+      EXPECT_EQ(john3[i].verse, i + 1);
+    }
+    ASSERT_EQ(bible.lower_texts().size(), bible.verses().size());
+  }
+}
+
+TEST_F(BuiltinBibles, CanonicalOrderAndCleanText) {
+  // Markup remnants, footnote glue, pilcrows and run-together sentences all show up here.
+  const std::regex glued("[a-z][A-Z]|[,;:!?][A-Za-z]|[a-z]{2}\\.[A-Za-z]| [,;:!?.]");
+  for (const Bible& bible : *bibles_) {
+    SCOPED_TRACE(bible.abbr());
+    const auto& verses = bible.verses();
+    for (size_t i = 0; i < verses.size(); ++i) {
+      const Verse& v = verses[i];
+      SCOPED_TRACE(std::string(book_name(v.book)) + " " + std::to_string(v.chapter) + ":" +
+                   std::to_string(v.verse));
+      if (i > 0) {
+        const Verse& p = verses[i - 1];
+        ASSERT_LT(std::tie(p.book, p.chapter, p.verse), std::tie(v.book, v.chapter, v.verse));
+      }
+      ASSERT_FALSE(v.text.empty());
+      ASSERT_LE(v.text.size(), 1000u);
+      ASSERT_EQ(v.text.find_first_of("<>{}\\&\t\r\n"), std::string::npos) << v.text;
+      ASSERT_EQ(v.text.find("\u00B6"), std::string::npos) << v.text;
+      ASSERT_EQ(v.text.find("  "), std::string::npos) << v.text;
+      ASSERT_FALSE(std::regex_search(v.text, glued)) << v.text;
+    }
+  }
+}
+
+TEST_F(BuiltinBibles, SampleVerses) {
+  const Bible& web = (*bibles_)[0];
+  const Bible& kjv = (*bibles_)[1];
+  struct Case {
+    const Bible* bible;
+    uint8_t book;
+    uint16_t chapter, verse;
+    std::string text;
+  };
+  const Case cases[] = {
+      {&web, 0, 1, 1, "In the beginning, God created the heavens and the earth."},
+      {&web, 42, 3, 16,
+       "For God so loved the world, that he gave his only born Son, that whoever believes in him "
+       "should not perish, but have eternal life."},
+      {&web, 18, 23, 1, "Yahweh is my shepherd; I shall lack nothing."},
+      {&web, 44, 14, 26, "to the only wise God, through Jesus Christ, to whom be the glory forever! Amen."},
+      {&web, 65, 22, 21, "The grace of the Lord Jesus Christ be with all the saints. Amen."},
+      {&kjv, 0, 1, 1, "In the beginning God created the heaven and the earth."},
+      {&kjv, 42, 3, 16,
+       "For God so loved the world, that he gave his only begotten Son, that whosoever believeth "
+       "in him should not perish, but have everlasting life."},
+      {&kjv, 18, 23, 1, "The LORD is my shepherd; I shall not want."},
+      {&kjv, 65, 22, 21, "The grace of our Lord Jesus Christ be with you all. Amen."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verse_text(*c.bible, c.book, c.chapter, c.verse), c.text);
+  }
+}
+
+TEST_F(BuiltinBibles, WebKeepsTypographicQuotes) {
+  const Bible& web = (*bibles_)[0];
+  size_t typographic = 0;
+  for (const Verse& v : web.verses()) {
+    EXPECT_EQ(v.text.find_first_of("\"'"), std::string::npos) << v.text;
+    for (std::string_view q : {"\u201C", "\u201D", "\u2019"}) {
+      if (v.text.find(q) != std::string::npos) ++typographic;
+    }
+  }
+  EXPECT_GT(typographic, 10000u);
+  EXPECT_EQ(verse_text(web, 42, 3, 3).find("Jesus answered him, \u201CMost certainly"), 0u);
+}
+
+}  // namespace
+}  // namespace vesperine
