@@ -60,6 +60,13 @@ class PictureCache {
   std::shared_ptr<Impl> impl_;
 };
 
+struct PictureSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+// The size a picture is kept at: its own, or shrunk to fit 2560x1600 keeping its proportions.
+PictureSize fit_picture_size(uint32_t width, uint32_t height);
+
 // Decodes a picture file (PNG, JPEG, GIF, BMP, WebP, TIFF), shrunk to fit 2560x1600, as RGBA.
 // Null when it cannot be read or decoded. Runs on the calling thread.
 PicturePtr load_picture_file(const std::string& path);

@@ -1,0 +1,195 @@
+#include "media/capture_messages.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "media/source_keys.h"
+#include "util/text.h"
+#include "util/thread_name.h"
+
+namespace vesperine {
+
+void SourceMessages::set(const std::string& key, std::string message) {
+  std::lock_guard lock(mutex_);
+  messages_[key] = std::move(message);
+}
+
+void SourceMessages::offer(const std::string& key, std::string message) {
+  const bool generic =
+      message == capture_text::kVideoUnreadable || message == capture_text::kDeviceUnreadable;
+  std::lock_guard lock(mutex_);
+  if (generic && messages_.count(key) != 0) return;
+  messages_[key] = std::move(message);
+}
+
+void SourceMessages::erase(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  messages_.erase(key);
+}
+
+std::optional<std::string> SourceMessages::get(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(key);
+  if (it == messages_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::map<std::string, std::string> SourceMessages::copy() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (contains(text, part)) return true;
+  }
+  return false;
+}
+
+bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (text.ends_with(part)) return true;
+  }
+  return false;
+}
+
+// FFmpeg's log lines from a component carry "[name @ 0x...] " in front; the closing lines that
+// name the input ("/dev/video0: Invalid argument") carry none.
+bool has_component_prefix(std::string_view line) {
+  if (!line.starts_with('[')) return false;
+  const size_t close = line.find("] ");
+  return close != std::string_view::npos && contains(line.substr(0, close), " @ ");
+}
+
+// The rule for a line no other rule took: the text after the last "] ", unless it is noise
+// from FFmpeg's format listings.
+std::optional<std::string> tail_message(std::string_view trimmed) {
+  std::string_view tail = trimmed;
+  if (const size_t bracket = trimmed.rfind("] "); bracket != std::string_view::npos) {
+    tail = trimmed.substr(bracket + 2);
+  }
+  tail = trim(tail);
+  if (tail.size() < 13 && !contains(tail, " ")) return std::nullopt;
+  if (tail.size() >= 9 && tail.starts_with("Supported")) return std::nullopt;
+  if (contains_any(tail, {"Supported pixel formats", "Supported modes",
+                          "Cannot find a proper format"})) {
+    return std::nullopt;
+  }
+  if (contains(tail, "pixel format") && contains(tail, "not supported")) {
+    return std::string(capture_text::kPictureFormat);
+  }
+  if (contains(tail, "framerate") && contains(tail, "not supported")) {
+    return std::string(capture_text::kFrameRate);
+  }
+  return std::string(tail);
+}
+
+std::string device_gone(bool screen) {
+  return std::string(screen ? capture_text::kScreenGone : capture_text::kCameraGone);
+}
+
+}  // namespace
+
+std::optional<std::string> friendly_capture_error(std::string_view line, std::string_view key,
+                                                  MessagePlatform platform) {
+  const bool linux_rows = platform == MessagePlatform::Linux;
+  const std::string_view trimmed = trim(line);
+  if (trimmed.empty()) return std::nullopt;
+  if (contains(trimmed, "NSKVONotifying")) return std::nullopt;
+  if (trimmed.size() >= 5 && trimmed.starts_with("objc[")) return std::nullopt;
+  if (contains(trimmed, "falling back to default")) return std::nullopt;
+
+  if (key.size() >= 2 && key.starts_with("v:")) {
+    if (contains(trimmed, "Error opening input")) return std::string(capture_text::kVideoUnreadable);
+    // FFmpeg 5.1 names the input and the system's reason instead of "Error opening input".
+    if (linux_rows && trimmed.ends_with(": Invalid data found when processing input")) {
+      return std::string(capture_text::kVideoUnreadable);
+    }
+    return tail_message(trimmed);
+  }
+
+  const bool screen = is_screen_key(key);
+  if (contains_any(trimmed,
+                   {"Invalid device index", "Video device not found", "Could not find video device"})) {
+    return device_gone(screen);
+  }
+  if (!screen && contains(trimmed, "No such file or directory")) return device_gone(false);
+  if (linux_rows) {
+    // A camera unplugged while streaming: "ioctl(VIDIOC_DQBUF): No such device".
+    if (contains(trimmed, "No such device")) return device_gone(screen);
+    // x11grab: the display or the monitor's area is gone.
+    if (screen && contains_any(trimmed, {"Cannot open display", "outside the screen size"})) {
+      return device_gone(true);
+    }
+    if (contains_any(trimmed, {"Not a video capture device", "Inappropriate ioctl for device"})) {
+      return std::string(capture_text::kDeviceUnreadable);
+    }
+    if (!has_component_prefix(trimmed) &&
+        ends_with_any(trimmed,
+                      {": Invalid argument", ": Input/output error", ": Operation not permitted"})) {
+      return std::string(capture_text::kDeviceUnreadable);
+    }
+  }
+  const std::string lowered = to_lower(trimmed);
+  if (contains_any(lowered, {"device or resource busy", "could not run graph",
+                             "could not run filter", "already in use"})) {
+    return std::string(capture_text::kCameraBusy);
+  }
+  if (contains_any(lowered, {"option not found", "unknown input format", "unrecognized option"})) {
+    return std::string(capture_text::kNoCaptureSupport);
+  }
+  if (contains_any(lowered, {"not authorized", "denied", "failed to create av capture input",
+                             "permission"})) {
+    if (linux_rows) {
+      return std::string(screen ? capture_text::kLinuxScreenBlocked
+                                : capture_text::kLinuxCameraBlocked);
+    }
+    return std::string(screen ? capture_text::kMacScreenBlocked : capture_text::kMacCameraBlocked);
+  }
+  if (contains(trimmed, "Error opening input")) return std::string(capture_text::kDeviceUnreadable);
+  return tail_message(trimmed);
+}
+
+void watch_capture_errors(int fd, std::shared_ptr<SourceMessages> messages, std::string key,
+                          MessagePlatform platform) {
+  set_thread_name("media-errors");
+  // A line longer than this is handled in pieces, so a stream without line feeds cannot grow
+  // the buffer without bound.
+  constexpr size_t kMaxLine = 64 * 1024;
+  std::string pending;
+  auto handle_line = [&](std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string line = utf8_lossy(raw);
+    if (auto message = friendly_capture_error(line, key, platform)) {
+      messages->offer(key, std::move(*message));
+    }
+  };
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t start = 0;
+    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+      handle_line(std::string_view(pending).substr(start, nl - start));
+    }
+    pending.erase(0, start);
+    if (pending.size() > kMaxLine) {
+      handle_line(pending);
+      pending.clear();
+    }
+  }
+  if (!pending.empty()) handle_line(pending);
+  ::close(fd);
+}
+
+}  // namespace vesperine

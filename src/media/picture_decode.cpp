@@ -1,0 +1,151 @@
+#include <stb_image.h>
+#include <stb_image_resize.h>
+#include <tiffio.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+#include "media/picture_cache.h"
+
+namespace vesperine {
+
+namespace {
+
+struct Raw {
+  std::vector<uint8_t> pixels;  // RGBA
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+bool too_large(uint64_t width, uint64_t height) {
+  return width == 0 || height == 0 || width * height > kPictureMaxSourcePixels;
+}
+
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<Raw> decode_webp(const std::vector<uint8_t>& bytes) {
+  int w = 0, h = 0;
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h) || too_large(w, h)) return std::nullopt;
+  Raw raw;
+  raw.width = static_cast<uint32_t>(w);
+  raw.height = static_cast<uint32_t>(h);
+  raw.pixels.resize(size_t{raw.width} * raw.height * 4);
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), raw.pixels.data(), raw.pixels.size(),
+                          static_cast<int>(raw.width * 4))) {
+    return std::nullopt;
+  }
+  return raw;
+}
+
+std::optional<Raw> decode_tiff(const std::string& path) {
+  // libtiff reports through process-wide handlers; the cache reports nothing, so they stay quiet.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] {
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+  });
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (tif == nullptr) return std::nullopt;
+  uint32_t w = 0, h = 0;
+  std::optional<Raw> result;
+  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
+      !too_large(w, h)) {
+    std::vector<uint32_t> raster(size_t{w} * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+      Raw raw;
+      raw.width = w;
+      raw.height = h;
+      raw.pixels.resize(raster.size() * 4);
+      for (size_t i = 0; i < raster.size(); ++i) {
+        const uint32_t p = raster[i];
+        raw.pixels[i * 4 + 0] = static_cast<uint8_t>(TIFFGetR(p));
+        raw.pixels[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(p));
+        raw.pixels[i * 4 + 2] = static_cast<uint8_t>(TIFFGetB(p));
+        raw.pixels[i * 4 + 3] = static_cast<uint8_t>(TIFFGetA(p));
+      }
+      result = std::move(raw);
+    }
+  }
+  TIFFClose(tif);
+  return result;
+}
+
+std::optional<Raw> decode_stb(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  const int length = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) || too_large(w, h)) {
+    return std::nullopt;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
+  if (data == nullptr) return std::nullopt;
+  Raw raw;
+  raw.width = static_cast<uint32_t>(w);
+  raw.height = static_cast<uint32_t>(h);
+  raw.pixels.assign(data, data + size_t{raw.width} * raw.height * 4);
+  stbi_image_free(data);
+  return raw;
+}
+
+bool is_webp(const std::vector<uint8_t>& b) {
+  return b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
+         std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
+}
+
+bool is_tiff(const std::vector<uint8_t>& b) {
+  return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                           (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
+}
+
+}  // namespace
+
+PictureSize fit_picture_size(uint32_t width, uint32_t height) {
+  if (width <= kPictureMaxWidth && height <= kPictureMaxHeight) return {width, height};
+  const double scale = std::min(static_cast<double>(kPictureMaxWidth) / width,
+                                static_cast<double>(kPictureMaxHeight) / height);
+  auto side = [&](uint32_t v, uint32_t limit) {
+    return std::clamp<uint32_t>(static_cast<uint32_t>(std::lround(v * scale)), 1, limit);
+  };
+  return {side(width, kPictureMaxWidth), side(height, kPictureMaxHeight)};
+}
+
+PicturePtr load_picture_file(const std::string& path) {
+  // The format is told by the file's first bytes, so a misnamed file still opens.
+  const auto bytes = read_whole_file(path);
+  if (!bytes || bytes->empty()) return nullptr;
+  std::optional<Raw> raw = is_webp(*bytes)   ? decode_webp(*bytes)
+                           : is_tiff(*bytes) ? decode_tiff(path)
+                                             : decode_stb(*bytes);
+  if (!raw) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  const PictureSize size = fit_picture_size(raw->width, raw->height);
+  if (size.width == raw->width && size.height == raw->height) {
+    picture->pixels = std::move(raw->pixels);
+  } else {
+    picture->pixels.resize(size_t{size.width} * size.height * 4);
+    if (!stbir_resize_uint8_generic(raw->pixels.data(), static_cast<int>(raw->width),
+                                    static_cast<int>(raw->height), 0, picture->pixels.data(),
+                                    static_cast<int>(size.width), static_cast<int>(size.height),
+                                    0, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                                    STBIR_COLORSPACE_LINEAR, nullptr)) {
+      return nullptr;
+    }
+  }
+  picture->width = size.width;
+  picture->height = size.height;
+  return picture;
+}
+
+}  // namespace vesperine
