@@ -1,0 +1,201 @@
+// The optimised primitives against the literal reference, byte for byte, on random frames,
+// clips and arguments (including NaN, infinities, halves and coordinates far outside).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "canvas/frame_buffer.h"
+#include "reference_raster.h"
+
+namespace vesperine {
+namespace {
+
+class Random {
+ public:
+  explicit Random(uint32_t seed) : gen_(seed) {}
+  int32_t range(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(gen_); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen_); }
+  bool chance(int percent) { return range(0, 99) < percent; }
+  uint8_t byte() { return static_cast<uint8_t>(range(0, 255)); }
+  Rgb color() { return Rgb{byte(), byte(), byte()}; }
+
+  // A coordinate: mostly near the frame, sometimes on a half, sometimes extreme.
+  float coord(float extent) {
+    const int pick = range(0, 99);
+    if (pick < 3) return std::numeric_limits<float>::quiet_NaN();
+    if (pick < 5) return range(0, 1) ? std::numeric_limits<float>::infinity()
+                                     : -std::numeric_limits<float>::infinity();
+    if (pick < 8) return real(-3e9f, 3e9f);
+    if (pick < 25) return static_cast<float>(range(-10, static_cast<int32_t>(extent) + 10)) + 0.5f;
+    return real(-extent * 0.3f, extent * 1.2f);
+  }
+  float length(float extent) {
+    const int pick = range(0, 99);
+    if (pick < 3) return std::numeric_limits<float>::quiet_NaN();
+    if (pick < 5) return std::numeric_limits<float>::infinity();
+    if (pick < 10) return real(-20, 1.5f);
+    return real(0, extent * 1.5f);
+  }
+  float alpha() {
+    const int pick = range(0, 99);
+    if (pick < 5) return std::numeric_limits<float>::quiet_NaN();
+    if (pick < 10) return real(-1, 0);
+    if (pick < 30) return 1.0f;
+    if (pick < 35) return real(1, 3);
+    if (pick < 40) return range(0, 256) / 256.0f;
+    return real(0, 1);
+  }
+  std::vector<uint8_t> bytes(size_t n) {
+    std::vector<uint8_t> out(n);
+    for (auto& b : out) b = byte();
+    return out;
+  }
+
+ private:
+  std::mt19937 gen_;
+};
+
+// A random frame of random content with a random (possibly inverted) clip; two equal copies.
+std::pair<FrameBuffer, FrameBuffer> random_frames(Random& rnd) {
+  FrameBuffer f(rnd.range(0, 48), rnd.range(0, 40));
+  for (auto& b : f.pixels()) b = rnd.byte();
+  if (rnd.chance(60)) {
+    const float w = static_cast<float>(f.width());
+    const float h = static_cast<float>(f.height());
+    set_clip(f, rnd.coord(w), rnd.coord(h), rnd.coord(w), rnd.coord(h));
+  }
+  return {f, f};
+}
+
+void expect_same(const FrameBuffer& fast, const FrameBuffer& slow, int iteration) {
+  ASSERT_EQ(fast.pixels().size(), slow.pixels().size());
+  for (size_t i = 0; i < fast.pixels().size(); ++i) {
+    if (fast.pixels()[i] != slow.pixels()[i]) {
+      const size_t px = i / 4;
+      FAIL() << "iteration " << iteration << ": byte " << i % 4 << " of pixel ("
+             << px % static_cast<size_t>(fast.width()) << ", " << px / static_cast<size_t>(fast.width())
+             << ") is " << int(fast.pixels()[i]) << ", reference " << int(slow.pixels()[i]);
+    }
+  }
+}
+
+constexpr int kIterations = 3000;
+
+TEST(RasterReference, FillRect) {
+  Random rnd(1);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const float W = static_cast<float>(fast.width()), H = static_cast<float>(fast.height());
+    const Rgb c = rnd.color();
+    const float x = rnd.coord(W), y = rnd.coord(H), w = rnd.length(W), h = rnd.length(H), a = rnd.alpha();
+    fill_rect(fast, c, x, y, w, h, a);
+    reference::fill_rect(slow, c, x, y, w, h, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RasterReference, FillRoundedRect) {
+  Random rnd(2);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const float W = static_cast<float>(fast.width()), H = static_cast<float>(fast.height());
+    const Rgb c = rnd.color();
+    const float x = rnd.coord(W), y = rnd.coord(H), w = rnd.length(W), h = rnd.length(H), a = rnd.alpha();
+    const float radius = rnd.chance(10) ? rnd.coord(W) : rnd.real(-2, 30);
+    fill_rounded_rect(fast, c, x, y, w, h, radius, a);
+    reference::fill_rounded_rect(slow, c, x, y, w, h, radius, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RasterReference, BlitImage) {
+  Random rnd(3);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const int32_t iw = rnd.range(-2, 40), ih = rnd.range(-2, 40);
+    const size_t need = iw > 0 && ih > 0 ? static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4 : 0;
+    // Now and then a byte list one byte short of its stated size.
+    const std::vector<uint8_t> image = rnd.bytes(rnd.chance(5) && need > 0 ? need - 1 : need);
+    const int32_t x = rnd.chance(5) ? rnd.range(-2147483647, 2147483647) : rnd.range(-45, 50);
+    const int32_t y = rnd.chance(5) ? 2147483647 - rnd.range(0, 3) : rnd.range(-45, 45);
+    const float a = rnd.alpha();
+    const ImageAlpha mode = rnd.chance(50) ? ImageAlpha::Use : ImageAlpha::Ignore;
+    blit_image(fast, image, iw, ih, x, y, a, mode);
+    reference::blit_image(slow, image, iw, ih, x, y, a, mode);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RasterReference, DrawImageScaled) {
+  Random rnd(4);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const float W = static_cast<float>(fast.width()), H = static_cast<float>(fast.height());
+    const int32_t iw = rnd.range(0, 120), ih = rnd.range(0, 100);
+    const size_t need = static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4;
+    const std::vector<uint8_t> image = rnd.bytes(rnd.chance(5) && need > 0 ? need - 1 : need);
+    float x = rnd.coord(W), y = rnd.coord(H);
+    float w = rnd.length(W), h = rnd.length(H);
+    if (rnd.chance(40)) {
+      // Strong reductions, to reach the box path in both directions.
+      w = static_cast<float>(iw) / rnd.real(1.5f, 6.0f);
+      h = static_cast<float>(ih) / rnd.real(1.5f, 6.0f);
+    }
+    const float a = rnd.alpha();
+    draw_image_scaled(fast, image, iw, ih, x, y, w, h, a);
+    reference::draw_image_scaled(slow, image, iw, ih, x, y, w, h, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RasterReference, BlendGlyphMask) {
+  Random rnd(5);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const int32_t mw = rnd.range(-2, 60), mh = rnd.range(-2, 40);
+    const size_t need = mw > 0 && mh > 0 ? static_cast<size_t>(mw) * static_cast<size_t>(mh) : 0;
+    std::vector<uint8_t> mask = rnd.bytes(rnd.chance(5) && need > 0 ? need - 1 : need);
+    // Real masks are mostly empty or full.
+    for (auto& m : mask) {
+      const int pick = rnd.range(0, 9);
+      if (pick < 4) m = 0;
+      if (pick == 4) m = 255;
+    }
+    const int32_t x = rnd.chance(5) ? rnd.range(-2147483647, 2147483647) : rnd.range(-60, 50);
+    const int32_t y = rnd.range(-40, 45);
+    const Rgb c = rnd.color();
+    const float a = rnd.alpha();
+    blend_glyph_mask(fast, x, y, mw, mh, mask, c, a);
+    reference::blend_glyph_mask(slow, x, y, mw, mh, mask, c, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Scratch kept between calls must not leak from one draw into the next.
+TEST(RasterReference, ScaledDrawsInSequenceOnOneFrame) {
+  Random rnd(6);
+  FrameBuffer fast(64, 48);
+  FrameBuffer slow(64, 48);
+  for (int it = 0; it < 300; ++it) {
+    const int32_t iw = rnd.range(2, 200), ih = rnd.range(2, 120);
+    const std::vector<uint8_t> image = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+    const float x = rnd.real(-30, 60), y = rnd.real(-30, 40);
+    const float w = rnd.real(1, 90), h = rnd.real(1, 70);
+    const float a = rnd.alpha();
+    draw_image_scaled(fast, image, iw, ih, x, y, w, h, a);
+    reference::draw_image_scaled(slow, image, iw, ih, x, y, w, h, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace vesperine
