@@ -1,11 +1,13 @@
 #include "audio/audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <iterator>
-#include <utility>
 #include <exception>
+#include <future>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 #include "audio/mixer.h"
 #include "audio/sound_devices.h"
@@ -34,25 +36,47 @@ Audio::~Audio() {
 }
 
 void Audio::start(const std::shared_ptr<Audio>& audio, std::optional<std::string> initial_speaker) {
+  start(audio, std::move(initial_speaker), [] { return make_portaudio_layer(); });
+}
+
+void Audio::start(const std::shared_ptr<Audio>& audio, std::optional<std::string> initial_speaker,
+                  SoundLayerFactory layers) {
   // A thread that cannot be started leaves the sound off; there is no message for it.
   try {
     std::thread([audio] { mixer_thread(audio); }).detach();
   } catch (const std::exception&) {
   }
   auto [tx, rx] = unbounded_channel<DeviceChoice>();
+  std::promise<void> done;
   {
     std::lock_guard lock(audio->devices_tx_mutex_);
     audio->devices_tx_ = std::move(tx);
+    audio->devices_done_ = done.get_future().share();
   }
   try {
-    std::thread([rx = std::move(rx), mic = audio->mic_ring_, room = audio->room_ring_,
-                 mic_status = audio->mic_status_,
-                 speaker_status = audio->speaker_status_]() mutable {
-      audio_devices_thread(std::move(rx), mic, room, mic_status, speaker_status);
+    std::thread([rx = std::move(rx), layers = std::move(layers), mic = audio->mic_ring_,
+                 room = audio->room_ring_, mic_status = audio->mic_status_,
+                 speaker_status = audio->speaker_status_, done = std::move(done)]() mutable {
+      audio_devices_thread(std::move(rx), std::move(layers), mic, room, mic_status,
+                           speaker_status);
+      done.set_value();
     }).detach();
   } catch (const std::exception&) {
+    std::lock_guard lock(audio->devices_tx_mutex_);
+    audio->devices_done_ = {};
   }
   audio->set_speaker_device(std::move(initial_speaker));
+}
+
+bool Audio::stop_devices(double timeout_s) {
+  std::shared_future<void> done;
+  {
+    std::lock_guard lock(devices_tx_mutex_);
+    devices_tx_.reset();  // closes the channel: the thread releases its streams and ends
+    done = devices_done_;
+  }
+  if (!done.valid()) return true;
+  return done.wait_for(std::chrono::duration<double>(timeout_s)) == std::future_status::ready;
 }
 
 void Audio::send_device_choice(DeviceChoice choice) {

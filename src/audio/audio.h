@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "audio/sample_ring.h"
+#include "audio/sound_layer.h"
 #include "audio/sound_source.h"
 #include "util/channel.h"
 #include "util/shared_value.h"
@@ -114,6 +116,12 @@ class Audio {
   // Starts the "mixer" and "audio-devices" threads (once per process) and asks for the speakers.
   static void start(const std::shared_ptr<Audio>& audio,
                     std::optional<std::string> initial_speaker);
+  // The same over another sound device layer (tests).
+  static void start(const std::shared_ptr<Audio>& audio,
+                    std::optional<std::string> initial_speaker, SoundLayerFactory layers);
+  // Ends the "audio-devices" thread, which releases the microphone and the speakers; waits at
+  // most `timeout_s` for that. True when it has ended (or never ran). For the program's exit.
+  bool stop_devices(double timeout_s);
 
   // Device choices; dropped before start. Microphone: absent = off, empty = the default input.
   void set_mic_device(std::optional<std::string> name);
@@ -187,6 +195,7 @@ class Audio {
 
   mutable std::mutex devices_tx_mutex_;
   std::optional<Sender<DeviceChoice>> devices_tx_;  // guarded by devices_tx_mutex_
+  std::shared_future<void> devices_done_;            // guarded by devices_tx_mutex_
 
   void send_device_choice(DeviceChoice choice);
 };

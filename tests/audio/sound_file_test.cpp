@@ -62,16 +62,20 @@ struct Player {
     audio->edit_controls([](Controls& c) { c.music_gain = 1.0f; });
   }
 
-  // Mixes in real time until something finishes or `limit_s` passes.
-  std::vector<FinishedSound> run(double limit_s) {
+  // Mixes in real time until something finishes, `done` holds, or `limit_s` passes.
+  template <class Done>
+  std::vector<FinishedSound> run_until(double limit_s, Done done) {
     const auto until = Clock::now() + std::chrono::duration<double>(limit_s);
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
       const std::chrono::duration<double> t = Clock::now() - start;
       mixer.wake(t.count());
       auto finished = audio->take_finished();
-      if (!finished.empty() || Clock::now() > until) return finished;
+      if (!finished.empty() || done() || Clock::now() > until) return finished;
     }
+  }
+  std::vector<FinishedSound> run(double limit_s) {
+    return run_until(limit_s, [] { return false; });
   }
 
   std::vector<float> stream() {
@@ -150,7 +154,7 @@ TEST(SoundFile, ReplacingAndMissingFfmpeg) {
   p.audio->play_file("media:a", tone, SoundKind::Media, 1.0f, 0.15f, true);
   EXPECT_EQ(*p.audio->position_secs("media:a"), 0.0);
   // Looping: still playing well after the file's length.
-  EXPECT_TRUE(p.run(1.2).empty());
+  EXPECT_TRUE(p.run_until(10.0, [&] { return *p.audio->position_secs("media:a") > 0.9; }).empty());
   EXPECT_TRUE(p.audio->is_playing("media:a"));
   EXPECT_GT(*p.audio->position_secs("media:a"), 0.9);
   // No FFmpeg: the old sound stops and nothing plays.

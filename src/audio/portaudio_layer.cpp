@@ -1,0 +1,206 @@
+// The sound device layer over PortAudio (through ALSA, and PulseAudio or PipeWire behind it).
+// PortAudio is not thread-safe: every call below is made under one process-wide lock; the
+// data callbacks make no PortAudio calls. Each layer holds one initialisation of PortAudio, so
+// a layer made while no stream is open scans the devices afresh.
+#include <portaudio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "audio/alsa_quiet.h"
+#include "audio/sound_layer.h"
+#include "util/text.h"
+
+namespace vesperine {
+namespace {
+
+std::mutex& portaudio_lock() {
+  static auto* mutex = new std::mutex;  // never destroyed: streams may close during exit
+  return *mutex;
+}
+
+std::string error_text(PaError error) {
+  if (error == paUnanticipatedHostError) {
+    const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+    if (info && info->errorText && info->errorText[0]) return utf8_lossy(info->errorText);
+  }
+  const char* text = Pa_GetErrorText(error);
+  return text ? utf8_lossy(text) : "Unknown sound device error";
+}
+
+// One Pa_Initialize, matched by Pa_Terminate when the last layer or stream holding it goes.
+class Session {
+ public:
+  Session() {
+    std::lock_guard lock(portaudio_lock());
+    quiet_sound_library_errors();
+    ok_ = Pa_Initialize() == paNoError;
+  }
+  ~Session() {
+    if (!ok_) return;
+    std::lock_guard lock(portaudio_lock());
+    Pa_Terminate();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+PaSampleFormat pa_format(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::I32: return paInt32;
+    case SampleFormat::I16: return paInt16;
+    case SampleFormat::I8: return paInt8;
+    case SampleFormat::U8: return paUInt8;
+    case SampleFormat::I24: return paInt24;
+    default: return paFloat32;
+  }
+}
+
+size_t sample_bytes(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::I16:
+    case SampleFormat::U16: return 2;
+    default: return 4;
+  }
+}
+
+struct CallbackState {
+  DataCallback callback;
+  int channels = 2;
+  bool input = false;
+  size_t bytes_per_sample = 4;
+};
+
+int stream_callback(const void* input, void* output, unsigned long frames,
+                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+  auto* state = static_cast<CallbackState*>(user);
+  const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(state->channels);
+  if (state->input) {
+    if (input) state->callback(const_cast<void*>(input), count);
+  } else if (output) {
+    std::memset(output, 0, count * state->bytes_per_sample);  // starts as silence
+    state->callback(output, count);
+  }
+  return paContinue;
+}
+
+class PortAudioStream : public SoundStream {
+ public:
+  PortAudioStream(std::shared_ptr<Session> session, PaStream* stream,
+                  std::unique_ptr<CallbackState> state)
+      : session_(std::move(session)), stream_(stream), state_(std::move(state)) {}
+  ~PortAudioStream() override {
+    std::lock_guard lock(portaudio_lock());
+    Pa_AbortStream(stream_);
+    Pa_CloseStream(stream_);
+  }
+
+  Status play() override {
+    std::lock_guard lock(portaudio_lock());
+    const PaError error = Pa_StartStream(stream_);
+    if (error != paNoError) return Error{error_text(error)};
+    return {};
+  }
+
+ private:
+  std::shared_ptr<Session> session_;  // outlives the stream
+  PaStream* stream_;
+  std::unique_ptr<CallbackState> state_;  // read by the callback until the stream is closed
+};
+
+class PortAudioLayer : public SoundLayer {
+ public:
+  PortAudioLayer() : session_(std::make_shared<Session>()) {}
+
+  std::vector<SoundDevice> devices() override {
+    std::vector<SoundDevice> out;
+    if (!session_->ok()) return out;
+    std::lock_guard lock(portaudio_lock());
+    const PaHostApiIndex host = Pa_GetDefaultHostApi();
+    const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
+    if (!info) return out;
+    for (int i = 0; i < info->deviceCount; ++i) {
+      const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(host, i);
+      if (index >= 0) out.push_back(describe_locked(index));
+    }
+    return out;
+  }
+
+  std::optional<SoundDevice> default_device(bool input) override {
+    if (!session_->ok()) return std::nullopt;
+    std::lock_guard lock(portaudio_lock());
+    const PaHostApiIndex host = Pa_GetDefaultHostApi();
+    const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
+    if (!info) return std::nullopt;
+    const PaDeviceIndex index = input ? info->defaultInputDevice : info->defaultOutputDevice;
+    if (index == paNoDevice || index < 0) return std::nullopt;
+    return describe_locked(index);
+  }
+
+  // The device's own rate, at most two channels, 32-bit float (PortAudio converts).
+  Result<StreamConfig> default_config(const SoundDevice& device, bool input) override {
+    std::lock_guard lock(portaudio_lock());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device.id);
+    if (!info) return Error{"The sound device is no longer there"};
+    const int channels = input ? info->maxInputChannels : info->maxOutputChannels;
+    if (channels <= 0) {
+      return Error{input ? "The device has no inputs" : "The device has no outputs"};
+    }
+    StreamConfig config;
+    config.channels = std::min(channels, 2);
+    config.sample_rate = info->defaultSampleRate > 0 ? info->defaultSampleRate : 48000.0;
+    config.format = SampleFormat::F32;
+    return config;
+  }
+
+  Result<std::unique_ptr<SoundStream>> build_stream(const SoundDevice& device, bool input,
+                                                    const StreamConfig& config,
+                                                    DataCallback callback) override {
+    auto state = std::make_unique<CallbackState>();
+    state->callback = std::move(callback);
+    state->channels = config.channels;
+    state->input = input;
+    state->bytes_per_sample = sample_bytes(config.format);
+    std::lock_guard lock(portaudio_lock());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device.id);
+    if (!info) return Error{"The sound device is no longer there"};
+    PaStreamParameters params{};
+    params.device = device.id;
+    params.channelCount = config.channels;
+    params.sampleFormat = pa_format(config.format);
+    params.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
+    PaStream* stream = nullptr;
+    const PaError error =
+        Pa_OpenStream(&stream, input ? &params : nullptr, input ? nullptr : &params,
+                      config.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
+                      &stream_callback, state.get());
+    if (error != paNoError) return Error{error_text(error)};
+    return std::unique_ptr<SoundStream>(
+        std::make_unique<PortAudioStream>(session_, stream, std::move(state)));
+  }
+
+ private:
+  static SoundDevice describe_locked(PaDeviceIndex index) {
+    SoundDevice device;
+    device.id = index;
+    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(index)) {
+      if (info->name) device.name = utf8_lossy(info->name);
+      device.input = info->maxInputChannels > 0;
+      device.output = info->maxOutputChannels > 0;
+    }
+    return device;
+  }
+
+  std::shared_ptr<Session> session_;
+};
+
+}  // namespace
+
+std::shared_ptr<SoundLayer> make_portaudio_layer() { return std::make_shared<PortAudioLayer>(); }
+
+}  // namespace vesperine

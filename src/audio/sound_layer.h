@@ -1,0 +1,57 @@
+// The sound device layer the device thread works against: the host's devices, its default
+// input and output, a device's default stream configuration, and streams with a data callback.
+// PortAudio provides the real one (portaudio_layer.cpp); tests provide their own.
+// Threads: a layer and its streams are used by the "audio-devices" thread (and the device-list
+// worker through its own layer); only the data callbacks run on the layer's threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/resampler.h"
+#include "util/result.h"
+
+namespace vesperine {
+
+struct SoundDevice {
+  int id = -1;                      // the layer's own handle
+  std::optional<std::string> name;  // absent when the description cannot be read
+  bool input = false;
+  bool output = false;
+};
+
+struct StreamConfig {
+  int channels = 2;
+  double sample_rate = 48000.0;
+  SampleFormat format = SampleFormat::F32;
+};
+
+// An open stream; destroying it stops and releases it.
+class SoundStream {
+ public:
+  virtual ~SoundStream() = default;
+  virtual Status play() = 0;
+};
+
+class SoundLayer {
+ public:
+  virtual ~SoundLayer() = default;
+  // The host's devices in its order; a failed listing gives none.
+  virtual std::vector<SoundDevice> devices() = 0;
+  virtual std::optional<SoundDevice> default_device(bool input) = 0;
+  virtual Result<StreamConfig> default_config(const SoundDevice& device, bool input) = 0;
+  virtual Result<std::unique_ptr<SoundStream>> build_stream(const SoundDevice& device, bool input,
+                                                            const StreamConfig& config,
+                                                            DataCallback callback) = 0;
+};
+
+// Gives a layer with a fresh view of the devices for each device choice or listing.
+using SoundLayerFactory = std::function<std::shared_ptr<SoundLayer>()>;
+
+// The PortAudio layer. Every PortAudio call of the process is made under one lock.
+std::shared_ptr<SoundLayer> make_portaudio_layer();
+
+}  // namespace vesperine
