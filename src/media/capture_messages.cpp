@@ -113,7 +113,10 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
     if (linux_rows && trimmed.ends_with(": Invalid data found when processing input")) {
       return std::string(capture_text::kVideoUnreadable);
     }
-    return tail_message(trimmed);
+    // Video paths reach FFmpeg as "file:{path}"; the operator knows the path without it.
+    std::string_view shown = trimmed;
+    if (shown.starts_with("file:")) shown.remove_prefix(5);
+    return tail_message(shown);
   }
 
   const bool screen = is_screen_key(key);

@@ -200,18 +200,25 @@ void run_capture_source(CaptureJob job) {
     const int err_fd = take_fd(process->stderr_fd());
     process->close_stdout();
     process->close_stderr();
+    // The watcher is joined once its FFmpeg is dead, so a failed candidate's last complaint is
+    // stored before the next candidate's first frame clears the message.
+    std::thread watcher;
     if (err_fd >= 0) {
       try {
-        std::thread(watch_capture_errors, err_fd, job.messages, job.key, MessagePlatform::Linux)
-            .detach();
+        watcher = std::thread(watch_capture_errors, err_fd, job.messages, job.key,
+                              MessagePlatform::Linux);
       } catch (const std::system_error&) {
         ::close(err_fd);  // no watcher: FFmpeg's complaints go unread, the pictures still flow
       }
     }
-    job.process->put(std::move(process));
-    if (job.stop->load() || out_fd < 0) {
+    auto finish = [&] {
       kill_slot_process(*job.process);
       if (out_fd >= 0) ::close(out_fd);
+      if (watcher.joinable()) watcher.join();
+    };
+    job.process->put(std::move(process));
+    if (job.stop->load() || out_fd < 0) {
+      finish();
       return;
     }
 
@@ -231,15 +238,10 @@ void run_capture_source(CaptureJob job) {
       if (outcome != ReadOutcome::Full) break;
       if (frames++ == 0) job.messages->erase(job.key);
       job.frame->put(make_capture_frame(std::move(pixels), job.width, job.height));
-      if (job.stop->load()) {
-        kill_slot_process(*job.process);
-        ::close(out_fd);
-        return;
-      }
+      if (job.stop->load()) break;
     }
-    kill_slot_process(*job.process);
-    ::close(out_fd);
-    if (frames > 0 || last) return;
+    finish();
+    if (frames > 0 || last || job.stop->load()) return;
   }
 }
 
