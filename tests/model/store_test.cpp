@@ -1,0 +1,290 @@
+#include "model/store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "model/settings_file.h"
+#include "support/temp_dir.h"
+
+namespace vesperine {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Real file operations with a fixed clock, so backup names are known.
+StoreFileOps fixed_time_ops() {
+  StoreFileOps ops = default_store_file_ops();
+  ops.now_text = [] { return std::string("2026-12-15 04-22-56"); };
+  return ops;
+}
+
+const std::string kBackup = "vesperine unreadable 2026-12-15 04-22-56.json";
+
+Saved sample() {
+  Saved saved;
+  saved.settings.record_dir = "/r";
+  saved.settings.destinations = {{"custom", "Main", "rtmp://x/live", "secret-key", true}};
+  saved.library = Library::starter();
+  return saved;
+}
+
+TEST(SettingsStore, NoFolderIsNotFoundAndFirstSaveCreatesIt) {
+  test::TempDir tmp;
+  SettingsStore store((tmp / "a" / "b" / "Vesperine").string(), fixed_time_ops());
+  EXPECT_TRUE(store.load_saved_state().is<LoadOutcome::NotFound>());
+  ASSERT_TRUE(store.save_state(sample()).ok());
+  EXPECT_EQ(names_in(store.dir()), std::vector<std::string>{"vesperine.json"});
+  EXPECT_EQ(mode_of(store.path()), 0600u);
+  const LoadOutcome again = store.load_saved_state();
+  ASSERT_TRUE(again.is<LoadOutcome::Loaded>());
+  EXPECT_EQ(again.get_if<LoadOutcome::Loaded>()->saved, sample());
+}
+
+TEST(SettingsStore, UnreadableFilesAreMovedAsideUnchanged) {
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"empty", ""},
+      {"truncated", "{\"settings\": {\"church_name\": \"St"},
+      {"invalid UTF-8", "{\"settings\": {\"church_name\": \"St \xFF\"}}"},
+      {"not an object", "[]"},
+      {"byte-order mark", "\xEF\xBB\xBF{}"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    test::TempDir tmp;
+    SettingsStore store(tmp.path().string(), fixed_time_ops());
+    test::write_file(store.path(), bytes);
+    const LoadOutcome outcome = store.load_saved_state();
+    const auto* unreadable = outcome.get_if<LoadOutcome::Unreadable>();
+    ASSERT_NE(unreadable, nullptr);
+    EXPECT_TRUE(unreadable->kept);
+    EXPECT_EQ(unreadable->backup_path, (tmp / kBackup).string());
+    EXPECT_EQ(test::read_file(unreadable->backup_path), bytes);
+    EXPECT_FALSE(fs::exists(store.path()));
+    EXPECT_EQ(unreadable->message(),
+              "Vesperine couldn't read its saved songs and settings, so it started fresh. The old "
+              "file is kept at " + (tmp / kBackup).string());
+    // The next save writes a new file beside the backup.
+    ASSERT_TRUE(store.save_state(sample()).ok());
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{kBackup, "vesperine.json"}));
+    EXPECT_EQ(test::read_file(unreadable->backup_path), bytes);
+  }
+}
+
+TEST(SettingsStore, BackupNeverOverwritesAnEarlierOneOfTheSameSecond) {
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  for (const std::string bytes : {"first", "second", "third"}) {
+    test::write_file(store.path(), bytes);
+    ASSERT_TRUE(store.load_saved_state().is<LoadOutcome::Unreadable>());
+  }
+  EXPECT_EQ(test::read_file(tmp / kBackup), "first");
+  EXPECT_EQ(test::read_file(tmp / "vesperine unreadable 2026-12-15 04-22-56 (2).json"), "second");
+  EXPECT_EQ(test::read_file(tmp / "vesperine unreadable 2026-12-15 04-22-56 (3).json"), "third");
+}
+
+TEST(SettingsStore, CopiesOwnerOnlyWhenTheMoveFails) {
+  test::TempDir tmp;
+  StoreFileOps ops = fixed_time_ops();
+  ops.move_no_replace = [](const std::string&, const std::string&) { return EXDEV; };
+  SettingsStore store(tmp.path().string(), ops);
+  test::write_file(store.path(), "garbage");
+  ::chmod(store.path().c_str(), 0644);
+  test::write_file(tmp / kBackup, "older backup");
+  const LoadOutcome outcome = store.load_saved_state();
+  const auto* unreadable = outcome.get_if<LoadOutcome::Unreadable>();
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_TRUE(unreadable->kept);
+  EXPECT_EQ(unreadable->backup_path, (tmp / "vesperine unreadable 2026-12-15 04-22-56 (2).json").string());
+  EXPECT_EQ(test::read_file(unreadable->backup_path), "garbage");
+  EXPECT_EQ(mode_of(unreadable->backup_path), 0600u);
+  EXPECT_EQ(test::read_file(tmp / kBackup), "older backup");
+  EXPECT_FALSE(store.saving_blocked());
+}
+
+TEST(SettingsStore, FileThatCanNeitherBeMovedNorCopiedIsNotReportedKeptNorOverwritten) {
+  test::TempDir tmp;
+  StoreFileOps ops = fixed_time_ops();
+  ops.move_no_replace = [](const std::string&, const std::string&) { return EACCES; };
+  ops.copy_new = [](const std::string&, const std::string&) { return ENOSPC; };
+  SettingsStore store(tmp.path().string(), ops);
+  test::write_file(store.path(), "{\"settings\": ");
+  const LoadOutcome outcome = store.load_saved_state();
+  const auto* unreadable = outcome.get_if<LoadOutcome::Unreadable>();
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_FALSE(unreadable->kept);
+  EXPECT_EQ(unreadable->backup_path, store.path());
+  EXPECT_EQ(unreadable->message().find("is kept at"), std::string::npos);
+  EXPECT_TRUE(store.saving_blocked());
+  const Status saved = store.save_state(sample());
+  EXPECT_FALSE(saved.ok());
+  EXPECT_EQ(test::read_file(store.path()), "{\"settings\": ");
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"vesperine.json"});
+}
+
+TEST(SettingsStore, FailedRenameKeepsTheOldFileAndACompleteTemporaryFile) {
+  test::TempDir tmp;
+  bool fail = true;
+  StoreFileOps ops = fixed_time_ops();
+  const auto real_replace = ops.replace;
+  ops.replace = [&](const std::string& from, const std::string& to) {
+    return fail ? EIO : real_replace(from, to);
+  };
+  SettingsStore store(tmp.path().string(), ops);
+  test::write_file(store.path(), "old contents");
+  Saved changed = sample();
+  changed.settings.church_name = "Changed";
+  const Status status = store.save_state(changed);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().find("Vesperine couldn't save your songs and settings."),
+            std::string::npos);
+  EXPECT_EQ(test::read_file(store.path()), "old contents");
+  EXPECT_EQ(test::read_file(store.temp_path()), serialize_saved(changed));
+  EXPECT_EQ(mode_of(store.temp_path()), 0600u);
+
+  fail = false;
+  ASSERT_TRUE(store.save_state(changed).ok());
+  EXPECT_EQ(test::read_file(store.path()), serialize_saved(changed));
+  EXPECT_FALSE(fs::exists(store.temp_path()));
+}
+
+TEST(SettingsStore, SavedFileIsOwnerOnlyWhateverEarlierFilesWere) {
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  test::write_file(store.path(), "{}");
+  test::write_file(store.temp_path(), "stale");
+  ::chmod(store.path().c_str(), 0644);
+  ::chmod(store.temp_path().c_str(), 0666);
+  const mode_t old_mask = ::umask(0);
+  const Status status = store.save_state(sample());
+  ::umask(old_mask);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(mode_of(store.path()), 0600u);
+  EXPECT_FALSE(fs::exists(store.temp_path()));
+}
+
+TEST(SettingsStore, TemporaryFileLinkIsNotFollowed) {
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  const fs::path victim = tmp / "victim.txt";
+  test::write_file(victim, "keep me");
+  fs::create_symlink(victim, store.temp_path());
+  ASSERT_TRUE(store.save_state(sample()).ok());
+  EXPECT_EQ(test::read_file(victim), "keep me");
+  EXPECT_FALSE(fs::is_symlink(store.path()));
+}
+
+TEST(SettingsStore, OversizedFileIsUnreadable) {
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  {
+    const int fd = ::open(store.path().c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxSettingsFileBytes) + 1), 0);
+    ::close(fd);
+  }
+  const LoadOutcome outcome = store.load_saved_state();
+  ASSERT_TRUE(outcome.is<LoadOutcome::Unreadable>());
+  EXPECT_EQ(fs::file_size(tmp / kBackup), kMaxSettingsFileBytes + 1);
+}
+
+TEST(SettingsStore, LoadResetsTheMomentaryParts) {
+  Saved saved = sample();
+  LiveState& s = saved.state;
+  s.is_live = true;
+  s.lower_third.show = {true, 42.0};
+  s.lower_third.name = "Kept name";
+  s.title.show = {true, 1.0};
+  s.caption.show = {true, 2.0};
+  s.caption.lines = {"a", "b"};
+  s.caption.last_t = 77.0;
+  s.ticker.show = {true, 3.0};
+  s.logo.show = {true, 4.0};
+  s.brk.show = {true, 5.0};
+  s.brk.ends_at = 600.0;
+  s.version = 99;
+  s.canvas = {1920, 1080};
+  s.cam_adjust["cam"] = {2.0f, 0.5f, 0.0f};
+  for (OutputLive& out : s.outputs) {
+    out.black = true;
+    out.clean = true;
+    out.bg_t0 = out.slide_t0 = out.black_t0 = out.pip_t0 = out.clean_t0 = 12.5;
+    out.prev_slide = Slide{SlideKind::Lyrics, "old", "", std::nullopt, ""};
+    out.prev_background = Background::color({1, 1, 1});
+    out.slide = Slide{SlideKind::Lyrics, "now", "", std::nullopt, "V1"};
+    out.pip = Background::camera("cam");
+    out.pip_layout = PipLayout::Side;
+    out.transition = Transition::Wipe;
+  }
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  ASSERT_TRUE(store.save_state(saved).ok());
+  const LoadOutcome outcome = store.load_saved_state();
+  ASSERT_TRUE(outcome.is<LoadOutcome::Loaded>());
+  const Saved& loaded = outcome.get_if<LoadOutcome::Loaded>()->saved;
+  EXPECT_EQ(loaded.settings, saved.settings);
+  EXPECT_EQ(loaded.library, saved.library);
+
+  LiveState expected = saved.state;
+  expected.is_live = false;
+  for (Showable* show : {&expected.lower_third.show, &expected.title.show, &expected.caption.show,
+                         &expected.ticker.show, &expected.logo.show, &expected.brk.show}) {
+    *show = Showable{};
+  }
+  expected.caption.lines.clear();
+  expected.brk.ends_at.reset();
+  for (OutputLive& out : expected.outputs) {
+    out.black = false;
+    out.clean = false;
+    out.bg_t0 = out.slide_t0 = out.black_t0 = out.pip_t0 = out.clean_t0 = -10.0;
+    out.prev_slide.reset();
+    out.prev_background.reset();
+  }
+  EXPECT_EQ(loaded.state, expected);
+  EXPECT_EQ(loaded.state.caption.last_t, 77.0);
+  EXPECT_EQ(loaded.state.outputs[0].slide->text, "now");
+}
+
+TEST(SettingsDir, FromTheEnvironment) {
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_config = old_config ? old_config : "";
+  const std::string saved_home = old_home ? old_home : "";
+  ::setenv("HOME", "/home/op", 1);
+  ::setenv("XDG_CONFIG_HOME", "/cfg/", 1);
+  EXPECT_EQ(settings_dir(), "/cfg/Vesperine");
+  EXPECT_EQ(settings_path(), "/cfg/Vesperine/vesperine.json");
+  ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);  // ignored, as the XDG rules say
+  EXPECT_EQ(settings_dir(), "/home/op/.config/Vesperine");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(settings_dir(), "/home/op/.config/Vesperine");
+  if (old_config) {
+    ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  }
+  if (old_home) {
+    ::setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
+}  // namespace
+}  // namespace vesperine
