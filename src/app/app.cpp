@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/fonts.h"
 #include "app/screenshot.h"
 
 namespace vesperine {
@@ -16,6 +17,9 @@ HostOptions App::host_options(const LaunchOptions& options) {
 }
 
 std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
+  // Every ImGui context (the main window's and each output window's) gets the fonts and look.
+  host.set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
+  host.set_context_teardown([] { ui::teardown_fonts(); });
   host.setup_main_context();
   return std::unique_ptr<App>(new App(host, options));
 }

@@ -171,6 +171,7 @@ GuiHost::~GuiHost() {
     ImGui::SetCurrentContext(main_context_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
+    if (context_teardown_) context_teardown_();
     ImGui::DestroyContext(main_context_);
     glfwDestroyWindow(main_window_);
   }
@@ -311,6 +312,7 @@ void GuiHost::close_window(ExtraWindow* extra) {
   ImGui::SetCurrentContext(extra->slot_.context);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
+  if (context_teardown_) context_teardown_();
   ImGui::DestroyContext(extra->slot_.context);
   glfwDestroyWindow(extra->window);
   glfwMakeContextCurrent(main_window_);

@@ -78,6 +78,8 @@ class GuiHost {
   // frame: the place to load fonts and styles.
   void set_context_setup(std::function<void(bool is_main)> setup) { context_setup_ = std::move(setup); }
   void setup_main_context();
+  // Called with a context current just before it is destroyed: releases what setup made.
+  void set_context_teardown(std::function<void()> teardown) { context_teardown_ = std::move(teardown); }
 
   ExtraWindow* open_window(const ExtraWindowSpec& spec);
   void close_window(ExtraWindow* window);
@@ -106,6 +108,7 @@ class GuiHost {
   std::vector<std::unique_ptr<ExtraWindow>> windows_;
   std::shared_ptr<RepaintScheduler> repaint_;
   std::function<void(bool)> context_setup_;
+  std::function<void()> context_teardown_;
   ImVec4 clear_color_;
   bool screenshot_wanted_ = false;
   std::optional<ScreenImage> screenshot_;

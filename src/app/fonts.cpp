@@ -1,0 +1,195 @@
+#include "app/fonts.h"
+
+#include <imgui_freetype.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/theme.h"
+#include "text/text_renderer.h"
+#include "util/text.h"
+
+namespace vesperine::ui {
+
+namespace {
+
+constexpr const char* kSymbolFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kMonospaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// Latin, punctuation and the few symbol runs the labels use (● ■ ▶ ❚ ✕ ☕ → · … • ×); narrow
+// ranges keep the atlas small and quick to build.
+const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x2010, 0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122,
+                               0x2190, 0x2195, 0x2212, 0x2212, 0x23E9, 0x23FA, 0x25A0, 0x25CF,
+                               0x25B6, 0x25C0, 0x2605, 0x2606, 0x2615, 0x2615, 0x2713, 0x2718,
+                               0x275A, 0x275A, 0xFFFD, 0xFFFD, 0};
+
+constexpr float kFullSizes[] = {11, 11.5f, 12, 12.5f, 13, 14, 14.5f, 15, 16, 19, 20, 22};
+constexpr float kWindowSizes[] = {12, 12.5f, 13, 14, 14.5f};
+
+int size_key(float size) { return static_cast<int>(std::lround(size * 4)); }
+
+std::span<const unsigned char> face_bytes(Family family) {
+  switch (family) {
+    case Family::Heading: return builtin_font_bytes(kFontPlayfair);
+    case Family::Semi: return builtin_font_bytes(kFontFigtreeSemiBold);
+    case Family::Bold: return builtin_font_bytes(kFontFigtreeBold);
+    default: return builtin_font_bytes(kFontFigtree);
+  }
+}
+
+std::vector<unsigned char> read_bytes(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(path, "rb")) {
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+ImFont* add_font(ImFontAtlas* atlas, Family family, float size, std::vector<unsigned char>& symbols,
+                 bool have_mono) {
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;  // the bytes are part of the program
+  config.OversampleH = 1;
+  ImFont* font = nullptr;
+  if (family == Family::Monospace) {
+    if (have_mono) font = atlas->AddFontFromFileTTF(kMonospaceFontPath, size, &config, kTextRanges);
+    if (!font) {
+      ImFontConfig fallback;
+      fallback.SizePixels = size;
+      font = atlas->AddFontDefault(&fallback);
+    }
+    return font;
+  }
+  const auto bytes = face_bytes(family);
+  font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                     size, &config, kTextRanges);
+  if (!symbols.empty()) {
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    merge.FontDataOwnedByAtlas = false;  // read once, shared by every size
+    atlas->AddFontFromMemoryTTF(symbols.data(), static_cast<int>(symbols.size()), size, &merge, kTextRanges);
+  }
+  return font;
+}
+
+}  // namespace
+
+void FontRegistry::build(bool full) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* atlas = io.Fonts;
+  atlas->Clear();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  std::error_code ignored;
+  // Without DejaVu Sans the symbols show as "?", but everything else works.
+  symbol_bytes_ = read_bytes(kSymbolFontPath);
+  auto& have_symbols = symbol_bytes_;
+  const bool have_mono = std::filesystem::exists(kMonospaceFontPath, ignored);
+  fonts_.clear();
+  // The body font first: ImGui uses the first font as the default.
+  fonts_[{Family::Proportional, size_key(14)}] = add_font(atlas, Family::Proportional, 14, have_symbols, have_mono);
+  const std::span<const float> sizes = full ? std::span<const float>(kFullSizes) : std::span<const float>(kWindowSizes);
+  for (Family family : {Family::Proportional, Family::Heading, Family::Semi, Family::Bold}) {
+    for (float size : sizes) {
+      auto key = std::make_pair(family, size_key(size));
+      if (!fonts_.count(key)) fonts_[key] = add_font(atlas, family, size, have_symbols, have_mono);
+    }
+  }
+  fonts_[{Family::Monospace, size_key(13)}] = add_font(atlas, Family::Monospace, 13, have_symbols, have_mono);
+  io.FontDefault = fonts_[{Family::Proportional, size_key(14)}];
+}
+
+ImFont* FontRegistry::get(Family family, float size) const {
+  const int wanted = size_key(size);
+  ImFont* best = nullptr;
+  int best_distance = 1 << 30;
+  for (const auto& [key, font] : fonts_) {
+    if (key.first != family) continue;
+    const int distance = std::abs(key.second - wanted);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = font;
+    }
+  }
+  return best ? best : ImGui::GetIO().FontDefault;
+}
+
+ImFont* font(Family family, float size) {
+  auto* registry = static_cast<FontRegistry*>(ImGui::GetIO().UserData);
+  if (!registry) return ImGui::GetFont();
+  return registry->get(family, size);
+}
+
+void setup_fonts(bool full) {
+  ImGuiIO& io = ImGui::GetIO();
+  // Owned by the context through io.UserData; teardown_fonts releases it.
+  auto* registry = new FontRegistry();
+  registry->build(full);
+  delete static_cast<FontRegistry*>(io.UserData);
+  io.UserData = registry;
+  ImGuiStyle style;
+  apply_theme(style);
+  ImGui::GetStyle() = style;
+}
+
+void teardown_fonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  delete static_cast<FontRegistry*>(io.UserData);
+  io.UserData = nullptr;
+}
+
+IconLabel split_icon(std::string_view label) {
+  size_t pos = 0;
+  const char32_t first = label.empty() ? 0 : utf8_next(label, pos);
+  Icon icon = Icon::None;
+  switch (first) {
+    case U'\U0001F3A5': icon = Icon::Camera; break;
+    case U'\U0001F5A5': icon = Icon::Screen; break;
+    case U'\U0001F5D4': icon = Icon::Window; break;
+    case U'\U0001F4F7': icon = Icon::Photo; break;
+    default: return {Icon::None, label};
+  }
+  // Variation selector and spaces after the symbol belong to it.
+  while (pos < label.size()) {
+    size_t next = pos;
+    const char32_t c = utf8_next(label, next);
+    if (c != U' ' && c != U'\uFE0F') break;
+    pos = next;
+  }
+  return {icon, label.substr(pos)};
+}
+
+void draw_icon(ImDrawList* list, Icon icon, ImVec2 min, float size, ImU32 color) {
+  const float s = size;
+  const auto at = [&](float x, float y) { return ImVec2(min.x + x * s, min.y + y * s); };
+  switch (icon) {
+    case Icon::Camera:  // a film camera: body and lens
+      list->AddRectFilled(at(0.05f, 0.30f), at(0.68f, 0.78f), color, 0.08f * s);
+      list->AddTriangleFilled(at(0.70f, 0.54f), at(0.95f, 0.34f), at(0.95f, 0.74f), color);
+      list->AddCircleFilled(at(0.22f, 0.20f), 0.11f * s, color);
+      list->AddCircleFilled(at(0.48f, 0.20f), 0.11f * s, color);
+      break;
+    case Icon::Screen:  // a monitor on a stand
+      list->AddRect(at(0.05f, 0.15f), at(0.95f, 0.70f), color, 0.05f * s, 0, 0.09f * s);
+      list->AddRectFilled(at(0.42f, 0.70f), at(0.58f, 0.82f), color);
+      list->AddRectFilled(at(0.28f, 0.82f), at(0.72f, 0.90f), color);
+      break;
+    case Icon::Window:  // a window with its title bar
+      list->AddRect(at(0.08f, 0.15f), at(0.92f, 0.85f), color, 0.05f * s, 0, 0.08f * s);
+      list->AddRectFilled(at(0.08f, 0.15f), at(0.92f, 0.32f), color);
+      break;
+    case Icon::Photo:  // a still camera
+      list->AddRectFilled(at(0.05f, 0.30f), at(0.95f, 0.85f), color, 0.1f * s);
+      list->AddRectFilled(at(0.32f, 0.18f), at(0.62f, 0.32f), color);
+      list->AddCircleFilled(at(0.50f, 0.57f), 0.17f * s, IM_COL32(0, 0, 0, 160));
+      break;
+    case Icon::None: break;
+  }
+}
+
+}  // namespace vesperine::ui

@@ -1,0 +1,47 @@
+// The interface's fonts: Figtree (regular, semi-bold, bold) and Playfair Display, each with
+// DejaVu Sans merged in for the symbols they lack. ImGui bakes one font per (family, size),
+// so every size the panels use is baked at start and the nearest baked size answers others.
+#pragma once
+
+#include <imgui.h>
+
+#include <map>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vesperine::ui {
+
+enum class Family { Proportional, Heading, Semi, Bold, Monospace };
+
+class FontRegistry {
+ public:
+  // Bakes the fonts into the current ImGui context's atlas and makes "body 14" the default.
+  // `full`: every size the main window uses; otherwise the few the output windows' menus need.
+  void build(bool full);
+  ImFont* get(Family family, float size) const;
+
+ private:
+  std::map<std::pair<Family, int>, ImFont*> fonts_;  // key: size in quarter points
+  std::vector<unsigned char> symbol_bytes_;           // DejaVu Sans, used by the atlas
+};
+
+// The registry of the current ImGui context (each context has its own atlas).
+ImFont* font(Family family, float size);
+// Registers the fonts and the look in the current ImGui context.
+void setup_fonts(bool full);
+// Releases the current context's registry (before the context is destroyed).
+void teardown_fonts();
+
+// Characters above U+FFFF cannot be drawn by this ImGui (16-bit characters); labels that
+// start with one show a small drawn icon of ours instead.
+enum class Icon { None, Camera, Screen, Window, Photo };
+struct IconLabel {
+  Icon icon = Icon::None;
+  std::string_view text;  // the label without the symbol and the spaces after it
+};
+IconLabel split_icon(std::string_view label);
+void draw_icon(ImDrawList* list, Icon icon, ImVec2 min, float size, ImU32 color);
+
+}  // namespace vesperine::ui

@@ -1,0 +1,95 @@
+#include "app/widgets.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "util/text.h"
+
+namespace vesperine::ui {
+
+namespace {
+
+constexpr float kActionFontSize = 14.5f;
+constexpr float kChipFontSize = 12.5f;
+constexpr float kChipMinHeight = 24.0f;
+
+ImVec2 text_size(ImFont* f, float size, std::string_view text) {
+  return f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
+}
+
+// A button of at least `min` size with the text centred; draws its own fill so the fill
+// colour can differ from the theme's.
+bool filled_button(const char* id_text, std::string_view text, ImFont* f, float size, ImU32 fill,
+                   ImU32 text_color, ImVec2 min, float rounding) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const IconLabel label = split_icon(text);
+  const ImVec2 natural = text_size(f, size, label.text);
+  const float icon_w = label.icon == Icon::None ? 0.0f : size + 4.0f;
+  const ImVec2 box(std::max(min.x, natural.x + icon_w + style.FramePadding.x * 2),
+                   std::max(min.y, natural.y + style.FramePadding.y * 2));
+  ImGui::PushID(id_text);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("##button", box);
+  const bool hovered = ImGui::IsItemHovered();
+  const bool held = ImGui::IsItemActive();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  ImU32 color = fill;
+  if (hovered || held) {
+    ImVec4 v = ImGui::ColorConvertU32ToFloat4(fill);
+    const float lift = held ? 0.06f : 0.10f;
+    v.x = std::min(1.0f, v.x + lift);
+    v.y = std::min(1.0f, v.y + lift);
+    v.z = std::min(1.0f, v.z + lift);
+    color = ImGui::ColorConvertFloat4ToU32(v);
+  }
+  list->AddRectFilled(pos, ImVec2(pos.x + box.x, pos.y + box.y), color, rounding);
+  const float content_w = natural.x + icon_w;
+  ImVec2 at(pos.x + (box.x - content_w) * 0.5f, pos.y + (box.y - natural.y) * 0.5f);
+  if (label.icon != Icon::None) {
+    draw_icon(list, label.icon, ImVec2(at.x, pos.y + (box.y - size) * 0.5f), size, text_color);
+    at.x += icon_w;
+  }
+  list->AddText(f, size, at, text_color, label.text.data(), label.text.data() + label.text.size());
+  ImGui::PopID();
+  return clicked;
+}
+
+void colored_text(Family family, float size, ImU32 color, std::string_view text) {
+  ImGui::PushFont(font(family, size));
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+}  // namespace
+
+ImVec2 action_button_size(std::string_view text, float min_width, float min_height) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const IconLabel label = split_icon(text);
+  const ImVec2 natural = text_size(font(Family::Bold, kActionFontSize), kActionFontSize, label.text);
+  const float icon_w = label.icon == Icon::None ? 0.0f : kActionFontSize + 4.0f;
+  return ImVec2(std::max(min_width, natural.x + icon_w + style.FramePadding.x * 2),
+                std::max(min_height, natural.y + style.FramePadding.y * 2));
+}
+
+bool action_button(std::string_view text, ImU32 fill, ImU32 text_color, float min_width, float min_height) {
+  const std::string id(text);
+  return filled_button(id.c_str(), text, font(Family::Bold, kActionFontSize), kActionFontSize, fill,
+                       text_color, ImVec2(min_width, min_height), 8.0f);
+}
+
+bool chip_button(bool selected, std::string_view text) {
+  const std::string id(text);
+  return filled_button(id.c_str(), text, font(Family::Semi, kChipFontSize), kChipFontSize,
+                       selected ? colors::gold : colors::raised, selected ? colors::dark : colors::soft,
+                       ImVec2(0, kChipMinHeight), 14.0f);
+}
+
+void section_label(std::string_view text) { colored_text(Family::Semi, 11.5f, colors::muted, to_upper(text)); }
+void hint_label(std::string_view text) { colored_text(Family::Proportional, 12.5f, colors::muted, text); }
+void heading_label(std::string_view text) { colored_text(Family::Heading, 19.0f, colors::light, text); }
+
+}  // namespace vesperine::ui

@@ -1,0 +1,70 @@
+#include "app/widgets.h"
+
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "app/imgui_fixture.h"
+
+namespace vesperine::test {
+namespace {
+
+using WidgetTest = ImGuiFixture;
+
+ImVec2 last_item_size() {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  return ImVec2(max.x - min.x, max.y - min.y);
+}
+
+TEST_F(WidgetTest, ButtonsKeepTheirMinimumSizes) {
+  begin_frame();
+  ui::chip_button(false, "");
+  EXPECT_GE(last_item_size().y, 24.0f);
+  ui::action_button("GO LIVE", ui::colors::live_red, ui::colors::light, 0, 0);
+  const ImVec2 natural = last_item_size();
+  const ImVec2 text = ui::font(ui::Family::Bold, 14.5f)->CalcTextSizeA(14.5f, 1e9f, 0, "GO LIVE");
+  EXPECT_FLOAT_EQ(natural.x, text.x + 20.0f);  // button padding 10 on each side
+  ui::action_button("GO LIVE", ui::colors::live_red, ui::colors::light, 200, ui::kMinWidgetHeight);
+  EXPECT_GE(last_item_size().x, 200.0f);
+  EXPECT_GE(last_item_size().y, ui::kMinWidgetHeight);
+  end_frame();
+}
+
+TEST_F(WidgetTest, EveryFamilyDrawsTheInterfaceSymbols) {
+  // Symbols the labels use; each must come from a font, never the fallback box.
+  const char32_t symbols[] = {U'●', U'■', U'❚', U'▶', U'✕', U'☕', U'→', U'←', U'·', U'…', U'•', U'×', U'“', U'—'};
+  for (auto family : {ui::Family::Proportional, ui::Family::Heading, ui::Family::Semi, ui::Family::Bold}) {
+    for (float size : {12.5f, 14.0f, 19.0f}) {
+      ImFont* f = ui::font(family, size);
+      ASSERT_NE(f, nullptr);
+      for (char32_t c : symbols) {
+        SCOPED_TRACE(testing::Message() << "family " << static_cast<int>(family) << " size " << size
+                                        << " U+" << std::hex << static_cast<unsigned>(c));
+        EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+      }
+    }
+  }
+  // Distinct families give distinct fonts at one size.
+  EXPECT_NE(ui::font(ui::Family::Semi, 12.5f), ui::font(ui::Family::Bold, 12.5f));
+}
+
+TEST(IconLabels, AstralSymbolsBecomeDrawnIcons) {
+  struct Case {
+    const char* label;
+    ui::Icon icon;
+    const char* rest;
+  } cases[] = {
+      {"\U0001F3A5 Cameras & screens", ui::Icon::Camera, "Cameras & screens"},
+      {"\U0001F5A5  Show full screen on", ui::Icon::Screen, "Show full screen on"},
+      {"\U0001F5D4  Open in a window", ui::Icon::Window, "Open in a window"},
+      {"\U0001F4F7  Save a picture of this output", ui::Icon::Photo, "Save a picture of this output"},
+      {"Plain", ui::Icon::None, "Plain"},
+      {"", ui::Icon::None, ""},
+  };
+  for (const auto& c : cases) {
+    const ui::IconLabel label = ui::split_icon(c.label);
+    EXPECT_EQ(label.icon, c.icon) << c.label;
+    EXPECT_EQ(label.text, c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace vesperine::test
