@@ -3,11 +3,14 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -27,12 +30,28 @@ bool too_large(uint64_t width, uint64_t height) {
   return width == 0 || height == 0 || width * height > kPictureMaxSourcePixels;
 }
 
+// Larger files are not pictures the cache keeps anyway.
+constexpr off_t kMaxFileBytes = off_t{1} << 30;
+
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> result;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    result = std::move(bytes);
+  }
+  ::close(fd);
+  return result;
 }
 
 std::optional<Raw> decode_webp(const std::vector<uint8_t>& bytes) {
@@ -59,6 +78,12 @@ std::optional<Raw> decode_tiff(const std::string& path) {
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   if (tif == nullptr) return std::nullopt;
   uint32_t w = 0, h = 0;
+  uint16_t extra_count = 0;
+  uint16_t* extra_kinds = nullptr;
+  // libtiff hands out alpha multiplied into the colours; pictures here keep them apart.
+  const bool has_alpha =
+      TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) && extra_count > 0 &&
+      (extra_kinds[0] == EXTRASAMPLE_ASSOCALPHA || extra_kinds[0] == EXTRASAMPLE_UNASSALPHA);
   std::optional<Raw> result;
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
       !too_large(w, h)) {
@@ -74,6 +99,13 @@ std::optional<Raw> decode_tiff(const std::string& path) {
         raw.pixels[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(p));
         raw.pixels[i * 4 + 2] = static_cast<uint8_t>(TIFFGetB(p));
         raw.pixels[i * 4 + 3] = static_cast<uint8_t>(TIFFGetA(p));
+        const unsigned a = raw.pixels[i * 4 + 3];
+        if (has_alpha && a != 0 && a != 255) {
+          for (size_t c = 0; c < 3; ++c) {
+            const unsigned v = (raw.pixels[i * 4 + c] * 255u + a / 2) / a;
+            raw.pixels[i * 4 + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+          }
+        }
       }
       result = std::move(raw);
     }
