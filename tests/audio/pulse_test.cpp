@@ -1,0 +1,258 @@
+// The real sound devices through PortAudio, against a private PulseAudio daemon that each test
+// starts and stops itself (null sinks "room" and "micfeed"), and without any daemon at all.
+// Skipped cleanly where PulseAudio cannot start. Every wait is bounded; no process is left.
+#include <signal.h>
+#include <unistd.h>
+#include <poll.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "audio/audio.h"
+#include "support/temp_dir.h"
+#include "util/subprocess.h"
+
+namespace vesperine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kPi = 3.14159265358979323846;
+
+// Sets environment variables for the test's life and puts the old values back afterwards.
+class ScopedEnv {
+ public:
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A private sound world: its own runtime folder and home, so neither this process's PortAudio
+// nor the tools can reach any other PulseAudio, and nothing starts one on its own.
+void isolate(ScopedEnv& env, const test::TempDir& dir) {
+  std::filesystem::create_directories(dir / "run");
+  std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(dir / "home");
+  test::write_file(dir / "client.conf", "autospawn = no\n");
+  env.set("XDG_RUNTIME_DIR", (dir / "run").string());
+  env.set("HOME", (dir / "home").string());
+  env.set("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
+  env.set("PULSE_CLIENTCONFIG", (dir / "client.conf").string());
+  env.set("PULSE_SERVER", std::nullopt);
+  env.set("PULSE_SINK", std::nullopt);
+  env.set("PULSE_SOURCE", std::nullopt);
+}
+
+template <class Pred>
+bool wait_until(double limit_s, Pred pred) {
+  const auto until = Clock::now() + std::chrono::duration<double>(limit_s);
+  while (!pred()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool ok(const std::vector<std::string>& argv) {
+  auto run = run_and_capture(argv, 10);
+  return run && run->status.success();
+}
+
+std::unique_ptr<Subprocess> spawn_quiet(std::vector<std::string> argv, bool pipe_out = false) {
+  SpawnOptions options;
+  options.argv = std::move(argv);
+  options.pipe_stdout = pipe_out;
+  options.stdout_to_null = !pipe_out;
+  options.stderr_to_null = true;
+  auto spawned = Subprocess::spawn(options);
+  return spawned ? std::move(spawned.value()) : nullptr;
+}
+
+// Raw f32le stereo 48 kHz: a 440 Hz sine of the given amplitude.
+void write_tone(const std::filesystem::path& path, float amplitude, double seconds) {
+  const size_t frames = static_cast<size_t>(seconds * 48000);
+  std::string bytes(frames * 8, '\0');
+  for (size_t i = 0; i < frames; ++i) {
+    const float v = amplitude * static_cast<float>(std::sin(2 * kPi * 440.0 * i / 48000.0));
+    std::memcpy(&bytes[i * 8], &v, 4);
+    std::memcpy(&bytes[i * 8 + 4], &v, 4);
+  }
+  test::write_file(path, bytes);
+}
+
+class PulseDaemon {
+ public:
+  explicit PulseDaemon(const test::TempDir& dir) : dir_(dir) {}
+  ~PulseDaemon() {
+    // Clients first, then the daemon; each stop kills and waits for its own child only.
+    for (auto* child : {&feeder_, &keepalive_, &daemon_}) {
+      if (*child) (*child)->stop(2.0);
+    }
+  }
+
+  // False when PulseAudio cannot be started here (the test then skips).
+  bool start() {
+    daemon_ = spawn_quiet({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+                           "--system=false", "--use-pid-file=no", "-n",
+                           "--load=module-native-protocol-unix",
+                           "--load=module-null-sink sink_name=room rate=48000",
+                           "--load=module-null-sink sink_name=micfeed rate=48000",
+                           "--log-target=file:" + (dir_ / "pulse.log").string()});
+    if (!daemon_) return false;
+    if (!wait_until(10, [&] { return !daemon_->running() ? true : ok({"pactl", "info"}); }) ||
+        !daemon_->running()) {
+      return false;
+    }
+    if (!ok({"pactl", "set-default-sink", "room"}) ||
+        !ok({"pactl", "set-default-source", "micfeed.monitor"})) {
+      return false;
+    }
+    // A connected low-latency stream keeps the null sink from idling into 2 s blocks.
+    keepalive_ = spawn_quiet({"pacat", "--raw", "--latency-msec=10", "--format=s16le",
+                              "--rate=48000", "--channels=2", "-d", "room", "/dev/zero"});
+    return keepalive_ != nullptr;
+  }
+
+  // Plays a raw tone file into the "micfeed" sink, whose monitor is the default input.
+  bool feed_microphone(const std::filesystem::path& raw_tone) {
+    feeder_ = spawn_quiet({"pacat", "--raw", "--latency-msec=10", "--format=float32le",
+                           "--rate=48000", "--channels=2", "-d", "micfeed", raw_tone.string()});
+    return feeder_ != nullptr;
+  }
+
+ private:
+  const test::TempDir& dir_;
+  std::unique_ptr<Subprocess> daemon_;
+  std::unique_ptr<Subprocess> keepalive_;
+  std::unique_ptr<Subprocess> feeder_;
+};
+
+// The loudest sample on the room sink's monitor within `limit_s`, stopping early once
+// `enough` is seen.
+float room_monitor_peak(double limit_s, float enough) {
+  auto rec = spawn_quiet({"parec", "--raw", "--latency-msec=10", "--format=float32le",
+                          "--rate=48000", "--channels=2", "-d", "room.monitor"},
+                         true);
+  if (!rec) return -1;
+  float peak = 0;
+  std::vector<float> buffer(4096);
+  const auto until = Clock::now() + std::chrono::duration<double>(limit_s);
+  while (Clock::now() < until && peak < enough) {
+    pollfd pfd{rec->stdout_fd(), POLLIN, 0};
+    if (::poll(&pfd, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(rec->stdout_fd(), buffer.data(), buffer.size() * 4);
+    if (n <= 0) break;
+    for (size_t i = 0; i < static_cast<size_t>(n) / 4; ++i) {
+      peak = std::max(peak, std::fabs(buffer[i]));
+    }
+  }
+  rec->stop(1.0);
+  return peak;
+}
+
+class PulseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    isolate(env_, dir_);
+    if (!daemon_.start()) GTEST_SKIP() << "PulseAudio cannot start on this machine";
+  }
+  void TearDown() override {
+    // Close the streams before the daemon goes.
+    if (audio_) {
+      EXPECT_TRUE(audio_->stop_devices(10.0));
+    }
+  }
+
+  test::TempDir dir_;
+  ScopedEnv env_;
+  PulseDaemon daemon_{dir_};
+  std::shared_ptr<Audio> audio_;
+};
+
+TEST_F(PulseTest, MicrophoneListensAndItsMeterMoves) {
+  write_tone(dir_ / "tone.raw", 0.5f, 20.0);
+  ASSERT_TRUE(daemon_.feed_microphone(dir_ / "tone.raw"));
+  audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio_, std::nullopt);
+  audio_->set_mic_device("");
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status().starts_with("Listening: "); }))
+      << audio_->mic_status();
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->speaker_status().starts_with("Room sound: "); }))
+      << audio_->speaker_status();
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->meters().mic > 0.3f; }))
+      << "mic level " << audio_->meters().mic;
+  EXPECT_LE(audio_->meters().mic, 0.55f);
+  // Off again: the status says so and the level falls away.
+  audio_->set_mic_device(std::nullopt);
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Microphone off"; }));
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->meters().mic < 0.01f; }));
+}
+
+TEST_F(PulseTest, RoomSoundReachesTheSpeakers) {
+  write_tone(dir_ / "tone.raw", 0.5f, 2.0);
+  // The test's tone as a file FFmpeg can read: raw f32le needs its format named, so wrap it.
+  ASSERT_TRUE(ok({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "f32le",
+                  "-ar", "48000", "-ac", "2", "-i", (dir_ / "tone.raw").string(), "-c:a",
+                  "pcm_f32le", "-y", (dir_ / "tone.wav").string()}));
+  audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle("ffmpeg"));
+  audio_->edit_controls([](Controls& c) { c.music_gain = 1.0f; });
+  Audio::start(audio_, std::nullopt);
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->speaker_status().starts_with("Room sound: "); }))
+      << audio_->speaker_status();
+  audio_->play_file("music", (dir_ / "tone.wav").string(), SoundKind::Music, 1.0f, 0.0f, true);
+  const float peak = room_monitor_peak(10.0, 0.45f);
+  EXPECT_GT(peak, 0.45f);
+  EXPECT_LT(peak, 0.56f);
+  EXPECT_GT(audio_->meters().room, 0.4f);
+
+  // Monitor off: the room goes quiet while the stream keeps the sound.
+  audio_->edit_controls([](Controls& c) { c.monitor_on = false; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the room ring run dry
+  EXPECT_LT(room_monitor_peak(0.5, 1.0f), 0.01f);
+  EXPECT_GT(audio_->meters().stream, 0.4f);
+  audio_->fade_out("music", 0.05f);
+}
+
+TEST(NoSoundServer, NoDeviceIsANormalState) {
+  test::TempDir dir;
+  ScopedEnv env;
+  isolate(env, dir);
+  if (!list_audio_devices(true).empty() || !list_audio_devices(false).empty()) {
+    GTEST_SKIP() << "this machine has sound devices without a sound server";
+  }
+  auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio, "Speakers that are not there");
+  audio->set_mic_device("");
+  EXPECT_TRUE(wait_until(10, [&] {
+    return audio->speaker_status() == "Speaker problem: No speakers found";
+  })) << audio->speaker_status();
+  EXPECT_TRUE(wait_until(10, [&] {
+    return audio->mic_status() == "Microphone problem: No microphone found";
+  })) << audio->mic_status();
+  EXPECT_TRUE(audio->stop_devices(10.0));
+}
+
+}  // namespace
+}  // namespace vesperine
