@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "util/text.h"
@@ -77,23 +78,37 @@ void append_shortest(std::string& out, T value, int min_exp, int max_exp) {
 
 }  // namespace
 
+bool utf8_valid_fast(std::string_view text) {
+  // ASCII needs no decoding; check whole words at a time and decode from the first other byte.
+  size_t i = 0;
+  while (i + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i == text.size() || is_valid_utf8(text.substr(i));
+}
+
 void append_json_double(std::string& out, double value) { append_shortest(out, value, -5, 16); }
 void append_json_float(std::string& out, float value) { append_shortest(out, value, -6, 13); }
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string repaired;
-  if (!is_valid_utf8(text)) {
-    repaired = utf8_lossy(text);
-    text = repaired;
+  if (!utf8_valid_fast(text)) {
+    const std::string repaired = utf8_lossy(text);
+    append_json_string(out, repaired);
+    return;
   }
   out.push_back('"');
-  size_t run = 0;  // start of the current run of bytes copied as they are
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  const char* run = text.data();  // start of the bytes copied as they are
+  const char* const end = text.data() + text.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
+    out.append(run, static_cast<size_t>(p - run));
+    run = p + 1;
     switch (c) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -108,7 +123,7 @@ void append_json_string(std::string& out, std::string_view text) {
         out.push_back(kHex[c & 15]);
     }
   }
-  out.append(text.substr(run));
+  out.append(run, static_cast<size_t>(end - run));
   out.push_back('"');
 }
 

@@ -16,6 +16,9 @@ namespace vesperine {
 void append_json_double(std::string& out, double value);
 void append_json_float(std::string& out, float value);
 
+// is_valid_utf8 with a fast path for ASCII text.
+bool utf8_valid_fast(std::string_view text);
+
 // A JSON string with the file's escapes; invalid UTF-8 is replaced by U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "model/settings_file.h"
 
 #include "model/codec.h"
+#include "model/json_writer.h"
 #include "util/text.h"
 
 namespace vesperine {
@@ -12,7 +13,7 @@ std::string serialize_saved(const Saved& saved) {
 }
 
 Result<Saved> parse_saved(std::string_view text) {
-  if (!is_valid_utf8(text)) return Error{"the text is not valid UTF-8"};
+  if (!utf8_valid_fast(text)) return Error{"the text is not valid UTF-8"};
   try {
     JsonReader reader(text);
     Saved saved = codec::read_saved(reader);
