@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string_view>
 
@@ -108,24 +109,30 @@ unsigned capability_score(const std::set<std::string>& devices, const FfmpegInfo
 
 std::optional<ProbeResult> probe_ffmpeg(const std::string& path) {
   if (!is_regular_file(path)) return std::nullopt;
-  const auto version = run(path, {"-hide_banner", "-version"});
+  // The four questions are independent, and FFmpeg takes a noticeable time to start, so they
+  // are asked at once; the answers are used only when "-version" succeeded.
+  auto ask = [&path](std::vector<std::string> args) {
+    return std::async(std::launch::async, [&path, args = std::move(args)] { return run(path, args); });
+  };
+  auto version_run = ask({"-hide_banner", "-version"});
+  auto encoders_run = ask({"-hide_banner", "-encoders"});
+  auto stats_run = ask({"-hide_banner", "-stats_period", "1", "-version"});
+  auto devices_run = ask({"-hide_banner", "-devices"});
+  const auto version = version_run.get();
+  const auto encoders = encoders_run.get();
+  const auto stats = stats_run.get();
+  const auto listing = devices_run.get();
   if (!version || version->timed_out || !version->status.success()) return std::nullopt;
+
   ProbeResult result;
   result.info.path = path;
   const std::string out = utf8_lossy(version->out);
   const auto lines = split_lines(out);
   if (!lines.empty()) result.info.version = std::string(lines.front());
-
-  if (const auto encoders = run(path, {"-hide_banner", "-encoders"})) {
-    result.info.encoders = parse_encoder_listing(utf8_lossy(encoders->out));
-  }
-  if (const auto stats = run(path, {"-hide_banner", "-stats_period", "1", "-version"})) {
-    result.info.stats_period = !stats->timed_out && stats->status.success();
-  }
+  if (encoders) result.info.encoders = parse_encoder_listing(utf8_lossy(encoders->out));
+  result.info.stats_period = stats && !stats->timed_out && stats->status.success();
   std::set<std::string> devices;
-  if (const auto listing = run(path, {"-hide_banner", "-devices"})) {
-    devices = parse_device_listing(utf8_lossy(listing->out));
-  }
+  if (listing) devices = parse_device_listing(utf8_lossy(listing->out));
   result.score = capability_score(devices, result.info);
   return result;
 }
@@ -203,9 +210,15 @@ std::optional<FfmpegInfo> find_ffmpeg(const std::string& configured,
   }
   if (!found) return std::nullopt;
   // A hardware encoder is offered only when it can encode here: compiled in is not enough.
-  std::vector<std::string> usable;
+  std::vector<std::future<bool>> trials;
   for (const std::string& encoder : found->encoders) {
-    if (encoder == "libx264" || trial_encode(found->path, encoder)) usable.push_back(encoder);
+    trials.push_back(std::async(std::launch::async, [&path = found->path, encoder] {
+      return encoder == "libx264" || trial_encode(path, encoder);
+    }));
+  }
+  std::vector<std::string> usable;
+  for (size_t i = 0; i < trials.size(); ++i) {
+    if (trials[i].get()) usable.push_back(found->encoders[i]);
   }
   found->encoders = std::move(usable);
   return found;
