@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "audio/audio.h"
+#include "stream/encoder.h"
 #include "util/time.h"
 
 namespace vesperine {
@@ -33,6 +34,19 @@ class EngineRenderSources final : public RenderSources {
  private:
   Media& media_;
   PictureCache& pictures_;
+};
+
+// An encoder seen as a frame sink.
+class EncoderSink final : public FrameSink {
+ public:
+  explicit EncoderSink(std::shared_ptr<Encoder> encoder) : encoder_(std::move(encoder)) {}
+  bool is_running() const override { return encoder_->is_running(); }
+  void push_frame(const SharedFrame& frame, uint32_t width, uint32_t height) override {
+    encoder_->push_frame(frame, width, height);
+  }
+
+ private:
+  std::shared_ptr<Encoder> encoder_;
 };
 
 SharedFrame zero_frame(uint32_t width, uint32_t height) {
@@ -109,6 +123,10 @@ uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width,
   return serial;
 }
 
+void Engine::add_encoder(std::shared_ptr<Encoder> encoder) {
+  if (encoder) add_frame_sink(std::make_shared<EncoderSink>(std::move(encoder)));
+}
+
 void Engine::add_frame_sink(std::shared_ptr<FrameSink> sink) {
   if (!sink) return;
   std::lock_guard lock(sinks_mutex_);
@@ -120,7 +138,7 @@ size_t Engine::sink_count() const {
   return sinks_.size();
 }
 
-void Engine::offer_stream_frame(const SharedFrame& frame) {
+void Engine::offer_stream_frame(const SharedFrame& frame, uint32_t width, uint32_t height) {
   std::vector<std::shared_ptr<FrameSink>> dropped;
   {
     std::lock_guard lock(sinks_mutex_);
@@ -128,7 +146,7 @@ void Engine::offer_stream_frame(const SharedFrame& frame) {
                                       [](const auto& sink) { return sink->is_running(); });
     dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(sinks_.end()));
     sinks_.erase(keep, sinks_.end());
-    for (const auto& sink : sinks_) sink->push_frame(frame);
+    for (const auto& sink : sinks_) sink->push_frame(frame, width, height);
   }
   // `dropped` may hold the last reference to a stopped encoder; it goes away here, unlocked.
 }

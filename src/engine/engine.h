@@ -30,6 +30,7 @@
 namespace vesperine {
 
 class Audio;
+class Encoder;
 
 // The last published pair of output pictures.
 struct OutputFrames {
@@ -120,11 +121,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // ---- Frame sinks (the `sinks` lock) ----
   // Starting the live stream or a recording adds its encoder; it receives the stream frame from
   // the next tick on and is dropped by the compositor once it no longer runs.
+  void add_encoder(std::shared_ptr<Encoder> encoder);
   void add_frame_sink(std::shared_ptr<FrameSink> sink);
   size_t sink_count() const;
   // Compositor only: drops every sink that stopped (keeping the others' order), then offers the
   // frame to each remaining one in order.
-  void offer_stream_frame(const SharedFrame& frame);
+  void offer_stream_frame(const SharedFrame& frame, uint32_t width, uint32_t height);
 
   // ---- Repaint handle (the `repaint` lock) ----
   // Set once at start, before the compositor starts; cleared (null) before the window system

@@ -32,7 +32,7 @@ class FrameSink {
   // False once the sink's job has ended; the compositor then drops it.
   virtual bool is_running() const = 0;
   // The newest stream frame (width x height x 4 RGBA bytes); must never block.
-  virtual void push_frame(const SharedFrame& frame) = 0;
+  virtual void push_frame(const SharedFrame& frame, uint32_t width, uint32_t height) = 0;
 };
 
 // Where the compositor reports, after each render, which sources the pictures need.

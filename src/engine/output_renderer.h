@@ -1,0 +1,33 @@
+// What the compositor loop asks of the renderer: draw whole outputs into byte buffers and
+// report which picture sources the render used and whether the picture is still moving. The
+// Canvas (canvas.h) is the real one; loop tests use a fake.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/frame_pool.h"
+#include "engine/ports.h"
+
+namespace vesperine {
+
+struct LiveState;
+
+class OutputRenderer {
+ public:
+  virtual ~OutputRenderer() = default;
+
+  // A render of both outputs begins: the used sources and the animating flag are cleared.
+  virtual void begin_render() = 0;
+  // Draws output `index` (0 screen, 1 stream) of `live` at time `t` into `pixels`, which holds
+  // width x height x 4 bytes of an older frame; every byte is overwritten. The renderer may
+  // swap the vector for another of the same size.
+  virtual void render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
+                             const LiveState& live, int index, double t,
+                             RenderSources& sources) = 0;
+  // Every source key drawn since begin_render, with its flags (bit 0: a video with sound).
+  virtual const WantedSources& used_sources() const = 0;
+  // Whether something drawn since begin_render moves without a change of the live state.
+  virtual bool animating() const = 0;
+};
+
+}  // namespace vesperine
