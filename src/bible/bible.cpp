@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bible/lower_case.h"
 #include "util/text.h"
 
 namespace vesperine {
@@ -43,15 +44,24 @@ Bible::Bible(std::string abbr, std::string name, std::vector<Verse> verses)
   std::erase_if(verses_, [](const Verse& v) { return v.book >= kBookCount; });
   group_scattered_chapters(verses_);
 
+  bible_detail::BulkLowerCaser lower_caser;
   chapter_index_.reserve(1400);
-  lower_texts_.reserve(verses_.size());
+  lower_starts_.reserve(verses_.size() + 1);
+  size_t text_bytes = 0;
+  for (const Verse& v : verses_) text_bytes += v.text.size() + 1;
+  lower_blob_.reserve(text_bytes + text_bytes / 16);
   for (size_t i = 0; i < verses_.size(); ++i) {
-    const Verse& v = verses_[i];
+    Verse& v = verses_[i];
+    // Verse texts go on air and into the saved file: they must be valid UTF-8.
+    if (!bible_detail::is_ascii(v.text) && !is_valid_utf8(v.text)) v.text = utf8_lossy(v.text);
     const auto [it, inserted] = chapter_index_.try_emplace(chapter_key(v.book, v.chapter), i, i + 1);
     if (!inserted) it->second.second = i + 1;
     chapter_counts_[v.book] = std::max(chapter_counts_[v.book], v.chapter);
-    lower_texts_.push_back(to_lower(v.text));
+    lower_starts_.push_back(lower_blob_.size());
+    lower_caser.append_lower(lower_blob_, v.text);
+    lower_blob_.push_back('\n');
   }
+  lower_starts_.push_back(lower_blob_.size());
 }
 
 std::optional<std::pair<size_t, size_t>> Bible::chapter_range(uint8_t book, uint16_t chapter) const {

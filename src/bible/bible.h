@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,16 +28,23 @@ struct Verse {
 
 class Bible {
  public:
-  // Builds the indexes. Verses whose book is above 65 are left out. When a chapter's verses are
-  // scattered through the list, its later verses are moved up behind its first run (keeping
-  // their order), so that a chapter is always one unbroken range of `verses()`.
+  // Builds the indexes; invalid UTF-8 in a text becomes U+FFFD. Verses whose book is above 65
+  // are left out. When a chapter's verses are scattered through the list, its later verses are
+  // moved up behind its first run (keeping their order), so that a chapter is always one
+  // unbroken range of `verses()`.
   Bible(std::string abbr, std::string name, std::vector<Verse> verses);
 
   const std::string& abbr() const { return abbr_; }
   const std::string& name() const { return name_; }
   const std::vector<Verse>& verses() const { return verses_; }
-  // Each verse's text lower-cased with full Unicode case mapping, at the same index.
-  const std::vector<std::string>& lower_texts() const { return lower_texts_; }
+  // Verse i's text lower-cased with full Unicode case mapping (for word search).
+  std::string_view lower_text(size_t i) const {
+    return std::string_view(lower_blob_).substr(lower_starts_[i], lower_starts_[i + 1] - 1 - lower_starts_[i]);
+  }
+  // All lower-cased texts in verse order, each followed by a line feed, so that a search can
+  // scan one buffer; lower_starts()[i] is where verse i begins (one more entry at the end).
+  const std::string& lower_blob() const { return lower_blob_; }
+  const std::vector<size_t>& lower_starts() const { return lower_starts_; }
   // Highest chapter number per book, 0 for a book without verses.
   const std::array<uint16_t, kBookCount>& chapter_counts() const { return chapter_counts_; }
   // Half-open index range into verses() of a chapter; none when the chapter does not occur.
@@ -46,7 +54,8 @@ class Bible {
   std::string abbr_;
   std::string name_;
   std::vector<Verse> verses_;
-  std::vector<std::string> lower_texts_;
+  std::string lower_blob_;
+  std::vector<size_t> lower_starts_;
   // Key: book << 16 | chapter.
   std::unordered_map<uint32_t, std::pair<size_t, size_t>> chapter_index_;
   std::array<uint16_t, kBookCount> chapter_counts_{};

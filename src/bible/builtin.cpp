@@ -6,7 +6,6 @@
 
 #include "bible/bible.h"
 #include "bible/number_field.h"
-#include "util/text.h"
 
 namespace vesperine {
 
@@ -88,10 +87,8 @@ std::vector<Verse> parse_builtin_lines(std::string_view text) {
 }
 
 Bible load_builtin_bible(std::string abbr, std::string name, std::span<const unsigned char> gz) {
-  std::string text = gunzip(gz);
-  // Verse texts go on air and into the saved file; they must be valid UTF-8.
-  if (!is_valid_utf8(text)) text = utf8_lossy(text);
-  return Bible(std::move(abbr), std::move(name), parse_builtin_lines(text));
+  // Bible's constructor mends any invalid UTF-8 in the verse texts.
+  return Bible(std::move(abbr), std::move(name), parse_builtin_lines(gunzip(gz)));
 }
 
 }  // namespace vesperine

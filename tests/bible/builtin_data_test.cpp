@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "bible/bible.h"
+#include "util/text.h"
 
 namespace vesperine {
 namespace {
@@ -54,7 +55,10 @@ TEST_F(BuiltinBibles, CoverageAndChapters) {
       EXPECT_EQ(john3[i].chapter, 3);
       EXPECT_EQ(john3[i].verse, i + 1);
     }
-    ASSERT_EQ(bible.lower_texts().size(), bible.verses().size());
+    ASSERT_EQ(bible.lower_starts().size(), bible.verses().size() + 1);
+    for (size_t i = 0; i < bible.verses().size(); ++i) {
+      ASSERT_EQ(bible.lower_text(i), to_lower(bible.verses()[i].text)) << i;
+    }
   }
 }
 

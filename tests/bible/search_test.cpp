@@ -40,6 +40,8 @@ TEST(SearchVerses, Table) {
       {"isn't", {7}},
       {"zebra", {}},
       {"kind love", {0}},
+      {"kind. be", {}},                   // never across the end of one verse into the next
+      {"doubled.", {5}},                  // up to the very end of a verse
   };
   for (const auto& [query, hits] : cases) {
     EXPECT_EQ(search_verses(bible, query, 150), hits) << query;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "bible/bible.h"
+#include "util/text.h"
 
 namespace vesperine {
 namespace {
@@ -19,6 +20,12 @@ std::vector<unsigned char> gzip_bytes(std::string_view text) {
   EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
   out.resize(zs.total_out);
   deflateEnd(&zs);
+  return out;
+}
+
+std::vector<std::string> lower_texts(const Bible& bible) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < bible.verses().size(); ++i) out.emplace_back(bible.lower_text(i));
   return out;
 }
 
@@ -73,7 +80,7 @@ TEST(BuiltinBible, DecompressesGzipAndToleratesDamage) {
   const Bible whole = load_builtin_bible("T", "Test", gz);
   EXPECT_EQ(whole.abbr(), "T");
   EXPECT_EQ(whole.verses().size(), 500u);
-  EXPECT_EQ(whole.lower_texts()[0], "verse number 1");
+  EXPECT_EQ(whole.lower_text(0), "verse number 1");
 
   // A cut-off member gives the verses inflated before the cut, never a crash.
   const std::span<const unsigned char> cut(gz.data(), gz.size() / 2);
@@ -99,15 +106,23 @@ TEST(BibleStore, IndexesChaptersAndLowerCases) {
   ASSERT_EQ(chapter_verses(bible, 0, 1).size(), 2u);
   EXPECT_EQ(chapter_verses(bible, 0, 1)[1].verse, 2);
   EXPECT_TRUE(chapter_verses(bible, 1, 1).empty());
-  EXPECT_EQ(bible.lower_texts(),
+  EXPECT_EQ(lower_texts(bible),
             (std::vector<std::string>{"in the beginning", "été", "x", "σας"}));
+
+  // Full case mapping can make a text longer; invalid bytes still give valid text.
+  std::string dotted;
+  for (int i = 0; i < 40; ++i) dotted += "\u0130";
+  const Bible odd("T", "Test", {{0, 1, 1, dotted}, {0, 1, 2, "A\xFF"}});
+  EXPECT_EQ(odd.lower_text(0), to_lower(dotted));
+  EXPECT_GT(odd.lower_text(0).size(), dotted.size());
+  EXPECT_EQ(odd.lower_text(1), "a\uFFFD");
 }
 
 TEST(BibleStore, LeavesOutBooksBeyondTheTable) {
   const Bible bible("T", "Test", {{66, 1, 1, "no such book"}, {0, 1, 1, "a"}, {255, 9, 9, "b"}});
   ASSERT_EQ(bible.verses().size(), 1u);
   EXPECT_EQ(bible.verses()[0].text, "a");
-  EXPECT_EQ(bible.lower_texts().size(), 1u);
+  EXPECT_EQ(lower_texts(bible), std::vector<std::string>{"a"});
 }
 
 TEST(BibleStore, ScatteredChapterNeverShowsOtherVerses) {
@@ -128,9 +143,8 @@ TEST(BibleStore, ScatteredChapterNeverShowsOtherVerses) {
   EXPECT_EQ(texts(0, 1), (std::vector<std::string>{"g1", "g2", "g3", "g2 again"}));
   EXPECT_EQ(texts(1, 1), (std::vector<std::string>{"e1", "e2"}));
   EXPECT_EQ(texts(0, 2), (std::vector<std::string>{"h1"}));
-  ASSERT_EQ(bible.lower_texts().size(), bible.verses().size());
   for (size_t i = 0; i < bible.verses().size(); ++i) {
-    EXPECT_EQ(bible.lower_texts()[i], bible.verses()[i].text);
+    EXPECT_EQ(bible.lower_text(i), bible.verses()[i].text);
   }
 }
 
