@@ -1,0 +1,119 @@
+// The recording end to end: real FFmpeg writing a fragmented MP4, read back with ffprobe.
+#include <signal.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "stream/encoder_e2e_support.h"
+#include "util/time.h"
+
+namespace vesperine::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = EncoderStatus::Kind;
+
+class RecordingTest : public EncoderTest {
+ protected:
+  EncoderJob recording_job() const {
+    EncoderJob job = base_job();
+    job.output_args = recording_output_args(path_.string());
+    job.label = "Recording";
+    job.record_path = path_.string();
+    return job;
+  }
+
+  TempDir dir_;
+  const std::filesystem::path path_ = dir_ / "Service 2024-05-05 10-00-00.mp4";
+};
+
+TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
+  auto encoder = start(recording_job());
+  ASSERT_TRUE(encoder);
+  ASSERT_TRUE(wait_until([&] { return encoder->connected->load(); }, 20.0));
+  const double connected_at = now_s();
+  std::this_thread::sleep_for(1500ms);
+  encoder->set_paused(true);
+  EXPECT_TRUE(encoder->is_paused());
+  EXPECT_TRUE(encoder->state_copy().paused_since.has_value());
+  std::this_thread::sleep_for(1000ms);
+  encoder->set_paused(false);
+  std::this_thread::sleep_for(1500ms);
+  pushers_.back()->stop();
+  const double stopped_at = now_s();
+  encoder->stop(bus_);
+  ASSERT_TRUE(wait_status(*encoder, Kind::Stopped, 15.0)) << joined_log(*encoder);
+  ASSERT_TRUE(encoder->wait_finished(15.0));
+
+  const EncoderState state = encoder->state_copy();
+  EXPECT_FALSE(state.paused_since.has_value());
+  EXPECT_NEAR(state.paused_total, 1.0, 0.15);
+  const double unpaused = stopped_at - connected_at - state.paused_total;
+
+  const Probe probe = probe_media(path_);
+  ASSERT_TRUE(probe.ok) << probe.error;
+  ASSERT_TRUE(probe.video && probe.audio);
+  EXPECT_EQ(probe.video->get("codec_name"), "h264");
+  EXPECT_EQ(probe.video->get("width"), "1280");
+  EXPECT_EQ(probe.video->get("height"), "720");
+  EXPECT_EQ(probe.audio->get("codec_name"), "aac");
+  EXPECT_EQ(probe.audio->get("sample_rate"), "48000");
+  EXPECT_EQ(probe.audio->get("channels"), "2");
+  // Exactly one frame per 1/30 s of unpaused time: no paused second, and no burst after it.
+  const int frames = std::atoi(probe.video->get("nb_read_frames").c_str());
+  EXPECT_NEAR(frames, unpaused * 30.0, 6.0) << "unpaused " << unpaused << " s";
+  EXPECT_NEAR(probe.duration, unpaused, 0.35);
+  const double sound = std::atof(probe.audio->get("duration").c_str());
+  EXPECT_NEAR(sound, unpaused, 0.35);
+}
+
+TEST_F(RecordingTest, FfmpegKilledMidRecordingLeavesAReadableFile) {
+  auto encoder = start(recording_job());
+  ASSERT_TRUE(encoder);
+  ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
+  // Until the first fragments have reached the disk (FFmpeg writes the file in large chunks).
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path_, error);
+        return !error && size > 100'000;
+      },
+      30.0));
+  const auto pid = encoder->child_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+  ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 10.0));
+  EXPECT_FALSE(encoder->state_copy().status.text.empty());
+
+  const Probe probe = probe_media(path_);
+  ASSERT_TRUE(probe.ok) << probe.error;
+  ASSERT_TRUE(probe.video);
+  EXPECT_GE(std::atoi(probe.video->get("nb_read_frames").c_str()), 30);
+  EXPECT_GT(probe.duration, 1.0);
+}
+
+TEST_F(RecordingTest, FramesOfTheWrongSizeAreRefused) {
+  auto started = start_encoder(recording_job(), bus_);
+  ASSERT_TRUE(started.ok()) << started.error();
+  auto encoder = started.value();
+  encoders_.push_back(encoder);
+  ASSERT_TRUE(wait_until([&] { return encoder->connected->load(); }, 20.0));
+  // A 1280x720 frame, and a frame of the right size claimed with the wrong shape.
+  const EncoderFrame big = std::make_shared<const std::vector<uint8_t>>(1280 * 720 * 4, 0x80);
+  const EncoderFrame small =
+      std::make_shared<const std::vector<uint8_t>>(kTestWidth * kTestHeight * 4, 0x40);
+  for (int tick = 0; tick < 45; ++tick) {
+    encoder->push_frame(big, 1280, 720);
+    encoder->push_frame(small, kTestHeight, kTestWidth);
+    encoder->push_frame(nullptr, kTestWidth, kTestHeight);
+    std::this_thread::sleep_for(33ms);
+  }
+  EXPECT_EQ(encoder->state_copy().frames, 0u);
+  EXPECT_EQ(encoder->state_copy().status.kind, Kind::Starting);
+  // Frames of the job's size go through.
+  pushers_.push_back(std::make_unique<FramePusher>(encoder, kTestWidth, kTestHeight));
+  EXPECT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
+}
+
+}  // namespace
+}  // namespace vesperine::test

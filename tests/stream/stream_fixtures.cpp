@@ -1,0 +1,303 @@
+#include "stream/stream_fixtures.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "stream/loopback.h"
+
+namespace vesperine::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+uint16_t free_port() {
+  auto port = reserve_loopback_port();
+  return port ? *port : 0;
+}
+
+bool wait_listening(uint16_t port, double timeout_s) {
+  const std::string local = fmt::format("0100007F:{:04X}", port);
+  return wait_until(
+      [&] {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        while (std::getline(table, line)) {
+          std::istringstream fields(line);
+          std::string slot, local_address, remote_address, state;
+          fields >> slot >> local_address >> remote_address >> state;
+          if (local_address == local && state == "0A") return true;
+        }
+        return false;
+      },
+      timeout_s);
+}
+
+bool wait_until(const std::function<bool()>& done, double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::vector<int> ffmpeg_children() {
+  std::vector<int> pids;
+  const int self = ::getpid();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string comm = text.substr(open + 1, close - open - 1);
+    std::istringstream rest(text.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == self && comm == "ffmpeg") pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+std::string find_program(const std::string& name) {
+  std::vector<std::string> folders;
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream list(path);
+    std::string folder;
+    while (std::getline(list, folder, ':')) folders.push_back(folder);
+  }
+  folders.insert(folders.end(), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+  for (const auto& folder : folders) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NginxRtmp::NginxRtmp() {
+  const std::string nginx = find_program("nginx");
+  const fs::path module = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
+  if (nginx.empty() || !fs::exists(module)) {
+    error_ = "nginx with the RTMP module (packages nginx, libnginx-mod-rtmp) is not installed";
+    return;
+  }
+  port_ = free_port();
+  const fs::path dir = dir_.path();
+  fs::create_directories(dir / "rec");
+  write_file(dir / "nginx.conf",
+             fmt::format(R"(load_module {module};
+daemon off;
+master_process off;
+worker_processes 1;
+error_log {dir}/error.log info;
+pid {dir}/nginx.pid;
+events {{ worker_connections 64; }}
+rtmp {{
+  server {{
+    listen 127.0.0.1:{port};
+    chunk_size 4096;
+    application live {{
+      live on;
+      record all;
+      record_path {dir}/rec;
+      record_unique off;
+    }}
+  }}
+}}
+)",
+                         fmt::arg("module", module.string()), fmt::arg("dir", dir.string()),
+                         fmt::arg("port", port_)));
+  SpawnOptions options;
+  options.argv = {nginx, "-c", (dir / "nginx.conf").string(), "-p", dir.string(), "-e",
+                  (dir / "error.log").string()};
+  options.stdout_to_null = options.stderr_to_null = true;
+  auto process = Subprocess::spawn(options);
+  if (!process) {
+    error_ = process.error();
+    return;
+  }
+  process_ = std::move(process).value();
+  if (!wait_listening(port_, 10.0)) {
+    error_ = "nginx did not start listening: " + read_file(dir / "error.log");
+    process_.reset();
+  }
+}
+
+NginxRtmp::~NginxRtmp() {
+  if (process_) process_->stop(3.0);
+}
+
+std::string NginxRtmp::server_url() const { return fmt::format("rtmp://127.0.0.1:{}/live", port_); }
+
+fs::path NginxRtmp::recording(const std::string& stream_name) const {
+  return dir_.path() / "rec" / (stream_name + ".flv");
+}
+
+void NginxRtmp::kill() {
+  if (process_) process_->kill_and_wait();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SilentServer::SilentServer() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(fd_, 8) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return;
+  }
+  port_ = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ToneBus::ToneBus() : thread_([this] { run(); }) {}
+
+ToneBus::~ToneBus() {
+  quit_.store(true);
+  thread_.join();
+}
+
+void ToneBus::subscribe(AudioSink sink) {
+  std::lock_guard lock(mutex_);
+  sinks_.push_back(std::move(sink));
+}
+
+void ToneBus::unsubscribe(uint64_t sink_id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(sinks_, [&](const AudioSink& sink) { return sink.id == sink_id; });
+}
+
+size_t ToneBus::subscribed() const {
+  std::lock_guard lock(mutex_);
+  return sinks_.size();
+}
+
+void ToneBus::run() {
+  auto next = std::chrono::steady_clock::now();
+  while (!quit_.load()) {
+    next += 10ms;
+    std::this_thread::sleep_until(next);
+    auto samples = std::make_shared<AudioBlockSamples>();
+    for (size_t frame = 0; frame < kBlockFrames; ++frame) {
+      const float value = static_cast<float>(0.2 * std::sin(phase_));
+      phase_ = std::fmod(phase_ + 2.0 * M_PI * 440.0 / kSampleRate, 2.0 * M_PI);
+      (*samples)[frame * 2] = value;
+      (*samples)[frame * 2 + 1] = value;
+    }
+    const AudioBlock block = std::move(samples);
+    std::lock_guard lock(mutex_);
+    for (auto& sink : sinks_) {
+      if (!sink.connected->load() || sink.paused->load()) continue;
+      if (sink.tx.try_send(block) != SendResult::Sent) sink.dropped->fetch_add(1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FramePusher::FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height)
+    : encoder_(std::move(encoder)) {
+  thread_ = std::thread([this, width, height] {
+    auto pixels = std::make_shared<std::vector<uint8_t>>(size_t{width} * height * 4);
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        uint8_t* p = pixels->data() + (size_t{y} * width + x) * 4;
+        p[0] = static_cast<uint8_t>(x * 255 / width);
+        p[1] = static_cast<uint8_t>(y * 255 / height);
+        p[2] = 96;
+        p[3] = 255;
+      }
+    }
+    const EncoderFrame frame = std::move(pixels);
+    auto next = std::chrono::steady_clock::now();
+    while (!quit_.load()) {
+      encoder_->push_frame(frame, width, height);
+      next += std::chrono::microseconds(33333);
+      std::this_thread::sleep_until(next);
+    }
+  });
+}
+
+FramePusher::~FramePusher() { stop(); }
+
+void FramePusher::stop() {
+  quit_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string ProbedStream::get(const std::string& key) const {
+  auto it = fields.find(key);
+  return it == fields.end() ? std::string() : it->second;
+}
+
+Probe probe_media(const fs::path& path) {
+  Probe probe;
+  auto run = run_and_capture({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                              "stream=codec_type,codec_name,profile,width,height,r_frame_rate,"
+                              "nb_read_frames,sample_rate,channels,duration:format=duration",
+                              path.string()},
+                             60.0);
+  if (!run) {
+    probe.error = run.error();
+    return probe;
+  }
+  if (!run->status.success()) {
+    probe.error = run->err;
+    return probe;
+  }
+  std::istringstream lines(run->out);
+  std::string line;
+  ProbedStream current;
+  bool in_stream = false, in_format = false;
+  while (std::getline(lines, line)) {
+    if (line == "[STREAM]") {
+      in_stream = true;
+      current = {};
+    } else if (line == "[/STREAM]") {
+      in_stream = false;
+      if (current.get("codec_type") == "video" && !probe.video) probe.video = current;
+      if (current.get("codec_type") == "audio" && !probe.audio) probe.audio = current;
+    } else if (line == "[FORMAT]") {
+      in_format = true;
+    } else if (line == "[/FORMAT]") {
+      in_format = false;
+    } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+      const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+      if (in_stream) current.fields[key] = value;
+      if (in_format && key == "duration") probe.duration = std::atof(value.c_str());
+    }
+  }
+  probe.ok = true;
+  return probe;
+}
+
+}  // namespace vesperine::test

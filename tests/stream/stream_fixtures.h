@@ -1,0 +1,114 @@
+// Real parts for the encoder's end-to-end tests, all on 127.0.0.1: an nginx RTMP server with its
+// own configuration in a temporary folder, a server that accepts TCP and never answers, a
+// stand-in mixer that feeds the encoder's sound sink every 10 ms, a stand-in compositor that
+// offers frames 30 times a second, and ffprobe.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/audio.h"
+#include "stream/encoder.h"
+#include "support/temp_dir.h"
+#include "util/subprocess.h"
+
+namespace vesperine::test {
+
+uint16_t free_port();
+// True once something listens on 127.0.0.1:port (read from the kernel's table, so a
+// one-connection receiver is not used up by the check).
+bool wait_listening(uint16_t port, double timeout_s);
+// Polls `done` every 20 ms until it holds or the time is up.
+bool wait_until(const std::function<bool()>& done, double timeout_s);
+// Process ids of this process's children whose name is "ffmpeg".
+std::vector<int> ffmpeg_children();
+std::string find_program(const std::string& name);  // an absolute path, or empty
+
+class NginxRtmp {
+ public:
+  // Starts nginx in the foreground on a free port; check ok() (and error()) after.
+  NginxRtmp();
+  ~NginxRtmp();
+  bool ok() const { return process_ != nullptr; }
+  const std::string& error() const { return error_; }
+  uint16_t port() const { return port_; }
+  std::string server_url() const;  // "rtmp://127.0.0.1:{port}/live"
+  std::filesystem::path recording(const std::string& stream_name) const;
+  void kill();  // SIGKILL, as a receiver that dies mid-stream
+
+ private:
+  TempDir dir_;
+  uint16_t port_ = 0;
+  std::unique_ptr<Subprocess> process_;
+  std::string error_;
+};
+
+// Accepts TCP connections (the kernel completes them) and never reads or answers.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// Delivers a 440 Hz tone to every subscribed sink that is connected and not paused, one block
+// per 10 ms, like the mixer (which skips paused sinks without owing them anything).
+class ToneBus : public SoundBus {
+ public:
+  ToneBus();
+  ~ToneBus() override;
+  void subscribe(AudioSink sink) override;
+  void unsubscribe(uint64_t sink_id) override;
+  size_t subscribed() const;
+
+ private:
+  void run();
+  mutable std::mutex mutex_;
+  std::vector<AudioSink> sinks_;  // guarded by mutex_
+  std::atomic<bool> quit_{false};
+  double phase_ = 0.0;  // mixer thread only
+  std::thread thread_;
+};
+
+// Offers a frame to an encoder every 1/30 s from its own thread, like the compositor.
+class FramePusher {
+ public:
+  FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height);
+  ~FramePusher();
+  void stop();
+
+ private:
+  std::shared_ptr<Encoder> encoder_;
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
+};
+
+struct ProbedStream {
+  std::map<std::string, std::string> fields;  // ffprobe's key=value pairs of one stream
+  std::string get(const std::string& key) const;
+};
+
+struct Probe {
+  bool ok = false;
+  std::string error;
+  double duration = 0.0;  // of the container
+  std::optional<ProbedStream> video;
+  std::optional<ProbedStream> audio;
+};
+
+// Reads a media file with ffprobe, counting the decoded video frames.
+Probe probe_media(const std::filesystem::path& path);
+
+}  // namespace vesperine::test
