@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/device_cache.h"
+#include "capture/device_lookup.h"
 
 namespace vesperine {
 namespace {
@@ -132,6 +133,22 @@ TEST(DeviceCache, RefreshListsAtMostOncePerThreeSeconds) {
   const auto devices = cache.list("/usr/bin/ffmpeg");
   EXPECT_EQ(devices.size(), 2u);
   EXPECT_EQ(cache.index_for_name("Cam"), std::nullopt);
+}
+
+TEST(DeviceCache, AnswersTheMediaManagersLookups) {
+  int calls = 0;
+  DeviceCache cache(
+      [&](const std::string&) -> std::optional<std::vector<VideoPair>> {
+        ++calls;
+        return std::vector<VideoPair>{{"1280x720+0+0", "Capture screen 0"}};
+      },
+      [] { return 5.0; });
+  const auto lookup = make_device_lookup(cache);
+  EXPECT_EQ(lookup->device_index_for_name("Capture screen 0"), std::nullopt);
+  lookup->refresh_device_cache("ffmpeg");
+  lookup->refresh_device_cache("ffmpeg");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lookup->device_index_for_name("Capture screen 0"), "1280x720+0+0");
 }
 
 TEST(DeviceScan, SendsOneResultAndSurvivesAGoneReceiver) {
