@@ -1,7 +1,9 @@
 // The sound device layer over PortAudio (through ALSA, and PulseAudio or PipeWire behind it).
 // PortAudio is not thread-safe: every call below is made under one process-wide lock; the
-// data callbacks make no PortAudio calls. Each layer holds one initialisation of PortAudio, so
-// a layer made while no stream is open scans the devices afresh.
+// data callbacks make no PortAudio calls. PortAudio is initialised once, at first use, and
+// stays so for the life of the process: the device list is the one seen then. (Rescanning
+// would mean closing the open microphone and speakers, and each ALSA rescan loads and drops
+// plugins that leak a little memory.)
 #include <portaudio.h>
 
 #include <algorithm>
@@ -29,26 +31,18 @@ std::string error_text(PaError error) {
   return text ? utf8_lossy(text) : "Unknown sound device error";
 }
 
-// One Pa_Initialize, matched by Pa_Terminate when the last layer or stream holding it goes.
-class Session {
- public:
-  Session() {
-    std::lock_guard lock(portaudio_lock());
+// Initialises PortAudio on first use; false when that failed (then there are no devices).
+// Call with portaudio_lock() held.
+bool ready_locked() {
+  static bool tried = false;
+  static bool ok = false;
+  if (!tried) {
+    tried = true;
     quiet_sound_library_errors();
-    ok_ = Pa_Initialize() == paNoError;
+    ok = Pa_Initialize() == paNoError;
   }
-  ~Session() {
-    if (!ok_) return;
-    std::lock_guard lock(portaudio_lock());
-    Pa_Terminate();
-  }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
+  return ok;
+}
 
 PaSampleFormat pa_format(SampleFormat format) {
   switch (format) {
@@ -91,9 +85,8 @@ int stream_callback(const void* input, void* output, unsigned long frames,
 
 class PortAudioStream : public SoundStream {
  public:
-  PortAudioStream(std::shared_ptr<Session> session, PaStream* stream,
-                  std::unique_ptr<CallbackState> state)
-      : session_(std::move(session)), stream_(stream), state_(std::move(state)) {}
+  PortAudioStream(PaStream* stream, std::unique_ptr<CallbackState> state)
+      : stream_(stream), state_(std::move(state)) {}
   ~PortAudioStream() override {
     std::lock_guard lock(portaudio_lock());
     Pa_AbortStream(stream_);
@@ -108,19 +101,16 @@ class PortAudioStream : public SoundStream {
   }
 
  private:
-  std::shared_ptr<Session> session_;  // outlives the stream
   PaStream* stream_;
   std::unique_ptr<CallbackState> state_;  // read by the callback until the stream is closed
 };
 
 class PortAudioLayer : public SoundLayer {
  public:
-  PortAudioLayer() : session_(std::make_shared<Session>()) {}
-
   std::vector<SoundDevice> devices() override {
     std::vector<SoundDevice> out;
-    if (!session_->ok()) return out;
     std::lock_guard lock(portaudio_lock());
+    if (!ready_locked()) return out;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
     if (!info) return out;
@@ -132,8 +122,8 @@ class PortAudioLayer : public SoundLayer {
   }
 
   std::optional<SoundDevice> default_device(bool input) override {
-    if (!session_->ok()) return std::nullopt;
     std::lock_guard lock(portaudio_lock());
+    if (!ready_locked()) return std::nullopt;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
     if (!info) return std::nullopt;
@@ -145,7 +135,7 @@ class PortAudioLayer : public SoundLayer {
   // The device's own rate, at most two channels, 32-bit float (PortAudio converts).
   Result<StreamConfig> default_config(const SoundDevice& device, bool input) override {
     std::lock_guard lock(portaudio_lock());
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device.id);
+    const PaDeviceInfo* info = ready_locked() ? Pa_GetDeviceInfo(device.id) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     const int channels = input ? info->maxInputChannels : info->maxOutputChannels;
     if (channels <= 0) {
@@ -167,7 +157,7 @@ class PortAudioLayer : public SoundLayer {
     state->input = input;
     state->bytes_per_sample = sample_bytes(config.format);
     std::lock_guard lock(portaudio_lock());
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device.id);
+    const PaDeviceInfo* info = ready_locked() ? Pa_GetDeviceInfo(device.id) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     PaStreamParameters params{};
     params.device = device.id;
@@ -181,7 +171,7 @@ class PortAudioLayer : public SoundLayer {
                       &stream_callback, state.get());
     if (error != paNoError) return Error{error_text(error)};
     return std::unique_ptr<SoundStream>(
-        std::make_unique<PortAudioStream>(session_, stream, std::move(state)));
+        std::make_unique<PortAudioStream>(stream, std::move(state)));
   }
 
  private:
@@ -195,8 +185,6 @@ class PortAudioLayer : public SoundLayer {
     }
     return device;
   }
-
-  std::shared_ptr<Session> session_;
 };
 
 }  // namespace

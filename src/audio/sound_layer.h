@@ -48,7 +48,7 @@ class SoundLayer {
                                                             DataCallback callback) = 0;
 };
 
-// Gives a layer with a fresh view of the devices for each device choice or listing.
+// Gives the layer to use for each device choice.
 using SoundLayerFactory = std::function<std::shared_ptr<SoundLayer>()>;
 
 // The PortAudio layer. Every PortAudio call of the process is made under one lock.

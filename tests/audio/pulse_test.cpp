@@ -240,7 +240,8 @@ TEST(NoSoundServer, NoDeviceIsANormalState) {
   ScopedEnv env;
   isolate(env, dir);
   if (!list_audio_devices(true).empty() || !list_audio_devices(false).empty()) {
-    GTEST_SKIP() << "this machine has sound devices without a sound server";
+    GTEST_SKIP() << "sound devices are listed without a sound server (real hardware, or a "
+                    "daemon seen earlier in this process)";
   }
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
   Audio::start(audio, "Speakers that are not there");
