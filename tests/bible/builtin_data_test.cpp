@@ -1,7 +1,6 @@
 // The two built-in Bibles as the program ships them: counts, coverage, clean text, samples.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "bible/bible.h"
 #include "util/text.h"
@@ -62,9 +61,31 @@ TEST_F(BuiltinBibles, CoverageAndChapters) {
   }
 }
 
+// Where words run together (a footnote removed without its space, a lost space after
+// punctuation) or a space stands before punctuation; npos when the text is clean.
+size_t glued_at(std::string_view t) {
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto punct = [](char c) { return std::string_view(",;:!?").find(c) != std::string_view::npos; };
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    const char a = t[i], b = t[i + 1];
+    if (lower(a) && upper(b)) return i;
+    if (punct(a) && (lower(b) || upper(b))) return i;
+    if (a == ' ' && (punct(b) || b == '.')) return i;
+    if (a == '.' && (lower(b) || upper(b)) && i >= 2 && lower(t[i - 1]) && lower(t[i - 2])) return i;
+  }
+  return std::string_view::npos;
+}
+
+TEST(GluedText, DetectorCatchesKnownExportFaults) {
+  for (std::string_view bad : {"his only bornSon", "Behold,I", "Dorcas.This", "coins ?"}) {
+    EXPECT_NE(glued_at(bad), std::string_view::npos) << bad;
+  }
+  EXPECT_EQ(glued_at("Yahweh is my shepherd; I shall lack nothing."), std::string_view::npos);
+}
+
 TEST_F(BuiltinBibles, CanonicalOrderAndCleanText) {
   // Markup remnants, footnote glue, pilcrows and run-together sentences all show up here.
-  const std::regex glued("[a-z][A-Z]|[,;:!?][A-Za-z]|[a-z]{2}\\.[A-Za-z]| [,;:!?.]");
   for (const Bible& bible : *bibles_) {
     SCOPED_TRACE(bible.abbr());
     const auto& verses = bible.verses();
@@ -81,7 +102,7 @@ TEST_F(BuiltinBibles, CanonicalOrderAndCleanText) {
       ASSERT_EQ(v.text.find_first_of("<>{}\\&\t\r\n"), std::string::npos) << v.text;
       ASSERT_EQ(v.text.find("\u00B6"), std::string::npos) << v.text;
       ASSERT_EQ(v.text.find("  "), std::string::npos) << v.text;
-      ASSERT_FALSE(std::regex_search(v.text, glued)) << v.text;
+      ASSERT_EQ(glued_at(v.text), std::string_view::npos) << v.text;
     }
   }
 }
