@@ -86,7 +86,8 @@ class SettingsStore {
 
   // Writes the whole file: folder created when missing, the text written to the temporary file
   // (0600, fresh, not through a link), flushed, renamed over the settings file, folder flushed.
-  // A failure leaves the previous file whole and returns a message for the operator.
+  // A failure leaves the previous file whole and returns what went wrong in plain words, a
+  // sentence to follow "Vesperine couldn't save your songs and settings: ".
   Status save_state(const Saved& saved);
 
   // True after load found an unreadable file that could not be moved aside: saving would

@@ -219,8 +219,8 @@ LoadOutcome SettingsStore::load_saved_state() {
 Status SettingsStore::save_state(const Saved& saved) {
   if (blocked_) {
     return Error{fmt::format(
-        "Vesperine didn't save your songs and settings, so that the old file it couldn't read "
-        "at {} isn't lost. Move that file somewhere else, then restart Vesperine.",
+        "the old settings file that it couldn't read is still at {}, and saving would overwrite "
+        "it. Move that file somewhere else, then restart Vesperine.",
         utf8_lossy(path()))};
   }
   std::error_code ignored;
@@ -231,8 +231,7 @@ Status SettingsStore::save_state(const Saved& saved) {
   options.rename = ops_.replace;
   const Status written = write_file_atomically(path(), serialize_saved(saved), options);
   if (!written.ok()) {
-    return Error{fmt::format("Vesperine couldn't save your songs and settings. {}.",
-                             utf8_lossy(written.error()))};
+    return Error{utf8_lossy(written.error()) + "."};
   }
   return {};
 }

@@ -135,7 +135,8 @@ TEST(SettingsStore, FileThatCanNeitherBeMovedNorCopiedIsNotReportedKeptNorOverwr
   EXPECT_EQ(unreadable->message().find("is kept at"), std::string::npos);
   EXPECT_TRUE(store.saving_blocked());
   const Status saved = store.save_state(sample());
-  EXPECT_FALSE(saved.ok());
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.error().find("Move that file somewhere else"), std::string::npos);
   EXPECT_EQ(test::read_file(store.path()), "{\"settings\": ");
   EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"vesperine.json"});
 }
@@ -154,8 +155,7 @@ TEST(SettingsStore, FailedRenameKeepsTheOldFileAndACompleteTemporaryFile) {
   changed.settings.church_name = "Changed";
   const Status status = store.save_state(changed);
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.error().find("Vesperine couldn't save your songs and settings."),
-            std::string::npos);
+  EXPECT_EQ(status.error(), "Couldn't replace " + store.path() + ": Input/output error.");
   EXPECT_EQ(test::read_file(store.path()), "old contents");
   EXPECT_EQ(test::read_file(store.temp_path()), serialize_saved(changed));
   EXPECT_EQ(mode_of(store.temp_path()), 0600u);
