@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -155,9 +156,29 @@ void Mixer::mix_sources(const Controls& controls) {
       }
     }
   }
-  // The decoders are killed and reaped outside the lock, so play_file and fade_out callers
-  // never wait for a process.
-  for (SoundSource& source : removed) source.shut_down();
+  if (removed.empty()) return;
+  // The decoders are killed and reaped off this thread: the mixer never waits for a process
+  // (one stuck in the kernel would otherwise stall every sink), and play_file and fade_out
+  // callers never wait for the sources lock meanwhile.
+  std::vector<std::unique_ptr<Subprocess>> children;
+  for (SoundSource& source : removed) {
+    source.stop->exchange(true);
+    std::lock_guard lock(source.child->mutex);
+    if (source.child->child) children.push_back(std::move(source.child->child));
+  }
+  removed.clear();  // closes the channels, which ends the readers
+  if (children.empty()) return;
+  auto reap = [](std::vector<std::unique_ptr<Subprocess>>& list) {
+    for (auto& child : list) child->kill_and_wait();
+  };
+  try {
+    std::thread([children = std::move(children), reap]() mutable {
+      set_thread_name("sound-reap");
+      reap(children);
+    }).detach();
+  } catch (const std::exception&) {
+    reap(children);
+  }
 }
 
 void Mixer::deliver(const AudioBlock& block) {
