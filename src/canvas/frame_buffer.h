@@ -18,15 +18,10 @@
 #include <span>
 #include <vector>
 
-namespace vesperine {
+// Colours are the saved data's Rgb (header-only; canvas does not link the model).
+#include "model/color.h"
 
-// A colour as the saved data holds it: 8-bit red, green, blue.
-struct Rgb {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  friend constexpr bool operator==(Rgb, Rgb) = default;
-};
+namespace vesperine {
 
 // Half-open pixel rectangle [x0, x1) x [y0, y1). Inside a frame it always lies within
 // 0..width and 0..height; it may be inverted, which lets nothing be drawn.
@@ -90,6 +85,7 @@ class FrameBuffer {
     std::vector<uint16_t> row_a;
     std::vector<uint16_t> row_b;
     std::vector<uint16_t> box_sum;
+    std::vector<uint8_t> out_row;
   };
   Scratch scratch_;
 };

@@ -1,12 +1,20 @@
-// Row kernels shared by the raster primitives. Each works on one run of whole pixels with the
-// blend of 256-step weights; they are written as flat loops over bytes with 16-bit
-// intermediates so that the compiler turns them into SIMD code on the x86-64 baseline (SSE2).
-// Internal to src/canvas and src/text.
+// Row kernels shared by the raster primitives. Each works on one run of whole pixels with
+// 256-step weights and 16-bit intermediates (c * (256 - a) + v * a never exceeds 65280), so a
+// 128-bit vector holds two pixels exactly. On x86-64 the bulk of a row goes through SSE2 (part
+// of the baseline: no -march needed); the scalar loop after it finishes the last pixels and
+// is the whole kernel elsewhere. Both compute the same integers.
+// Internal to src/canvas.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VESPERINE_RASTER_SSE2 1
+#endif
 
 #include "canvas/frame_buffer.h"
 
@@ -52,71 +60,192 @@ inline Span box_span(const FrameBuffer& frame, int32_t x, int32_t y, int32_t w, 
   return s;
 }
 
+// One channel: (old * (256 - a) + value * a) >> 8.
+inline uint8_t mix(uint32_t old, uint32_t value, uint32_t a) {
+  return static_cast<uint8_t>((old * (256 - a) + value * a) >> 8);
+}
+
+#if VESPERINE_RASTER_SSE2
+namespace sse {
+inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// Bytes 3, 7, 11, 15 (the alpha of four pixels).
+inline __m128i alpha_mask() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+// 16-bit lanes: the R, G, B lanes of two pixels set, the alpha lanes clear.
+inline __m128i rgb_lanes() { return _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0); }
+// (d * dw + s * sw) >> 8 on 16-bit lanes; the caller keeps every sum within 16 bits.
+inline __m128i mix16(__m128i d, __m128i dw, __m128i s, __m128i sw) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, dw), _mm_mullo_epi16(s, sw)), 8);
+}
+}  // namespace sse
+#endif
+
 // Plain stores of R, G, B; alpha untouched.
 inline void store_rgb(uint8_t* px, size_t n, Rgb c) {
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const uint32_t rgb = c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16);
+  const __m128i color = _mm_set1_epi32(static_cast<int>(rgb));
+  const __m128i keep = sse::alpha_mask();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = sse::load(px + 4 * i);
+    sse::store(px + 4 * i, _mm_or_si128(_mm_and_si128(d, keep), color));
+  }
+#endif
+  for (; i < n; ++i) {
     px[4 * i + 0] = c.r;
     px[4 * i + 1] = c.g;
     px[4 * i + 2] = c.b;
   }
 }
 
-// Blend every pixel with the colour at weight a (1..255); the alpha lane gets weight 0, which
-// leaves it as it was, so one formula serves all four bytes.
+// Blend every pixel with the colour at weight a (1..255). The alpha lane is given weight 0,
+// which leaves it as it was, so one formula serves all four bytes.
 inline void blend_rgb(uint8_t* px, size_t n, Rgb c, uint32_t a) {
-  const uint16_t ia = static_cast<uint16_t>(256 - a);
-  const uint16_t mul[4] = {ia, ia, ia, 256};
-  const uint16_t add[4] = {static_cast<uint16_t>(c.r * a), static_cast<uint16_t>(c.g * a),
-                           static_cast<uint16_t>(c.b * a), 0};
-  for (size_t i = 0; i < n * 4; i += 4) {
-    for (size_t k = 0; k < 4; ++k) {
-      px[i + k] = static_cast<uint8_t>(static_cast<uint16_t>(px[i + k] * mul[k] + add[k]) >> 8);
-    }
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const auto ia = static_cast<int16_t>(256 - a);
+  const __m128i mul = _mm_setr_epi16(ia, ia, ia, 256, ia, ia, ia, 256);
+  const auto r = static_cast<int16_t>(c.r * a), g = static_cast<int16_t>(c.g * a),
+             b = static_cast<int16_t>(c.b * a);
+  const __m128i add = _mm_setr_epi16(r, g, b, 0, r, g, b, 0);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = sse::load(px + 4 * i);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), mul), add), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), mul), add), 8);
+    sse::store(px + 4 * i, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint8_t* p = px + 4 * i;
+    p[0] = mix(p[0], c.r, a);
+    p[1] = mix(p[1], c.g, a);
+    p[2] = mix(p[2], c.b, a);
   }
 }
 
 // Opaque row copy: four bytes a pixel, then alpha 255.
 inline void copy_opaque(uint8_t* dst, const uint8_t* src, size_t n) {
-  for (size_t i = 0; i < n * 4; i += 4) {
-    dst[i + 0] = src[i + 0];
-    dst[i + 1] = src[i + 1];
-    dst[i + 2] = src[i + 2];
-    dst[i + 3] = 255;
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i opaque = sse::alpha_mask();
+  for (; i + 4 <= n; i += 4) sse::store(dst + 4 * i, _mm_or_si128(sse::load(src + 4 * i), opaque));
+#endif
+  for (; i < n; ++i) {
+    std::memcpy(dst + 4 * i, src + 4 * i, 3);
+    dst[4 * i + 3] = 255;
   }
+}
+
+// Copies R, G, B of each source pixel, keeping the destination's alpha (a weight of 256).
+inline void put_rgb(uint8_t* dst, const uint8_t* src, size_t n) {
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i keep = sse::alpha_mask();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = sse::load(dst + 4 * i);
+    const __m128i s = sse::load(src + 4 * i);
+    sse::store(dst + 4 * i, _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(keep, s)));
+  }
+#endif
+  for (; i < n; ++i) std::memcpy(dst + 4 * i, src + 4 * i, 3);
 }
 
 // Blend image pixels at one weight a (1..255), the image's alpha ignored.
 inline void blend_image_uniform(uint8_t* dst, const uint8_t* src, size_t n, uint32_t a) {
-  const uint16_t ia = static_cast<uint16_t>(256 - a);
-  const uint16_t wa = static_cast<uint16_t>(a);
-  for (size_t i = 0; i < n * 4; i += 4) {
-    for (size_t k = 0; k < 3; ++k) {
-      dst[i + k] = static_cast<uint8_t>(static_cast<uint16_t>(dst[i + k] * ia + src[i + k] * wa) >> 8);
-    }
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const auto ia = static_cast<int16_t>(256 - a);
+  const auto wa = static_cast<int16_t>(a);
+  const __m128i dw = _mm_setr_epi16(ia, ia, ia, 256, ia, ia, ia, 256);
+  const __m128i sw = _mm_setr_epi16(wa, wa, wa, 0, wa, wa, wa, 0);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = sse::load(dst + 4 * i);
+    const __m128i s = sse::load(src + 4 * i);
+    const __m128i lo = sse::mix16(_mm_unpacklo_epi8(d, zero), dw, _mm_unpacklo_epi8(s, zero), sw);
+    const __m128i hi = sse::mix16(_mm_unpackhi_epi8(d, zero), dw, _mm_unpackhi_epi8(s, zero), sw);
+    sse::store(dst + 4 * i, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    for (size_t k = 0; k < 3; ++k) dst[4 * i + k] = mix(dst[4 * i + k], src[4 * i + k], a);
   }
 }
 
 // Blend image pixels weighted by their own alpha times a (1..256): w = (alpha * a) >> 8.
 inline void blend_image_alpha(uint8_t* dst, const uint8_t* src, size_t n, uint32_t a) {
-  for (size_t i = 0; i < n * 4; i += 4) {
-    const uint16_t w = static_cast<uint16_t>((src[i + 3] * a) >> 8);
-    const uint16_t iw = static_cast<uint16_t>(256 - w);
-    for (size_t k = 0; k < 3; ++k) {
-      dst[i + k] = static_cast<uint8_t>(static_cast<uint16_t>(dst[i + k] * iw + src[i + k] * w) >> 8);
-    }
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i av = _mm_set1_epi16(static_cast<int16_t>(a));
+  const __m128i w256 = _mm_set1_epi16(256);
+  const __m128i rgb = sse::rgb_lanes();
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [&](__m128i d, __m128i s) {
+    // Each pixel's alpha into its four lanes, times a, >> 8; the alpha lane's weight is 0.
+    __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    w = _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(w, av), 8), rgb);
+    return sse::mix16(d, _mm_sub_epi16(w256, w), s, w);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = sse::load(dst + 4 * i);
+    const __m128i s = sse::load(src + 4 * i);
+    const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    sse::store(dst + 4 * i, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t w = (src[4 * i + 3] * a) >> 8;
+    for (size_t k = 0; k < 3; ++k) dst[4 * i + k] = mix(dst[4 * i + k], src[4 * i + k], w);
   }
 }
 
 // Blend the colour through coverage bytes: w = (a * m) >> 8 with a in 1..256. A zero byte
-// gives w = 0, which leaves the pixel unchanged, so no branch is needed.
+// gives w = 0, which leaves the pixel as it was, so runs of zero coverage are skipped.
 inline void blend_mask(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c, uint32_t a) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint16_t w = static_cast<uint16_t>((mask[i] * a) >> 8);
-    const uint16_t iw = static_cast<uint16_t>(256 - w);
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i av = _mm_set1_epi16(static_cast<int16_t>(a));
+  const __m128i w256 = _mm_set1_epi16(256);
+  const __m128i rgb = sse::rgb_lanes();
+  const __m128i color = _mm_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
+  const __m128i zero = _mm_setzero_si128();
+  auto four = [&](uint8_t* p, uint32_t m4) {
+    // Weights of four pixels, then each spread over its pixel's lanes (alpha lane 0).
+    const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero);
+    const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(m, av), 8);
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    const __m128i w01 = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), rgb);
+    const __m128i w23 = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), rgb);
+    const __m128i d = sse::load(p);
+    const __m128i lo = sse::mix16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(w256, w01), color, w01);
+    const __m128i hi = sse::mix16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(w256, w23), color, w23);
+    sse::store(p, _mm_packus_epi16(lo, hi));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i m16 = sse::load(mask + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(m16, zero)) == 0xFFFF) continue;
+    for (size_t q = 0; q < 16; q += 4) {
+      uint32_t m4;
+      std::memcpy(&m4, mask + i + q, 4);
+      if (m4 != 0) four(dst + 4 * (i + q), m4);
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, mask + i, 4);
+    if (m4 != 0) four(dst + 4 * i, m4);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (mask[i] == 0) continue;
+    const uint32_t w = (mask[i] * a) >> 8;
     uint8_t* p = dst + 4 * i;
-    p[0] = static_cast<uint8_t>(static_cast<uint16_t>(p[0] * iw + c.r * w) >> 8);
-    p[1] = static_cast<uint8_t>(static_cast<uint16_t>(p[1] * iw + c.g * w) >> 8);
-    p[2] = static_cast<uint8_t>(static_cast<uint16_t>(p[2] * iw + c.b * w) >> 8);
+    p[0] = mix(p[0], c.r, w);
+    p[1] = mix(p[1], c.g, w);
+    p[2] = mix(p[2], c.b, w);
   }
 }
 

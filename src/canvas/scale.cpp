@@ -7,6 +7,7 @@
 
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
+#include "canvas/scale_rows.h"
 #include "util/numeric.h"
 
 namespace vesperine {
@@ -27,20 +28,6 @@ constexpr bool reciprocal_exact() {
   return true;
 }
 static_assert(reciprocal_exact());
-
-// Writes the 8-bit colour of one pixel (R, G, B in c[0..2]) into the frame at weight a.
-inline void put_pixel(uint8_t* p, const uint32_t* c, uint32_t a) {
-  if (a >= 256) {
-    p[0] = static_cast<uint8_t>(c[0]);
-    p[1] = static_cast<uint8_t>(c[1]);
-    p[2] = static_cast<uint8_t>(c[2]);
-  } else {
-    const uint32_t ia = 256 - a;
-    p[0] = static_cast<uint8_t>((p[0] * ia + c[0] * a) >> 8);
-    p[1] = static_cast<uint8_t>((p[1] * ia + c[1] * a) >> 8);
-    p[2] = static_cast<uint8_t>((p[2] * ia + c[2] * a) >> 8);
-  }
-}
 
 template <class T>
 T* grow(std::vector<T>& v, size_t n) {
@@ -80,6 +67,7 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     const size_t first_col = static_cast<size_t>(col[0]);
     const size_t span_cols = static_cast<size_t>(col[n - 1] + kx) - first_col;
     uint16_t* sum = grow(scratch.box_sum, span_cols * 4);
+    uint8_t* out = grow(scratch.out_row, n * 4);
     const uint32_t m = reciprocal(static_cast<uint32_t>(kx * ky));
     for (int32_t j = s.y0; j < s.y1; ++j) {
       const float fy = (static_cast<float>(j) - y) * sy;
@@ -92,45 +80,36 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
         const uint8_t* srow = src + static_cast<size_t>(dy) * image_stride;
         for (size_t k = 0; k < span_cols * 4; ++k) sum[k] = static_cast<uint16_t>(sum[k] + srow[k]);
       }
-      uint8_t* dst = frame.row(j) + static_cast<size_t>(s.x0) * 4;
-      for (size_t i = 0; i < n; ++i) {
-        const uint16_t* b = sum + (static_cast<size_t>(col[i]) - first_col) * 4;
-        uint32_t c[3] = {0, 0, 0};
-        for (int32_t dx = 0; dx < kx; ++dx) {
-          c[0] += b[4 * dx + 0];
-          c[1] += b[4 * dx + 1];
-          c[2] += b[4 * dx + 2];
-        }
-        c[0] = (c[0] * m) >> 16;
-        c[1] = (c[1] * m) >> 16;
-        c[2] = (c[2] * m) >> 16;
-        put_pixel(dst + 4 * i, c, a);
+      switch (kx) {
+        case 2: raster::box_across<2>(sum, col, first_col, n, m, out); break;
+        case 3: raster::box_across<3>(sum, col, first_col, n, m, out); break;
+        default: raster::box_across<4>(sum, col, first_col, n, m, out); break;
       }
+      raster::put_row(frame.row(j) + static_cast<size_t>(s.x0) * 4, out, n, a);
     }
     return;
   }
 
-  // Bilinear: per-column source column and weight.
-  uint16_t* wcol = grow(scratch.col_weight, n);
+  // Bilinear: per-column source column and weights (256 - wx four times, then wx four times).
+  uint16_t* wcol = grow(scratch.col_weight, n * 8);
   const float max_fx = static_cast<float>(image_width - 2);
   for (size_t i = 0; i < n; ++i) {
     const float cx = static_cast<float>(s.x0 + static_cast<int32_t>(i)) + 0.5f;
     const float fx = static_cast<float>(clamp_finite((cx - x) * sx - 0.5f, 0.0, max_fx));
     const int32_t c0 = static_cast<int32_t>(fx);
     col[i] = c0;
-    wcol[i] = static_cast<uint16_t>((fx - static_cast<float>(c0)) * 256.0f);
+    const auto wx = static_cast<uint16_t>((fx - static_cast<float>(c0)) * 256.0f);
+    for (size_t k = 0; k < 4; ++k) {
+      wcol[8 * i + k] = static_cast<uint16_t>(256 - wx);
+      wcol[8 * i + 4 + k] = wx;
+    }
   }
-  // Filtered rows across: lane value P(c0) * (256 - wx) + P(c1) * wx, at most 65280.
+  // Filtered rows across, two kept: consecutive destination rows often share source rows.
   uint16_t* rows[2] = {grow(scratch.row_a, n * 4), grow(scratch.row_b, n * 4)};
   int32_t row_of[2] = {-1, -1};
-  auto filter_row = [&](int32_t r, uint16_t* out) {
-    const uint8_t* src = image.data() + static_cast<size_t>(r) * image_stride;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* p = src + static_cast<size_t>(col[i]) * 4;
-      const uint32_t wx = wcol[i];
-      const uint32_t iwx = 256 - wx;
-      for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
-    }
+  uint8_t* out = grow(scratch.out_row, n * 4);
+  auto filter_row = [&](int32_t r, uint16_t* into) {
+    raster::filter_across(image.data() + static_cast<size_t>(r) * image_stride, col, wcol, n, into);
   };
   // Returns row r filtered, reusing a cached row; never evicts the row `keep` points at.
   auto filtered = [&](int32_t r, const uint16_t* keep) -> const uint16_t* {
@@ -151,12 +130,8 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     const uint32_t iwy = 256 - wy;
     const uint16_t* h0 = filtered(r0, nullptr);
     const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
-    uint8_t* dst = frame.row(j) + static_cast<size_t>(s.x0) * 4;
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t c[3];
-      for (size_t k = 0; k < 3; ++k) c[k] = (h0[4 * i + k] * iwy + h1[4 * i + k] * wy) >> 16;
-      put_pixel(dst + 4 * i, c, a);
-    }
+    raster::combine_down(h0, h1, wy, n, out);
+    raster::put_row(frame.row(j) + static_cast<size_t>(s.x0) * 4, out, n, a);
   }
 }
 

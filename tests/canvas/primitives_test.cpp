@@ -14,7 +14,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr Rgb kRed{200, 10, 20};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kWhiteRgb{255, 255, 255};
 
 // A frame of grey (100, 100, 100, 255) pixels.
 FrameBuffer grey(int32_t w, int32_t h) {
@@ -168,7 +168,7 @@ TEST(Primitives, EdgeCases) {
       {"white glyph mask 255 at alpha 1 over black gives 254",
        [](FrameBuffer& f) {
          fill_rect(f, Rgb{0, 0, 0}, 0, 0, 200, 60, 1);
-         blend_glyph_mask(f, 4, 4, 2, 1, std::vector<uint8_t>{255, 0}, kWhite, 1);
+         blend_glyph_mask(f, 4, 4, 2, 1, std::vector<uint8_t>{255, 0}, kWhiteRgb, 1);
        },
        [](const FrameBuffer& f) { EXPECT_EQ(px(f, 4, 4), (std::vector<uint8_t>{254, 254, 254, 255})); EXPECT_EQ(px(f, 5, 4)[0], 0); }},
       {"mask at extreme positions draws nothing and does not overflow",

@@ -1,0 +1,82 @@
+// Full-frame raster primitives at 1080p, one core. Compare with BM_Memcpy1080p.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <vector>
+
+#include "canvas/frame_buffer.h"
+
+namespace {
+
+// The least disturbed repetition, for figures taken on a shared machine.
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+using vesperine::FrameBuffer;
+
+std::vector<uint8_t> pattern_image(int32_t w, int32_t h) {
+  std::vector<uint8_t> image(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+  return image;
+}
+
+// The black dim over a whole frame (a blend at alpha 0.25).
+void BM_FillRectBlend1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  frame.clear_opaque_black();
+  for (auto _ : state) {
+    vesperine::fill_rect(frame, vesperine::Rgb{20, 30, 40}, 0, 0, 1920, 1080, 0.25f);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillRectBlend1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
+// A frame-sized picture copied opaquely (a cached background).
+void BM_BlitOpaque1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  const std::vector<uint8_t> image = pattern_image(1920, 1080);
+  for (auto _ : state) {
+    vesperine::blit_image(frame, image, 1920, 1080, 0, 0, 1.0f, vesperine::ImageAlpha::Ignore);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BlitOpaque1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
+// A 2560 x 1600 picture to the full frame (slow zoom, or a screen source), bilinear.
+void BM_DrawImageScaled1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  frame.clear_opaque_black();
+  const std::vector<uint8_t> image = pattern_image(2560, 1600);
+  for (auto _ : state) {
+    vesperine::draw_image_scaled(frame, image, 2560, 1600, 0, 0, 1920, 1080, 1.0f);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawImageScaled1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
+// A frame-sized picture slightly enlarged (the slow zoom of a cover picture).
+void BM_DrawImageZoom1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  frame.clear_opaque_black();
+  const std::vector<uint8_t> image = pattern_image(1920, 1080);
+  for (auto _ : state) {
+    vesperine::draw_image_scaled(frame, image, 1920, 1080, -48, -27, 2016, 1134, 1.0f);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawImageZoom1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
+// A 3840 x 2160 picture to the full frame: box averaging.
+void BM_DrawImageBox1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  frame.clear_opaque_black();
+  const std::vector<uint8_t> image = pattern_image(3840, 2160);
+  for (auto _ : state) {
+    vesperine::draw_image_scaled(frame, image, 3840, 2160, 0, 0, 1920, 1080, 1.0f);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawImageBox1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
+}  // namespace

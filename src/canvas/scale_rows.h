@@ -1,0 +1,104 @@
+// Row kernels of draw_image_scaled, separable: a source row is filtered across into 16-bit
+// lanes, two filtered rows are combined downwards into 8-bit pixels. Internal to src/canvas.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "canvas/raster_rows.h"
+
+namespace vesperine::raster {
+
+// Across: for destination column i with source column c = col[i] and weights
+// weights[8i..8i+7] = (256 - wx) x 4, wx x 4, each lane of out[4i..4i+3] is
+// P(c) * (256 - wx) + P(c + 1) * wx (at most 65280).
+inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint16_t* weights,
+                          size_t n, uint16_t* out) {
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 2 <= n; i += 2) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(col[i])));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(col[i + 1])));
+    const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * i));
+    const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * i + 8));
+    const __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wa);
+    const __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb);
+    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), sum);
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint8_t* p = src_row + 4 * static_cast<size_t>(col[i]);
+    const uint32_t iwx = weights[8 * i];
+    const uint32_t wx = weights[8 * i + 4];
+    for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
+  }
+}
+
+// Down: out byte = (h0 * (256 - wy) + h1 * wy) >> 16 for every lane of n pixels.
+inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, size_t n,
+                         uint8_t* out) {
+  const uint32_t iwy = 256 - wy;
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(iwy));
+  const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(wy));
+  // The 32-bit sum's high half from 16-bit products: high halves plus the carry of the lows.
+  auto lanes = [&](const uint16_t* a, const uint16_t* b) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i lo_a = _mm_mullo_epi16(va, w0);
+    const __m128i lo_b = _mm_mullo_epi16(vb, w1);
+    const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(va, w0), _mm_mulhi_epu16(vb, w1));
+    const __m128i lo = _mm_add_epi16(lo_a, lo_b);
+    const __m128i carry = _mm_srli_epi16(
+        _mm_or_si128(_mm_and_si128(lo_a, lo_b), _mm_andnot_si128(lo, _mm_or_si128(lo_a, lo_b))), 15);
+    return _mm_add_epi16(hi, carry);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i first = lanes(h0 + 4 * i, h1 + 4 * i);
+    const __m128i second = lanes(h0 + 4 * i + 8, h1 + 4 * i + 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(first, second));
+  }
+#endif
+  for (size_t k = 4 * i; k < 4 * n; ++k) out[k] = static_cast<uint8_t>((h0[k] * iwy + h1[k] * wy) >> 16);
+}
+
+// Box average across: for destination column i, the kx column sums (4 lanes each, from
+// `sums`, which starts at source column `first`) from col[i] on, added and divided by the box
+// size through the exact reciprocal m: (sum * m) >> 16.
+template <int kx>
+inline void box_across(const uint16_t* sums, const int32_t* col, size_t first, size_t n,
+                       uint32_t m, uint8_t* out) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t* b = sums + (static_cast<size_t>(col[i]) - first) * 4;
+    // Four 16-bit lanes in one word: a box sum is at most 16 x 255, so lanes never carry.
+    uint64_t sum = 0;
+    for (int dx = 0; dx < kx; ++dx) {
+      uint64_t v;
+      std::memcpy(&v, b + 4 * dx, 8);
+      sum += v;
+    }
+    // Two lanes at a time in 32-bit halves: sum * m stays below 2^32.
+    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull;
+    const uint64_t rb = ((sum & kLow) * m) >> 16;
+    const uint64_t ga = (((sum >> 16) & kLow) * m) >> 16;
+    out[4 * i + 0] = static_cast<uint8_t>(rb);
+    out[4 * i + 1] = static_cast<uint8_t>(ga);
+    out[4 * i + 2] = static_cast<uint8_t>(rb >> 32);
+    out[4 * i + 3] = static_cast<uint8_t>(ga >> 32);
+  }
+}
+
+// The filtered pixels into the frame at weight a (1..256), alpha untouched.
+inline void put_row(uint8_t* dst, const uint8_t* src, size_t n, uint32_t a) {
+  if (a >= 256) {
+    put_rgb(dst, src, n);
+  } else {
+    blend_image_uniform(dst, src, n, a);
+  }
+}
+
+}  // namespace vesperine::raster
