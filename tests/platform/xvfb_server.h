@@ -25,8 +25,10 @@ class XvfbServer {
   // waits at most timeout_s for that.
   explicit XvfbServer(double timeout_s = 10.0) {
     SpawnOptions options;
+    // -terminate: the server ends when its last client goes, so even a test that dies without
+    // cleaning up leaves no server behind (the test's own connection stays open until the end).
     options.argv = {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                    "-noreset"};
+                    "-terminate"};
     options.pipe_stdout = true;
     options.stderr_to_null = true;
     auto spawned = Subprocess::spawn(options);
