@@ -50,9 +50,7 @@ std::optional<Geometry> parse_geometry(std::string_view text) {
 // MJPEG comes first. v4l2 quietly adjusts sizes and rates; only the input format is refused.
 class LinuxCaptureInputs final : public CaptureInputs {
  public:
-  LinuxCaptureInputs() {
-    const char* display = std::getenv("DISPLAY");
-    display_ = display != nullptr && *display != '\0' ? display : ":0";
+  explicit LinuxCaptureInputs(std::string display) : display_(std::move(display)) {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     screen_allowed_ = session == nullptr || std::string_view(session) != "wayland";
   }
@@ -152,8 +150,15 @@ class AvfoundationCaptureInputs final : public CaptureInputs {
 }  // namespace
 
 std::shared_ptr<const CaptureInputs> linux_capture_inputs() {
-  static const auto inputs = std::make_shared<const LinuxCaptureInputs>();
+  static const auto inputs = [] {
+    const char* display = std::getenv("DISPLAY");
+    return make_linux_capture_inputs(display != nullptr && *display != '\0' ? display : ":0");
+  }();
   return inputs;
+}
+
+std::shared_ptr<const CaptureInputs> make_linux_capture_inputs(std::string display) {
+  return std::make_shared<const LinuxCaptureInputs>(std::move(display));
 }
 
 std::shared_ptr<const CaptureInputs> avfoundation_capture_inputs() {

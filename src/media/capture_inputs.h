@@ -31,8 +31,10 @@ class CaptureInputs {
   virtual std::string screen_blocked_message() const = 0;
 };
 
-// Linux: cameras through v4l2, screens through x11grab on $DISPLAY.
+// Linux: cameras through v4l2, screens through x11grab on $DISPLAY (read once).
 std::shared_ptr<const CaptureInputs> linux_capture_inputs();
+// The same tables for a given X display.
+std::shared_ptr<const CaptureInputs> make_linux_capture_inputs(std::string display);
 // macOS avfoundation tables, kept as data (argument lists are tested; nothing runs them here).
 std::shared_ptr<const CaptureInputs> avfoundation_capture_inputs();
 
