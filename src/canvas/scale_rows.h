@@ -72,7 +72,29 @@ inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, si
 template <int kx>
 inline void box_across(const uint16_t* sums, const int32_t* col, size_t first, size_t n,
                        uint32_t m, uint8_t* out) {
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if VESPERINE_RASTER_SSE2
+  // (sum * m) >> 16 is exactly the high half of the 16-bit product.
+  const __m128i mv = _mm_set1_epi16(static_cast<int16_t>(m));
+  auto box = [&](size_t at) {  // 4 lanes of one pixel's box sum, in the low half
+    const uint16_t* b = sums + (static_cast<size_t>(col[at]) - first) * 4;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    __m128i sum = _mm_add_epi16(v, _mm_srli_si128(v, 8));  // columns 0 + 1 (and 2 + 3)
+    if constexpr (kx == 3) {
+      sum = _mm_add_epi16(_mm_move_epi64(sum), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + 8)));
+    } else if constexpr (kx == 4) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+      sum = _mm_add_epi16(sum, _mm_add_epi16(w, _mm_srli_si128(w, 8)));
+    }
+    return sum;
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p01 = _mm_mulhi_epu16(_mm_unpacklo_epi64(box(i), box(i + 1)), mv);
+    const __m128i p23 = _mm_mulhi_epu16(_mm_unpacklo_epi64(box(i + 2), box(i + 3)), mv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(p01, p23));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint16_t* b = sums + (static_cast<size_t>(col[i]) - first) * 4;
     // Four 16-bit lanes in one word: a box sum is at most 16 x 255, so lanes never carry.
     uint64_t sum = 0;

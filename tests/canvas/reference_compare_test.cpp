@@ -162,11 +162,12 @@ TEST(RasterReference, BlendGlyphMask) {
     const int32_t mw = rnd.range(-2, 60), mh = rnd.range(-2, 40);
     const size_t need = mw > 0 && mh > 0 ? static_cast<size_t>(mw) * static_cast<size_t>(mh) : 0;
     std::vector<uint8_t> mask = rnd.bytes(rnd.chance(5) && need > 0 ? need - 1 : need);
-    // Real masks are mostly empty or full.
+    // Real masks are mostly empty or full, often with long empty runs.
+    const int empty_percent = rnd.chance(30) ? 97 : 40;
     for (auto& m : mask) {
-      const int pick = rnd.range(0, 9);
-      if (pick < 4) m = 0;
-      if (pick == 4) m = 255;
+      const int pick = rnd.range(0, 99);
+      if (pick < empty_percent) m = 0;
+      else if (pick < empty_percent + 1) m = 255;
     }
     const int32_t x = rnd.chance(5) ? rnd.range(-2147483647, 2147483647) : rnd.range(-60, 50);
     const int32_t y = rnd.range(-40, 45);
