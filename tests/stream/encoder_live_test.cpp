@@ -49,14 +49,18 @@ TEST_F(EncoderTest, TwoReceiversGoLiveAndAClosedPortIsListedAsFailed) {
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
   ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 10.0));
-  std::this_thread::sleep_for(2500ms);
+  // A few seconds of stream reach the receivers (slow machines take longer).
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const EncoderState s = encoder->state_copy();
+        return s.frames > 90 && s.speed > 0.0f;
+      },
+      30.0));
 
   EncoderState live = encoder->state_copy();
   EXPECT_EQ(live.status.kind, Kind::Live);
   EXPECT_EQ(live.failed, std::vector<uint32_t>{1});
   EXPECT_EQ(encoder->dest_names[live.failed[0]], "Gone");
-  EXPECT_GT(live.frames, 30u);
-  EXPECT_GT(live.speed, 0.0f);
   const std::string log = joined_log(*encoder);
   EXPECT_NE(log.find("Slave muxer #1"), std::string::npos) << log;
   EXPECT_NE(log.find("\u2022\u2022\u2022\u2022"), std::string::npos) << log;
