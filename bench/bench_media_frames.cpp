@@ -1,0 +1,41 @@
+// Per-frame costs of the media sources: cutting a window out of a 1080p screen frame (once per
+// screen frame and window on air) and shrinking a large photo into the picture cache's bounds.
+#include <benchmark/benchmark.h>
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "media/picture_cache.h"
+#include "media/window_crop.h"
+
+namespace {
+
+vesperine::CaptureFrame noise_frame(uint32_t w, uint32_t h) {
+  vesperine::CaptureFrame f;
+  f.width = w;
+  f.height = h;
+  f.pixels.resize(size_t{w} * h * 4);
+  std::mt19937 rng(1);
+  for (auto& b : f.pixels) b = static_cast<uint8_t>(rng());
+  return f;
+}
+
+void BM_WindowCrop1080p(benchmark::State& state) {
+  const vesperine::CaptureFrame screen = noise_frame(1920, 1080);
+  const vesperine::WindowCrop crop{"", 200, 150, 1000, 700, 1920, 1080};
+  for (auto _ : state) benchmark::DoNotOptimize(vesperine::cut_window_crop(screen, crop));
+}
+BENCHMARK(BM_WindowCrop1080p)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndShrinkPhoto(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "vesperine_bench_photo.png";
+  const vesperine::CaptureFrame photo = noise_frame(4000, 3000);
+  stbi_write_png(path.c_str(), 4000, 3000, 4, photo.pixels.data(), 4000 * 4);
+  for (auto _ : state) benchmark::DoNotOptimize(vesperine::load_picture_file(path.string()));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadAndShrinkPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
