@@ -21,6 +21,16 @@ std::vector<uint8_t> pattern_image(int32_t w, int32_t h) {
   return image;
 }
 
+// The clear to opaque black that starts every output.
+void BM_ClearFrame1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  for (auto _ : state) {
+    frame.clear_opaque_black();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearFrame1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
 // The black dim over a whole frame (a blend at alpha 0.25).
 void BM_FillRectBlend1080p(benchmark::State& state) {
   FrameBuffer frame(1920, 1080);

@@ -127,7 +127,6 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     const float fy = static_cast<float>(clamp_finite((cy - y) * sy - 0.5f, 0.0, max_fy));
     const int32_t r0 = static_cast<int32_t>(fy);
     const uint32_t wy = static_cast<uint32_t>((fy - static_cast<float>(r0)) * 256.0f);
-    const uint32_t iwy = 256 - wy;
     const uint16_t* h0 = filtered(r0, nullptr);
     const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
     raster::combine_down(h0, h1, wy, n, out);
