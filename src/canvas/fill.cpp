@@ -74,40 +74,33 @@ void fill_rounded_rect(FrameBuffer& frame, Rgb color, float x, float y, float w,
   if (s.empty()) return;
   const RoundedShape shape{r,     x + r, std::fmax(x + w - r, x + r), y + r,
                            std::fmax(y + h - r, y + r), alpha};
-  // Pixels whose centre lies inside the inner rectangle have distance 0 and full coverage,
-  // so their weight is the plain alpha weight; only the rim is computed pixel by pixel.
-  const uint32_t inner = shape.weight(0.0f, 0.0f);
+  // Along a row, every pixel whose centre lies between the inner rectangle's left and right
+  // edges is at the same distance (its vertical one), so it has one weight and is filled as a
+  // run; only the rims left and right of it are computed pixel by pixel.
   for (int32_t j = s.y0; j < s.y1; ++j) {
     uint8_t* row = frame.row(j);
     const float dyv = shape.dy(j);
     int32_t i = s.x0;
     int32_t end = s.x1;
-    if (dyv == 0.0f) {
-      // Rim on the left up to the first inside column, then the same from the right.
-      while (i < end && shape.dx(i) != 0.0f) {
-        const uint32_t wt = shape.weight(shape.dx(i), 0.0f);
-        if (wt != 0) blend_pixel(row + static_cast<size_t>(i) * 4, color, wt);
-        ++i;
-      }
-      while (end > i && shape.dx(end - 1) != 0.0f) {
-        --end;
-        const uint32_t wt = shape.weight(shape.dx(end), 0.0f);
-        if (wt != 0) blend_pixel(row + static_cast<size_t>(end) * 4, color, wt);
-      }
-      if (end > i && inner != 0) {
-        uint8_t* px = row + static_cast<size_t>(i) * 4;
-        const size_t n = static_cast<size_t>(end - i);
-        if (inner >= 256) {
-          raster::store_rgb(px, n, color);
-        } else {
-          raster::blend_rgb(px, n, color, inner);
-        }
-      }
-      continue;
-    }
-    for (; i < end; ++i) {
+    while (i < end && shape.dx(i) != 0.0f) {
       const uint32_t wt = shape.weight(shape.dx(i), dyv);
       if (wt != 0) blend_pixel(row + static_cast<size_t>(i) * 4, color, wt);
+      ++i;
+    }
+    while (end > i && shape.dx(end - 1) != 0.0f) {
+      --end;
+      const uint32_t wt = shape.weight(shape.dx(end), dyv);
+      if (wt != 0) blend_pixel(row + static_cast<size_t>(end) * 4, color, wt);
+    }
+    const uint32_t middle = shape.weight(0.0f, dyv);
+    if (end > i && middle != 0) {
+      uint8_t* px = row + static_cast<size_t>(i) * 4;
+      const size_t n = static_cast<size_t>(end - i);
+      if (middle >= 256) {
+        raster::store_rgb(px, n, color);
+      } else {
+        raster::blend_rgb(px, n, color, middle);
+      }
     }
   }
 }

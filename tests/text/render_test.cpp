@@ -96,6 +96,26 @@ TEST(TextRender, CapitalHAtHundredPixels) {
   EXPECT_GT(full, 500);  // two stems about 9 px wide and 70 px tall, and the bar
 }
 
+TEST(TextRender, GlyphsAreUprightAndFacingRight) {
+  // "L": the stem's ink is on the left, the foot's ink along the bottom.
+  TextRenderer text;
+  FrameBuffer f = filled(200, 200, kBlackRgb);
+  text.rasterize_text(f, text.wrap_text(kFontFigtree, "L", 120, 1000), TextAlign::Left, kWhiteRgb, 20, 20, 0, 1);
+  const auto box = changed_box(f, 0);
+  ASSERT_TRUE(box.has_value());
+  auto ink = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int sum = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) sum += f.row(y)[x * 4];
+    }
+    return sum;
+  };
+  const int32_t mx = (box->x0 + box->x1) / 2, my = (box->y0 + box->y1) / 2;
+  EXPECT_GT(ink(box->x0, box->y0, mx, my), 4 * ink(mx + 1, box->y0, box->x1, my));   // top: stem only
+  EXPECT_GT(ink(mx + 1, my + 1, box->x1, box->y1), 0);                               // foot
+  EXPECT_EQ(ink(mx + 1, box->y0, box->x1, my), 0);
+}
+
 TEST(TextRender, ShadowOffsets) {
   TextRenderer text;
   struct Case {
