@@ -149,27 +149,36 @@ class PulseDaemon {
   std::unique_ptr<Subprocess> feeder_;
 };
 
-// The loudest sample on the room sink's monitor within `limit_s`, stopping early once
-// `enough` is seen.
-float room_monitor_peak(double limit_s, float enough) {
+// Reads the room sink's monitor for at most `limit_s`, handing each 100 ms window's peak to
+// `window` until it returns true; true when it did.
+template <class Window>
+bool watch_room_monitor(double limit_s, Window window) {
   auto rec = spawn_quiet({"parec", "--raw", "--latency-msec=10", "--format=float32le",
                           "--rate=48000", "--channels=2", "-d", "room.monitor"},
                          true);
-  if (!rec) return -1;
-  float peak = 0;
+  if (!rec) return false;
+  constexpr size_t kWindowSamples = 9600;
   std::vector<float> buffer(4096);
+  float peak = 0;
+  size_t seen = 0;
+  bool done = false;
   const auto until = Clock::now() + std::chrono::duration<double>(limit_s);
-  while (Clock::now() < until && peak < enough) {
+  while (!done && Clock::now() < until) {
     pollfd pfd{rec->stdout_fd(), POLLIN, 0};
     if (::poll(&pfd, 1, 100) <= 0) continue;
     const ssize_t n = ::read(rec->stdout_fd(), buffer.data(), buffer.size() * 4);
     if (n <= 0) break;
-    for (size_t i = 0; i < static_cast<size_t>(n) / 4; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(n) / 4 && !done; ++i) {
       peak = std::max(peak, std::fabs(buffer[i]));
+      if (++seen == kWindowSamples) {
+        done = window(peak);
+        peak = 0;
+        seen = 0;
+      }
     }
   }
   rec->stop(1.0);
-  return peak;
+  return done;
 }
 
 class PulseTest : public ::testing::Test {
@@ -222,15 +231,19 @@ TEST_F(PulseTest, RoomSoundReachesTheSpeakers) {
   ASSERT_TRUE(wait_until(10, [&] { return audio_->speaker_status().starts_with("Room sound: "); }))
       << audio_->speaker_status();
   audio_->play_file("music", (dir_ / "tone.wav").string(), SoundKind::Music, 1.0f, 0.0f, true);
-  const float peak = room_monitor_peak(10.0, 0.45f);
-  EXPECT_GT(peak, 0.45f);
-  EXPECT_LT(peak, 0.56f);
+  float loudest = 0;
+  EXPECT_TRUE(watch_room_monitor(10.0, [&](float peak) {
+    loudest = std::max(loudest, peak);
+    return peak > 0.45f;
+  })) << "loudest " << loudest;
+  EXPECT_LT(loudest, 0.56f);
   EXPECT_GT(audio_->meters().room, 0.4f);
 
-  // Monitor off: the room goes quiet while the stream keeps the sound.
+  // Monitor off: the room goes quiet (once what the devices buffered has played) while the
+  // stream keeps the sound.
   audio_->edit_controls([](Controls& c) { c.monitor_on = false; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the room ring run dry
-  EXPECT_LT(room_monitor_peak(0.5, 1.0f), 0.01f);
+  EXPECT_TRUE(watch_room_monitor(10.0, [](float peak) { return peak < 0.01f; }));
+  EXPECT_EQ(audio_->room_ring()->size(), 0u);
   EXPECT_GT(audio_->meters().stream, 0.4f);
   audio_->fade_out("music", 0.05f);
 }

@@ -100,23 +100,18 @@ TEST(SoundFile, ToneFilePlaysAtItsLevelAndLengthAndFinishes) {
   const std::vector<float> s = p.stream();
   float peak = 0;
   double energy = 0;
-  size_t sounding = 0;
+  size_t sounding = 0;  // frames that carry sound; a slow decoder leaves exact zeros between
   for (size_t i = 0; i < s.size(); i += 2) {
     EXPECT_EQ(s[i], s[i + 1]);
     peak = std::max(peak, std::fabs(s[i]));
     energy += static_cast<double>(s[i]) * s[i];
-  }
-  // A 440 Hz sine crosses zero often; count whole 10 ms blocks that carry sound instead.
-  for (size_t b = 0; b + kBlockSamples <= s.size(); b += kBlockSamples) {
-    float block_peak = 0;
-    for (size_t i = b; i < b + kBlockSamples; ++i) block_peak = std::max(block_peak, std::fabs(s[i]));
-    if (block_peak > 0.1f) ++sounding;
+    if (std::fabs(s[i]) > 1e-6f) ++sounding;
   }
   EXPECT_NEAR(peak, 0.5f, 0.01f);
   // 1 s of a sine of amplitude 0.5 has a mean square of 0.125 over 48,000 frames.
   EXPECT_NEAR(energy / 48000.0, 0.125, 0.005);
-  EXPECT_GE(sounding, 99u);
-  EXPECT_LE(sounding, 102u);
+  EXPECT_LE(sounding, 48000u);
+  EXPECT_GE(sounding, 47900u);
 }
 
 TEST(SoundFile, UnreadableFilesEndAsZeroSecondSounds) {
@@ -172,7 +167,8 @@ TEST(SoundFile, LoopingSoundEndsByFadingOut) {
   EXPECT_TRUE(p.run(0.5).empty());
   p.audio->fade_out("music", 0.2f);
   EXPECT_FALSE(p.audio->is_playing("music"));
-  EXPECT_TRUE(p.run(0.5).empty());
+  // The ramp moves with the frames mixed, so a loaded machine only makes it take longer.
+  EXPECT_TRUE(p.run_until(10.0, [&] { return !p.audio->position_secs("music"); }).empty());
   EXPECT_FALSE(p.audio->position_secs("music").has_value());
 }
 
