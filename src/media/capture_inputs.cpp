@@ -61,15 +61,32 @@ class LinuxCaptureInputs final : public CaptureInputs {
   Args camera_input(const std::string& input, unsigned n) const override {
     Args args{"-f", "v4l2"};
     switch (n) {
-      case 0: append(args, {"-input_format", "mjpeg", "-framerate", "30", "-video_size", "1280x720"}); break;
-      case 1: append(args, {"-input_format", "mjpeg", "-framerate", "30", "-video_size", "1920x1080"}); break;
-      case 2: append(args, {"-input_format", "yuyv422", "-framerate", "30", "-video_size", "1280x720"}); break;
-      case 3: append(args, {"-input_format", "mjpeg", "-framerate", "30"}); break;
-      case 4: append(args, {"-framerate", "30"}); break;
-      case 5: append(args, {"-input_format", "mjpeg"}); break;
-      case 6: append(args, {"-framerate", "25"}); break;
-      case 7: append(args, {"-framerate", "60"}); break;
-      default: break;  // the driver's own default
+      case 0:
+        append(args, {"-input_format", "mjpeg", "-framerate", "30", "-video_size", "1280x720"});
+        break;
+      case 1:
+        append(args, {"-input_format", "mjpeg", "-framerate", "30", "-video_size", "1920x1080"});
+        break;
+      case 2:
+        append(args, {"-input_format", "yuyv422", "-framerate", "30", "-video_size", "1280x720"});
+        break;
+      case 3:
+        append(args, {"-input_format", "mjpeg", "-framerate", "30"});
+        break;
+      case 4:
+        append(args, {"-framerate", "30"});
+        break;
+      case 5:
+        append(args, {"-input_format", "mjpeg"});
+        break;
+      case 6:
+        append(args, {"-framerate", "25"});
+        break;
+      case 7:
+        append(args, {"-framerate", "60"});
+        break;
+      default:
+        break;  // the driver's own default
     }
     args.push_back("-i");
     args.push_back(input);
@@ -110,16 +127,35 @@ class AvfoundationCaptureInputs final : public CaptureInputs {
   Args camera_input(const std::string& input, unsigned n) const override {
     Args args{"-f", "avfoundation"};
     switch (n) {
-      case 0: append(args, {"-framerate", "30", "-video_size", "1280x720", "-pixel_format", "uyvy422"}); break;
-      case 1: append(args, {"-framerate", "30", "-pixel_format", "uyvy422"}); break;
-      case 2: append(args, {"-pixel_format", "uyvy422"}); break;
-      case 3: append(args, {"-framerate", "25", "-pixel_format", "uyvy422"}); break;
-      case 4: append(args, {"-framerate", "60", "-pixel_format", "uyvy422"}); break;
-      case 5: append(args, {"-framerate", "59.94", "-pixel_format", "uyvy422"}); break;
-      case 6: append(args, {"-framerate", "50", "-pixel_format", "uyvy422"}); break;
-      case 7: append(args, {"-framerate", "24", "-pixel_format", "uyvy422"}); break;
-      case 8: append(args, {"-pixel_format", "nv12"}); break;
-      default: break;
+      case 0:
+        append(args, {"-framerate", "30", "-video_size", "1280x720", "-pixel_format", "uyvy422"});
+        break;
+      case 1:
+        append(args, {"-framerate", "30", "-pixel_format", "uyvy422"});
+        break;
+      case 2:
+        append(args, {"-pixel_format", "uyvy422"});
+        break;
+      case 3:
+        append(args, {"-framerate", "25", "-pixel_format", "uyvy422"});
+        break;
+      case 4:
+        append(args, {"-framerate", "60", "-pixel_format", "uyvy422"});
+        break;
+      case 5:
+        append(args, {"-framerate", "59.94", "-pixel_format", "uyvy422"});
+        break;
+      case 6:
+        append(args, {"-framerate", "50", "-pixel_format", "uyvy422"});
+        break;
+      case 7:
+        append(args, {"-framerate", "24", "-pixel_format", "uyvy422"});
+        break;
+      case 8:
+        append(args, {"-pixel_format", "nv12"});
+        break;
+      default:
+        break;
     }
     args.push_back("-i");
     args.push_back(input + ":none");

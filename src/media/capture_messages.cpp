@@ -79,8 +79,8 @@ std::optional<std::string> tail_message(std::string_view trimmed) {
   tail = trim(tail);
   if (tail.size() < 13 && !contains(tail, " ")) return std::nullopt;
   if (tail.size() >= 9 && tail.starts_with("Supported")) return std::nullopt;
-  if (contains_any(tail, {"Supported pixel formats", "Supported modes",
-                          "Cannot find a proper format"})) {
+  if (contains_any(tail,
+                   {"Supported pixel formats", "Supported modes", "Cannot find a proper format"})) {
     return std::nullopt;
   }
   if (contains(tail, "pixel format") && contains(tail, "not supported")) {
@@ -108,7 +108,8 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
   if (contains(trimmed, "falling back to default")) return std::nullopt;
 
   if (key.size() >= 2 && key.starts_with("v:")) {
-    if (contains(trimmed, "Error opening input")) return std::string(capture_text::kVideoUnreadable);
+    if (contains(trimmed, "Error opening input"))
+      return std::string(capture_text::kVideoUnreadable);
     // FFmpeg 5.1 names the input and the system's reason instead of "Error opening input".
     if (linux_rows && trimmed.ends_with(": Invalid data found when processing input")) {
       return std::string(capture_text::kVideoUnreadable);
@@ -120,8 +121,8 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
   }
 
   const bool screen = is_screen_key(key);
-  if (contains_any(trimmed,
-                   {"Invalid device index", "Video device not found", "Could not find video device"})) {
+  if (contains_any(trimmed, {"Invalid device index", "Video device not found",
+                             "Could not find video device"})) {
     return device_gone(screen);
   }
   if (!screen && contains(trimmed, "No such file or directory")) return device_gone(false);
@@ -136,8 +137,8 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
       return std::string(capture_text::kDeviceUnreadable);
     }
     if (!has_component_prefix(trimmed) &&
-        ends_with_any(trimmed,
-                      {": Invalid argument", ": Input/output error", ": Operation not permitted"})) {
+        ends_with_any(
+            trimmed, {": Invalid argument", ": Input/output error", ": Operation not permitted"})) {
       return std::string(capture_text::kDeviceUnreadable);
     }
   }

@@ -35,7 +35,8 @@ enum class MessagePlatform { Linux, MacOS };
 namespace capture_text {
 inline constexpr std::string_view kVideoUnreadable = "Couldn't open this video file";
 inline constexpr std::string_view kDeviceUnreadable = "Couldn't open this screen or camera";
-inline constexpr std::string_view kScreenGone = "That screen isn't connected any more. Choose it again";
+inline constexpr std::string_view kScreenGone =
+    "That screen isn't connected any more. Choose it again";
 inline constexpr std::string_view kCameraGone =
     "That camera isn't connected any more. Plug it back in; Vesperine finds it again by itself";
 inline constexpr std::string_view kCameraBusy =
@@ -65,8 +66,8 @@ inline constexpr std::string_view kCouldNotStart = "Could not start FFmpeg";
 
 // The message for one line of a capture FFmpeg's error output, or none when it is noise.
 // Only whether `key` is a video key ("v:") or a screen key matters.
-std::optional<std::string> friendly_capture_error(std::string_view line, std::string_view key,
-                                                  MessagePlatform platform = MessagePlatform::Linux);
+std::optional<std::string> friendly_capture_error(
+    std::string_view line, std::string_view key, MessagePlatform platform = MessagePlatform::Linux);
 
 // Thread body: reads `fd` line by line to its end (invalid UTF-8 is replaced, never fatal),
 // stores each line's message under `key`, then closes `fd`.

@@ -56,10 +56,10 @@ void kill_slot_process(ProcessSlot& slot) {
 std::vector<CaptureCandidate> device_candidates(const CaptureJob& job) {
   const std::string& device = *job.device;
   if (job.lookup) job.lookup->refresh_device_cache(job.ffmpeg_path);
-  const bool screen = device.size() >= 7 && (device.starts_with("screen:") ||
-                                             device.starts_with("window:"));
-  const unsigned count = screen ? job.inputs->screen_candidate_count()
-                                : job.inputs->camera_candidate_count();
+  const bool screen =
+      device.size() >= 7 && (device.starts_with("screen:") || device.starts_with("window:"));
+  const unsigned count =
+      screen ? job.inputs->screen_candidate_count() : job.inputs->camera_candidate_count();
   const bool pointer = show_mouse_pointer();
   std::vector<CaptureCandidate> candidates;
   for (unsigned n = 0; n < count; ++n) {
@@ -85,8 +85,8 @@ std::optional<std::string> legacy_window_crop(std::string_view rest) {
   if (numbers.size() != 4) return std::nullopt;
   auto side = [](long long v) { return v <= 16 ? 16 : v - (v % 2); };
   auto edge = [](long long v) { return v < 0 ? 0 : v; };
-  return "crop=" + std::to_string(side(numbers[2])) + ":" + std::to_string(side(numbers[3])) +
-         ":" + std::to_string(edge(numbers[0])) + ":" + std::to_string(edge(numbers[1]));
+  return "crop=" + std::to_string(side(numbers[2])) + ":" + std::to_string(side(numbers[3])) + ":" +
+         std::to_string(edge(numbers[0])) + ":" + std::to_string(edge(numbers[1]));
 }
 
 }  // namespace
@@ -129,8 +129,8 @@ std::string screen_device_index(std::string_view spec, std::string_view label,
 }
 
 CaptureCandidate capture_input_args(std::string_view device, unsigned n,
-                                    const CaptureInputs& inputs,
-                                    const CaptureDeviceLookup* lookup, bool pointer) {
+                                    const CaptureInputs& inputs, const CaptureDeviceLookup* lookup,
+                                    bool pointer) {
   std::string_view name = device;
   std::string_view label;
   if (const size_t bar = device.find('|'); bar != std::string_view::npos) {
@@ -139,8 +139,8 @@ CaptureCandidate capture_input_args(std::string_view device, unsigned n,
   }
   CaptureCandidate candidate;
   if (name.size() >= 7 && name.starts_with("screen:")) {
-    candidate.args = inputs.screen_input(screen_device_index(name.substr(7), label, lookup), n,
-                                         pointer);
+    candidate.args =
+        inputs.screen_input(screen_device_index(name.substr(7), label, lookup), n, pointer);
     return candidate;
   }
   if (name.size() >= 7 && name.starts_with("window:")) {
@@ -148,7 +148,8 @@ CaptureCandidate capture_input_args(std::string_view device, unsigned n,
     const size_t comma = spec.find(',');
     const std::string_view first = spec.substr(0, comma);
     candidate.args = inputs.screen_input(screen_device_index(first, "", lookup), n, pointer);
-    if (comma != std::string_view::npos) candidate.extra_filter = legacy_window_crop(spec.substr(comma + 1));
+    if (comma != std::string_view::npos)
+      candidate.extra_filter = legacy_window_crop(spec.substr(comma + 1));
     return candidate;
   }
   std::string input(name);

@@ -66,7 +66,7 @@ struct CaptureCandidate {
 
 struct CaptureJob {
   std::string ffmpeg_path;
-  std::string key;  // normalised source key; messages are stored under it
+  std::string key;                           // normalised source key; messages are stored under it
   std::vector<CaptureCandidate> candidates;  // a video's one candidate; empty for a device
   std::optional<std::string> device;         // the device id (key without "c:") for a device
   std::string base_filter;
@@ -88,8 +88,9 @@ void run_capture_source(CaptureJob job);
 std::vector<std::string> capture_command(const CaptureJob& job, const CaptureCandidate& candidate);
 
 // Candidate n of a device id ("{index}|{name}", "screen:...", or the older "window:..." form).
-CaptureCandidate capture_input_args(std::string_view device, unsigned n, const CaptureInputs& inputs,
-                                    const CaptureDeviceLookup* lookup, bool pointer);
+CaptureCandidate capture_input_args(std::string_view device, unsigned n,
+                                    const CaptureInputs& inputs, const CaptureDeviceLookup* lookup,
+                                    bool pointer);
 
 // The index put in a screen's input: "@{n}" looks up "Capture screen {n}"; a label
 // "Screen {N}" looks up "Capture screen {N-1}"; otherwise the spec itself.

@@ -87,8 +87,8 @@ std::set<std::string> parse_device_listing(std::string_view output) {
     size_t start = 0;
     for (;;) {
       const size_t comma = w[1].find(',', start);
-      names.emplace(w[1].substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                       : comma - start));
+      names.emplace(w[1].substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -112,7 +112,8 @@ std::optional<ProbeResult> probe_ffmpeg(const std::string& path) {
   // The four questions are independent, and FFmpeg takes a noticeable time to start, so they
   // are asked at once; the answers are used only when "-version" succeeded.
   auto ask = [&path](std::vector<std::string> args) {
-    return std::async(std::launch::async, [&path, args = std::move(args)] { return run(path, args); });
+    return std::async(std::launch::async,
+                      [&path, args = std::move(args)] { return run(path, args); });
   };
   auto version_run = ask({"-hide_banner", "-version"});
   auto encoders_run = ask({"-hide_banner", "-encoders"});
@@ -138,9 +139,9 @@ std::optional<ProbeResult> probe_ffmpeg(const std::string& path) {
 }
 
 bool trial_encode(const std::string& path, const std::string& encoder) {
-  const auto trial = run(path, {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi",
-                                "-i", "color=black:s=256x144:r=30", "-frames:v", "1", "-c:v",
-                                encoder, "-f", "null", "-"});
+  const auto trial = run(
+      path, {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+             "color=black:s=256x144:r=30", "-frames:v", "1", "-c:v", encoder, "-f", "null", "-"});
   return trial && !trial->timed_out && trial->status.success();
 }
 
@@ -149,7 +150,8 @@ std::vector<std::string> ffmpeg_candidate_paths() {
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n > 0) {
-    const std::filesystem::path dir = std::filesystem::path(std::string(exe, size_t(n))).parent_path();
+    const std::filesystem::path dir =
+        std::filesystem::path(std::string(exe, size_t(n))).parent_path();
     if (!dir.empty()) {
       folders.push_back(dir.string());
       folders.push_back((dir / "ffmpeg").string());

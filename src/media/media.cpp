@@ -41,7 +41,7 @@ struct SourceHandle {
 struct CropEntry {
   uint64_t source_serial = 0;  // the screen frame it was cut from
   CaptureFramePtr frame;
-  uint64_t last_used = 0;      // a use counter, for dropping the least recently used
+  uint64_t last_used = 0;  // a use counter, for dropping the least recently used
 };
 
 template <class T>
@@ -77,7 +77,7 @@ struct Media::Impl {
   std::mutex sources_mutex;
   std::map<std::string, SourceHandle> sources;  // guarded by sources_mutex, by normalised key
 
-  std::mutex crops_mutex;  // never taken while sources_mutex is held
+  std::mutex crops_mutex;                  // never taken while sources_mutex is held
   std::map<std::string, CropEntry> crops;  // guarded by crops_mutex, by window key as passed
   uint64_t crop_uses = 0;                  // guarded by crops_mutex
 
@@ -312,9 +312,9 @@ CaptureFramePtr Media::latest_frame(std::string_view key) {
   CaptureFramePtr result = entry.frame;
   m.crops[window_key] = std::move(entry);
   if (m.crops.size() > kMaxCrops) {
-    auto oldest = std::min_element(m.crops.begin(), m.crops.end(), [](const auto& a, const auto& b) {
-      return a.second.last_used < b.second.last_used;
-    });
+    auto oldest = std::min_element(
+        m.crops.begin(), m.crops.end(),
+        [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
     m.crops.erase(oldest);
   }
   return result;

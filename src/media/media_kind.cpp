@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kImageExtensions = {"png", "jpg",  "bmp",
                                                               "gif", "jpeg", "webp"};
-constexpr std::array<std::string_view, 9> kVideoExtensions = {
-    "mp4", "mov", "m4v", "mkv", "avi", "wmv", "mpg", "webm", "mpeg"};
+constexpr std::array<std::string_view, 9> kVideoExtensions = {"mp4", "mov", "m4v",  "mkv", "avi",
+                                                              "wmv", "mpg", "webm", "mpeg"};
 constexpr std::array<std::string_view, 8> kAudioExtensions = {"mp3", "wav", "m4a",  "aac",
                                                               "ogg", "wma", "flac", "opus"};
 

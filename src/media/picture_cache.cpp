@@ -41,7 +41,8 @@ struct PictureCache::Impl {
   void evict_stale_locked(double now) {
     std::vector<std::map<std::string, PictureEntry>::iterator> stale;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-      if (it->second.loaded && now - it->second.last_used > kPictureStaleSeconds) stale.push_back(it);
+      if (it->second.loaded && now - it->second.last_used > kPictureStaleSeconds)
+        stale.push_back(it);
     }
     std::sort(stale.begin(), stale.end(),
               [](auto a, auto b) { return a->second.last_used < b->second.last_used; });

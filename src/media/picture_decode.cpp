@@ -1,11 +1,10 @@
+#include <fcntl.h>
 #include <stb_image.h>
 #include <stb_image_resize.h>
-#include <tiffio.h>
-#include <webp/decode.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -167,11 +166,10 @@ PicturePtr load_picture_file(const std::string& path) {
     picture->pixels = std::move(raw->pixels);
   } else {
     picture->pixels.resize(size_t{size.width} * size.height * 4);
-    if (!stbir_resize_uint8_generic(raw->pixels.data(), static_cast<int>(raw->width),
-                                    static_cast<int>(raw->height), 0, picture->pixels.data(),
-                                    static_cast<int>(size.width), static_cast<int>(size.height),
-                                    0, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
-                                    STBIR_COLORSPACE_LINEAR, nullptr)) {
+    if (!stbir_resize_uint8_generic(
+            raw->pixels.data(), static_cast<int>(raw->width), static_cast<int>(raw->height), 0,
+            picture->pixels.data(), static_cast<int>(size.width), static_cast<int>(size.height), 0,
+            4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr)) {
       return nullptr;
     }
   }

@@ -55,9 +55,8 @@ std::optional<WindowCrop> normalize_source_key(std::string_view key) {
     size_t start = 0;
     while (count < 6) {
       const size_t comma = rest.find(',', start);
-      const std::string_view piece =
-          rest.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                             : comma - start);
+      const std::string_view piece = rest.substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
       if (const auto value = read_key_float(trim(piece))) numbers[count++] = *value;
       if (comma == std::string_view::npos) break;
       start = comma + 1;

@@ -44,8 +44,7 @@ CaptureFramePtr cut_window_crop(const CaptureFrame& f, const WindowCrop& c) {
   const int row_end = std::min(to_index(ch * s + off_y), static_cast<int>(kWindowCropHeight));
   const int col_begin = to_index(std::fmax(off_x, 0));
   const int col_end = std::min(to_index(cw * s + off_x), static_cast<int>(kWindowCropWidth));
-  if (f.width < 2 || f.height < 2 ||
-      f.pixels.size() < size_t{f.width} * f.height * 4) {
+  if (f.width < 2 || f.height < 2 || f.pixels.size() < size_t{f.width} * f.height * 4) {
     return make_capture_frame(std::move(out), kWindowCropWidth, kWindowCropHeight);
   }
 
@@ -70,9 +69,8 @@ CaptureFramePtr cut_window_crop(const CaptureFrame& f, const WindowCrop& c) {
       const size_t a = static_cast<size_t>(ix[j]) * 4;
       const float wx = fx[j];
       for (size_t ch_i = 0; ch_i < 3; ++ch_i) {
-        const float value =
-            (bottom[a + 4 + ch_i] * wx + bottom[a + ch_i] * (1 - wx)) * fy +
-            (top[a + 4 + ch_i] * wx + top[a + ch_i] * (1 - wx)) * (1 - fy);
+        const float value = (bottom[a + 4 + ch_i] * wx + bottom[a + ch_i] * (1 - wx)) * fy +
+                            (top[a + 4 + ch_i] * wx + top[a + ch_i] * (1 - wx)) * (1 - fy);
         dst[ch_i] = static_cast<uint8_t>(clampf(value, 0, 255));
       }
     }

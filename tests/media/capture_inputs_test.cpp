@@ -44,7 +44,8 @@ TEST(CaptureInputs, LinuxCameraRows) {
       "-f v4l2 -framerate 60 -i /dev/video0",
       "-f v4l2 -i /dev/video0",
   };
-  for (unsigned n = 0; n < 9; ++n) EXPECT_EQ(joined(inputs->camera_input("/dev/video0", n)), rows[n]);
+  for (unsigned n = 0; n < 9; ++n)
+    EXPECT_EQ(joined(inputs->camera_input("/dev/video0", n)), rows[n]);
 }
 
 TEST(CaptureInputs, LinuxScreenRows) {
@@ -90,14 +91,10 @@ TEST(CaptureInputs, DeviceIdsResolveThroughTheLookup) {
     const char* input;
   };
   const Case cases[] = {
-      {"3|USB Capture", &lookup, "1:none"},
-      {"3|Other", &lookup, "3:none"},
-      {"3|USB Capture", nullptr, "3:none"},
-      {"7", &lookup, "7:none"},
-      {"screen:@2|Screen 3", &lookup, "5:none"},
-      {"screen:@2|Screen 3", nullptr, "2:none"},
-      {"screen:5|Screen 2", &lookup, "4:none"},
-      {"screen:5|Screen 2", nullptr, "5:none"},
+      {"3|USB Capture", &lookup, "1:none"},      {"3|Other", &lookup, "3:none"},
+      {"3|USB Capture", nullptr, "3:none"},      {"7", &lookup, "7:none"},
+      {"screen:@2|Screen 3", &lookup, "5:none"}, {"screen:@2|Screen 3", nullptr, "2:none"},
+      {"screen:5|Screen 2", &lookup, "4:none"},  {"screen:5|Screen 2", nullptr, "5:none"},
       {"screen:5|Screen x", &lookup, "5:none"},
   };
   for (const Case& c : cases) {
@@ -165,9 +162,10 @@ TEST(CaptureInputs, MousePointerSwitch) {
   EXPECT_TRUE(show_mouse_pointer());
   set_show_mouse_pointer(false);
   const auto linux_inputs = linux_capture_inputs();
-  EXPECT_EQ(capture_input_args("screen:@0|Screen 1", 0, *linux_inputs, nullptr, show_mouse_pointer())
-                .args[3],
-            "0");
+  EXPECT_EQ(
+      capture_input_args("screen:@0|Screen 1", 0, *linux_inputs, nullptr, show_mouse_pointer())
+          .args[3],
+      "0");
   set_show_mouse_pointer(true);
 }
 

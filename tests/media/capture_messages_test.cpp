@@ -1,11 +1,11 @@
-#include <fcntl.h>
-#include <unistd.h>
+#include "media/capture_messages.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
-#include "media/capture_messages.h"
 #include "util/subprocess.h"
 
 namespace vesperine {
@@ -39,86 +39,87 @@ void check(const std::vector<Row>& rows, MessagePlatform platform) {
 
 // The lines and messages of the original table, with macOS wording.
 TEST(CaptureMessages, OriginalRules) {
-  check({
-            {"[avfoundation @ 0x1] Selected framerate (29.970030) is not supported by the device.",
-             kCamera, t::kFrameRate},
-            {"[avfoundation @ 0x1] Selected pixel format (uyvy422) is not supported by the input "
-             "device.",
-             kCamera, t::kPictureFormat},
-            {"[avfoundation @ 0x1] Supported pixel formats:", kCamera, std::nullopt},
-            {"[avfoundation @ 0x1]   bgr0", kCamera, std::nullopt},
-            {"[avfoundation @ 0x1] Invalid device index", kScreen, t::kScreenGone},
-            {"[avfoundation @ 0x1] Invalid device index", kCamera, t::kCameraGone},
-            {"[avfoundation @ 0x1] Video device not found", kWindow, t::kScreenGone},
-            {"x: No such file or directory", kCamera, t::kCameraGone},
-            // Not a lost device for a screen: falls through to the tail.
-            {"x: No such file or directory", kScreen, "x: No such file or directory"},
-            {"/v/a.mp4: No such file or directory", kVideo, "/v/a.mp4: No such file or directory"},
-            {"Error opening input file /v/a.mp4.", kVideo, t::kVideoUnreadable},
-            {"Error opening input file /v/a.mp4.", kCamera, t::kDeviceUnreadable},
-            {"[in#0] Error opening input: Input/output error", kCamera, t::kDeviceUnreadable},
-            {"objc[123]: Class X is implemented in both A and B", kCamera, std::nullopt},
-            {"  ", kCamera, std::nullopt},
-            {"NSKVONotifying_AVCaptureDevice x", kCamera, std::nullopt},
-            {"[avfoundation] Configuration falling back to default", kCamera, std::nullopt},
-            {"Permission denied", kCamera, t::kMacCameraBlocked},
-            {"ACCESS DENIED", kCamera, t::kMacCameraBlocked},
-            {"Failed to create AV capture input device", kScreen, t::kMacScreenBlocked},
-            {"[x @ 0x1] Device or resource busy", kScreen, t::kCameraBusy},
-            {"Could not run graph", kCamera, t::kCameraBusy},
-            {"Unknown input format: 'avfoundation'", kCamera, t::kNoCaptureSupport},
-            {"Unrecognized option 'capture_cursor'.", kScreen, t::kNoCaptureSupport},
-            // Rules 7 to 12 never apply to videos.
-            {"[avfoundation @ 0x1] Invalid device index", kVideo, "Invalid device index"},
-            {"Permission denied", kVideo, "Permission denied"},
-            // Tail rule: short words are noise.
-            {"[h264 @ 0x1] short", kCamera, std::nullopt},
-            {"[h264 @ 0x1] somethinglongwithoutspace", kCamera, "somethinglongwithoutspace"},
-            {"[a] [b @ 0x2] Stream ended early", kCamera, "Stream ended early"},
-            {"", "", std::nullopt},
-            {"Device or resource busy", "", t::kCameraBusy},  // a short key counts as a camera
-        },
-        MessagePlatform::MacOS);
+  check(
+      {
+          {"[avfoundation @ 0x1] Selected framerate (29.970030) is not supported by the device.",
+           kCamera, t::kFrameRate},
+          {"[avfoundation @ 0x1] Selected pixel format (uyvy422) is not supported by the input "
+           "device.",
+           kCamera, t::kPictureFormat},
+          {"[avfoundation @ 0x1] Supported pixel formats:", kCamera, std::nullopt},
+          {"[avfoundation @ 0x1]   bgr0", kCamera, std::nullopt},
+          {"[avfoundation @ 0x1] Invalid device index", kScreen, t::kScreenGone},
+          {"[avfoundation @ 0x1] Invalid device index", kCamera, t::kCameraGone},
+          {"[avfoundation @ 0x1] Video device not found", kWindow, t::kScreenGone},
+          {"x: No such file or directory", kCamera, t::kCameraGone},
+          // Not a lost device for a screen: falls through to the tail.
+          {"x: No such file or directory", kScreen, "x: No such file or directory"},
+          {"/v/a.mp4: No such file or directory", kVideo, "/v/a.mp4: No such file or directory"},
+          {"Error opening input file /v/a.mp4.", kVideo, t::kVideoUnreadable},
+          {"Error opening input file /v/a.mp4.", kCamera, t::kDeviceUnreadable},
+          {"[in#0] Error opening input: Input/output error", kCamera, t::kDeviceUnreadable},
+          {"objc[123]: Class X is implemented in both A and B", kCamera, std::nullopt},
+          {"  ", kCamera, std::nullopt},
+          {"NSKVONotifying_AVCaptureDevice x", kCamera, std::nullopt},
+          {"[avfoundation] Configuration falling back to default", kCamera, std::nullopt},
+          {"Permission denied", kCamera, t::kMacCameraBlocked},
+          {"ACCESS DENIED", kCamera, t::kMacCameraBlocked},
+          {"Failed to create AV capture input device", kScreen, t::kMacScreenBlocked},
+          {"[x @ 0x1] Device or resource busy", kScreen, t::kCameraBusy},
+          {"Could not run graph", kCamera, t::kCameraBusy},
+          {"Unknown input format: 'avfoundation'", kCamera, t::kNoCaptureSupport},
+          {"Unrecognized option 'capture_cursor'.", kScreen, t::kNoCaptureSupport},
+          // Rules 7 to 12 never apply to videos.
+          {"[avfoundation @ 0x1] Invalid device index", kVideo, "Invalid device index"},
+          {"Permission denied", kVideo, "Permission denied"},
+          // Tail rule: short words are noise.
+          {"[h264 @ 0x1] short", kCamera, std::nullopt},
+          {"[h264 @ 0x1] somethinglongwithoutspace", kCamera, "somethinglongwithoutspace"},
+          {"[a] [b @ 0x2] Stream ended early", kCamera, "Stream ended early"},
+          {"", "", std::nullopt},
+          {"Device or resource busy", "", t::kCameraBusy},  // a short key counts as a camera
+      },
+      MessagePlatform::MacOS);
 }
 
 // What Debian's FFmpeg 5.1 really prints at "-loglevel error" (v4l2, x11grab, file inputs).
 TEST(CaptureMessages, DebianFfmpegLines) {
-  check({
-            {"[video4linux2,v4l2 @ 0x5635b2d1e8c0] Cannot open video device /dev/video0: No such "
-             "file or directory",
-             kCamera, t::kCameraGone},
-            {"/dev/video0: No such file or directory", kCamera, t::kCameraGone},
-            {"[video4linux2,v4l2 @ 0x5635b2d1e8c0] ioctl(VIDIOC_DQBUF): No such device", kCamera,
-             t::kCameraGone},
-            {"[video4linux2,v4l2 @ 0x1] ioctl(VIDIOC_QUERYCAP): Inappropriate ioctl for device",
-             kCamera, t::kDeviceUnreadable},
-            {"[video4linux2,v4l2 @ 0x1] Cannot find a proper format for codec 'mjpeg' (id 7), "
-             "pixel format 'none' (id -1)",
-             kCamera, std::nullopt},
-            {"/dev/video0: Invalid argument", kCamera, t::kDeviceUnreadable},
-            {"[video4linux2,v4l2 @ 0x1] Cannot open video device /dev/video0: Permission denied",
-             kCamera, t::kLinuxCameraBlocked},
-            {"[video4linux2,v4l2 @ 0x1] ioctl(VIDIOC_STREAMON): Device or resource busy", kCamera,
-             t::kCameraBusy},
-            {"[x11grab @ 0x55f40ce818c0] Cannot open display :55, error 1.", kScreen,
-             t::kScreenGone},
-            {":55: Input/output error", kScreen, t::kDeviceUnreadable},
-            {"[x11grab @ 0x1] Capture area 1920x1080 at position 1280.0 outside the screen size "
-             "2560x1080",
-             kWindow, t::kScreenGone},
-            {":0.0+1280,0: Invalid argument", kScreen, t::kDeviceUnreadable},
-            {"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55b923eec8c0] moov atom not found", kVideo,
-             "moov atom not found"},
-            {"file:/tmp/bad.mp4: Invalid data found when processing input", kVideo,
-             t::kVideoUnreadable},
-            {"file:/v/a.mp4: No such file or directory", kVideo,
-             "/v/a.mp4: No such file or directory"},
-            {"[Parsed_testsrc2_0 @ 0x1] Option 'bogus' not found.", kCamera,
-             "Option 'bogus' not found."},
-            {"Unrecognized option 'draw_mouse'.", kScreen, t::kNoCaptureSupport},
-            {"Unknown input format: 'x11grab'", kScreen, t::kNoCaptureSupport},
-        },
-        MessagePlatform::Linux);
+  check(
+      {
+          {"[video4linux2,v4l2 @ 0x5635b2d1e8c0] Cannot open video device /dev/video0: No such "
+           "file or directory",
+           kCamera, t::kCameraGone},
+          {"/dev/video0: No such file or directory", kCamera, t::kCameraGone},
+          {"[video4linux2,v4l2 @ 0x5635b2d1e8c0] ioctl(VIDIOC_DQBUF): No such device", kCamera,
+           t::kCameraGone},
+          {"[video4linux2,v4l2 @ 0x1] ioctl(VIDIOC_QUERYCAP): Inappropriate ioctl for device",
+           kCamera, t::kDeviceUnreadable},
+          {"[video4linux2,v4l2 @ 0x1] Cannot find a proper format for codec 'mjpeg' (id 7), "
+           "pixel format 'none' (id -1)",
+           kCamera, std::nullopt},
+          {"/dev/video0: Invalid argument", kCamera, t::kDeviceUnreadable},
+          {"[video4linux2,v4l2 @ 0x1] Cannot open video device /dev/video0: Permission denied",
+           kCamera, t::kLinuxCameraBlocked},
+          {"[video4linux2,v4l2 @ 0x1] ioctl(VIDIOC_STREAMON): Device or resource busy", kCamera,
+           t::kCameraBusy},
+          {"[x11grab @ 0x55f40ce818c0] Cannot open display :55, error 1.", kScreen, t::kScreenGone},
+          {":55: Input/output error", kScreen, t::kDeviceUnreadable},
+          {"[x11grab @ 0x1] Capture area 1920x1080 at position 1280.0 outside the screen size "
+           "2560x1080",
+           kWindow, t::kScreenGone},
+          {":0.0+1280,0: Invalid argument", kScreen, t::kDeviceUnreadable},
+          {"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55b923eec8c0] moov atom not found", kVideo,
+           "moov atom not found"},
+          {"file:/tmp/bad.mp4: Invalid data found when processing input", kVideo,
+           t::kVideoUnreadable},
+          {"file:/v/a.mp4: No such file or directory", kVideo,
+           "/v/a.mp4: No such file or directory"},
+          {"[Parsed_testsrc2_0 @ 0x1] Option 'bogus' not found.", kCamera,
+           "Option 'bogus' not found."},
+          {"Unrecognized option 'draw_mouse'.", kScreen, t::kNoCaptureSupport},
+          {"Unknown input format: 'x11grab'", kScreen, t::kNoCaptureSupport},
+      },
+      MessagePlatform::Linux);
 }
 
 TEST(CaptureMessages, GenericMessagesNeverReplaceAStoredOne) {

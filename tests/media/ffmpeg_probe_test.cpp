@@ -1,13 +1,13 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "media/ffmpeg_probe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "media/ffmpeg_probe.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {
@@ -21,7 +21,7 @@ struct Fake {
   int version_exit = 0;
   std::string encoders;  // the "-encoders" listing
   bool stats_period = true;
-  std::string devices;                  // the "-devices" listing
+  std::string devices;                // the "-devices" listing
   std::vector<std::string> trial_ok;  // encoders whose trial encode succeeds
 };
 
@@ -36,7 +36,8 @@ std::string write_fake(const fs::path& path, const Fake& f, const fs::path& log)
   s += "  '-hide_banner -version') printf '%s' '" + f.version + "'; exit " +
        std::to_string(f.version_exit) + ";;\n";
   s += "  '-hide_banner -encoders') printf '%s' '" + f.encoders + "'; exit 0;;\n";
-  s += "  '-hide_banner -stats_period 1 -version') exit " + std::string(f.stats_period ? "0" : "1") + ";;\n";
+  s += "  '-hide_banner -stats_period 1 -version') exit " +
+       std::string(f.stats_period ? "0" : "1") + ";;\n";
   s += "  '-hide_banner -devices') printf '%s' '" + f.devices + "'; exit 0;;\n";
   for (const std::string& e : f.trial_ok) s += "  *'-c:v " + e + " '*) exit 0;;\n";
   s += "esac\nexit 1\n";
@@ -66,7 +67,8 @@ TEST(FfmpegProbe, ReadsVersionEncodersStatsAndScore) {
   const auto probed = probe_ffmpeg(write_fake(dir / "ffmpeg", f, dir / "log"));
   ASSERT_TRUE(probed);
   EXPECT_EQ(probed->info.version, "ffmpeg version 9.9 Copyright");
-  EXPECT_EQ(probed->info.encoders, (std::vector<std::string>{"libx264", "h264_nvenc", "h264_vaapi"}));
+  EXPECT_EQ(probed->info.encoders,
+            (std::vector<std::string>{"libx264", "h264_nvenc", "h264_vaapi"}));
   EXPECT_TRUE(probed->info.stats_period);
   EXPECT_EQ(probed->score, 7u);
 

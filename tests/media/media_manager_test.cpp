@@ -1,9 +1,8 @@
 // The media source manager with the real FFmpeg: lavfi test sources stand in for cameras and
 // screens, and a short clip made by the test stands in for a video.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -303,10 +302,18 @@ TEST_F(MediaManager, VideoThatEndsKeepsItsLastFrame) {
 TEST_F(MediaManager, VideoSoundPlaysInTheMixerAndFadesWhenUnwanted) {
   TempDir dir;
   const fs::path clip = dir / "tone.mp4";
-  auto made = run_and_capture({kFfmpeg, "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                               "testsrc2=size=160x120:rate=30", "-f", "lavfi", "-i",
-                               "sine=frequency=440", "-t", "3", "-pix_fmt", "yuv420p", "-c:v",
-                               "libx264", "-preset", "ultrafast", "-c:a", "aac", clip.string()},
+  auto made = run_and_capture({kFfmpeg,      "-hide_banner",
+                               "-loglevel",  "error",
+                               "-f",         "lavfi",
+                               "-i",         "testsrc2=size=160x120:rate=30",
+                               "-f",         "lavfi",
+                               "-i",         "sine=frequency=440",
+                               "-t",         "3",
+                               "-pix_fmt",   "yuv420p",
+                               "-c:v",       "libx264",
+                               "-preset",    "ultrafast",
+                               "-c:a",       "aac",
+                               clip.string()},
                               60);
   ASSERT_TRUE(made && made->status.success());
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle(kFfmpeg));

@@ -1,15 +1,15 @@
+#include "media/picture_cache.h"
+
+#include <gtest/gtest.h>
 #include <stb_image_write.h>
 #include <tiffio.h>
 #include <webp/encode.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "media/picture_cache.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {
@@ -80,7 +80,8 @@ void expect_gradient(const PicturePtr& p, int w, int h, int tolerance = 0) {
   ASSERT_EQ(p->height, uint32_t(h));
   const auto want = gradient(w, h);
   int worst = 0;
-  for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int(p->pixels[i]) - int(want[i])));
+  for (size_t i = 0; i < want.size(); ++i)
+    worst = std::max(worst, std::abs(int(p->pixels[i]) - int(want[i])));
   EXPECT_LE(worst, tolerance);
 }
 
@@ -109,7 +110,7 @@ TEST(PictureCache, UnreadableFilesAreRememberedAsFailed) {
   test::write_file(dir / "empty.png", "");
   PictureCache cache;
   for (const std::string& path : {(dir / "missing.png").string(), (dir / "bad.png").string(),
-                                 (dir / "empty.png").string(), dir.path().string()}) {
+                                  (dir / "empty.png").string(), dir.path().string()}) {
     SCOPED_TRACE(path);
     const PictureLookup got = wait_ready(cache, path);
     EXPECT_TRUE(got.decoded);
@@ -121,9 +122,8 @@ TEST(PictureCache, LargePicturesAreShrunkToFit) {
   struct Case {
     uint32_t w, h, fit_w, fit_h;
   };
-  const Case cases[] = {{4000, 3000, 2133, 1600}, {2560, 1600, 2560, 1600},
-                        {1200, 2400, 800, 1600},  {2600, 100, 2560, 98},
-                        {100000, 1, 2560, 1},     {1, 1, 1, 1}};
+  const Case cases[] = {{4000, 3000, 2133, 1600}, {2560, 1600, 2560, 1600}, {1200, 2400, 800, 1600},
+                        {2600, 100, 2560, 98},    {100000, 1, 2560, 1},     {1, 1, 1, 1}};
   for (const Case& c : cases) {
     const PictureSize got = fit_picture_size(c.w, c.h);
     EXPECT_EQ(got.width, c.fit_w) << c.w << "x" << c.h;

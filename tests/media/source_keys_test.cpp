@@ -1,7 +1,8 @@
+#include "media/source_keys.h"
+
 #include <gtest/gtest.h>
 
 #include "media/media_kind.h"
-#include "media/source_keys.h"
 
 namespace vesperine {
 namespace {
@@ -15,14 +16,21 @@ struct CropCase {
 
 TEST(SourceKeys, NormalizeWindowKeys) {
   const CropCase cases[] = {
-      {"c:window:@1,10,20,300,200,2880,1800|Mail · Inbox", true, "c:screen:@1|Screen 2",
+      {"c:window:@1,10,20,300,200,2880,1800|Mail · Inbox",
+       true,
+       "c:screen:@1|Screen 2",
        {10, 20, 300, 200, 2880, 1800}},
-      {"c:window:@ +2 , 0, 0, 640, 480, 1920, 1080|X", true, "c:screen:@2|Screen 3",
+      {"c:window:@ +2 , 0, 0, 640, 480, 1920, 1080|X",
+       true,
+       "c:screen:@2|Screen 3",
        {0, 0, 640, 480, 1920, 1080}},
       {"c:window:@0,a,1,2,3,4,5,6|X", true, "c:screen:@0|Screen 1", {1, 2, 3, 4, 5, 6}},
       {"c:window:@0,1.5,-2,3e1,4,5,6,7,8|X", true, "c:screen:@0|Screen 1", {1.5f, -2, 30, 4, 5, 6}},
       // Only plain decimal numbers count: names, hex and overflowing values are skipped.
-      {"c:window:@0,nan,inf,0x10,1e99,1,2,3,4,5,6|X", true, "c:screen:@0|Screen 1", {1, 2, 3, 4, 5, 6}},
+      {"c:window:@0,nan,inf,0x10,1e99,1,2,3,4,5,6|X",
+       true,
+       "c:screen:@0|Screen 1",
+       {1, 2, 3, 4, 5, 6}},
       {"c:window:@0,1,2,3,4,5,6", true, "c:screen:@0|Screen 1", {1, 2, 3, 4, 5, 6}},
       {"c:window:@0,10,20,300,200|X", false, "", {}},
       {"c:window:3,10,20,300,200,1,1|X", false, "", {}},
@@ -43,8 +51,8 @@ TEST(SourceKeys, NormalizeWindowKeys) {
       continue;
     }
     EXPECT_EQ(crop->screen_key, c.screen_key);
-    const float got[6] = {crop->x,     crop->y,            crop->width,
-                          crop->height, crop->screen_width, crop->screen_height};
+    const float got[6] = {
+        crop->x, crop->y, crop->width, crop->height, crop->screen_width, crop->screen_height};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(got[i], c.numbers[i]) << i;
     EXPECT_EQ(normalized_key(c.key), c.screen_key);
   }
@@ -78,8 +86,11 @@ TEST(SourceKeys, VideoKeysRoundTrip) {
     const char* path;
   };
   const Short cases[] = {
-      {"v:", false, false, ""},      {"v:1", true, false, ""},   {"v:11", true, true, ""},
-      {"v:11:", true, true, ""},     {"v:01:a", false, true, "a"},
+      {"v:", false, false, ""},
+      {"v:1", true, false, ""},
+      {"v:11", true, true, ""},
+      {"v:11:", true, true, ""},
+      {"v:01:a", false, true, "a"},
       {"v:00:\xc3\xa9.mp4", false, false, "\xc3\xa9.mp4"},
       {"v:00\xc3\xa9.mp4", false, false, ""},  // byte 5 is inside a character
   };
@@ -98,13 +109,13 @@ TEST(MediaKinds, FromExtension) {
     std::optional<MediaKind> kind;
   };
   const Case cases[] = {
-      {"Photo.JPG", MediaKind::Image},    {"/a/b/clip.MP4", MediaKind::Video},
-      {"Song.Opus", MediaKind::Audio},    {"x.webp", MediaKind::Image},
-      {"x.mpeg", MediaKind::Video},       {"x.flac", MediaKind::Audio},
-      {"notes.txt", std::nullopt},        {"README", std::nullopt},
-      {"archive.tar.gz", std::nullopt},   {".png", std::nullopt},
-      {"dir.png/", MediaKind::Image},     {"dir.mp4/file", std::nullopt},
-      {"name.", std::nullopt},            {"bad\xff.PNG", MediaKind::Image},
+      {"Photo.JPG", MediaKind::Image},  {"/a/b/clip.MP4", MediaKind::Video},
+      {"Song.Opus", MediaKind::Audio},  {"x.webp", MediaKind::Image},
+      {"x.mpeg", MediaKind::Video},     {"x.flac", MediaKind::Audio},
+      {"notes.txt", std::nullopt},      {"README", std::nullopt},
+      {"archive.tar.gz", std::nullopt}, {".png", std::nullopt},
+      {"dir.png/", MediaKind::Image},   {"dir.mp4/file", std::nullopt},
+      {"name.", std::nullopt},          {"bad\xff.PNG", MediaKind::Image},
       {"x.tiff", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
+#include "media/window_crop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
-
-#include "media/window_crop.h"
 
 namespace vesperine {
 namespace {
@@ -75,13 +75,13 @@ TEST(WindowCrop, MatchesTheLiteralFormulaOnRandomWindows) {
 TEST(WindowCrop, EdgeCases) {
   const CaptureFrame screen = random_frame(1920, 1080, 3);
   const WindowCrop cases[] = {
-      {"", 0, 0, 1920, 1080, 1920, 1080},    // the whole screen
-      {"", 100, 100, 1600, 200, 1920, 1080}, // wider than 16:9: bars above and below
-      {"", 100, 100, 200, 900, 1920, 1080},  // taller: bars at the sides
-      {"", 5000, 10, 300, 300, 1920, 1080},  // entirely to the right: the last two columns
-      {"", 10, 10, 0, 0, 1920, 1080},        // width 0 counts as 2 pixels
-      {"", 10, 10, 100, 100, 0, 0},          // screen size 0 counts as 1
-      {"", 0, 0, 2880, 1800, 2880, 1800},    // a 16:10 screen centred in the 16:9 frame
+      {"", 0, 0, 1920, 1080, 1920, 1080},     // the whole screen
+      {"", 100, 100, 1600, 200, 1920, 1080},  // wider than 16:9: bars above and below
+      {"", 100, 100, 200, 900, 1920, 1080},   // taller: bars at the sides
+      {"", 5000, 10, 300, 300, 1920, 1080},   // entirely to the right: the last two columns
+      {"", 10, 10, 0, 0, 1920, 1080},         // width 0 counts as 2 pixels
+      {"", 10, 10, 100, 100, 0, 0},           // screen size 0 counts as 1
+      {"", 0, 0, 2880, 1800, 2880, 1800},     // a 16:10 screen centred in the 16:9 frame
   };
   for (const WindowCrop& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);

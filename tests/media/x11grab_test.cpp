@@ -1,7 +1,6 @@
 // A real x11grab capture of a private Xvfb screen through the manager.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
