@@ -38,7 +38,7 @@ enum class ImageAlpha : uint8_t { Ignore, Use };
 
 class FrameBuffer {
  public:
-  // Largest width or height accepted; larger values are clamped (a 8K frame is 7680 wide).
+  // Largest width or height accepted; larger values are clamped (an 8K frame is 7680 wide).
   static constexpr int32_t kMaxSide = 16384;
 
   // An empty 0 x 0 frame: every primitive draws nothing into it.
