@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/engine.h"
 #include "util/thread_name.h"
 
@@ -128,6 +129,7 @@ void compositor_thread(std::shared_ptr<Engine> engine,
 
 std::unique_ptr<Compositor> Compositor::spawn(std::shared_ptr<Engine> engine,
                                               RendererFactory make_renderer) {
+  if (!make_renderer) make_renderer = make_canvas_renderer;
   std::unique_ptr<Compositor> handle(new Compositor());
   handle->clock_ = std::make_shared<SteadyCompositorClock>();
   handle->thread_ = std::thread(compositor_thread, std::move(engine), handle->clock_,

@@ -77,9 +77,10 @@ using RendererFactory = std::function<std::unique_ptr<OutputRenderer>()>;
 class Compositor {
  public:
   // Starts the thread with its own reference to the engine and the renderer that
-  // `make_renderer` makes there. The repaint handle should be set on the engine before this.
+  // `make_renderer` makes there (null: the Canvas). The repaint handle should be set on the
+  // engine before this.
   static std::unique_ptr<Compositor> spawn(std::shared_ptr<Engine> engine,
-                                           RendererFactory make_renderer);
+                                           RendererFactory make_renderer = nullptr);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;

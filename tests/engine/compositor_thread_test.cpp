@@ -70,10 +70,11 @@ TEST(CompositorThreadTest, DestroyingTheHandleJoinsTheThread) {
   EXPECT_EQ(engine.use_count(), 1);
 }
 
+// The real canvas draws while the operations land.
 TEST(CompositorThreadTest, OperationsAgainstARunningCompositor) {
   auto engine = Engine::create(small_state());
   engine->set_repaint_handle(std::make_shared<test::CountingRepaint>());
-  auto compositor = Compositor::spawn(engine, fake_renderer());
+  auto compositor = Compositor::spawn(engine);
   auto sink = std::make_shared<test::FakeSink>();
   engine->add_frame_sink(sink);
 
@@ -89,6 +90,10 @@ TEST(CompositorThreadTest, OperationsAgainstARunningCompositor) {
     edit.new_line = "caption";
     engine->apply_graphics_edit(edit);
     if (i % 50 == 0) engine->set_canvas_size(i % 100 == 0 ? 192 : 160, 90);
+    if (i % 7 == 0) engine->set_background(Background::color({1, 2, 3}), ClickTarget::Both, Transition::Push);
+    if (i % 7 == 3) engine->clear_output_background(0, Transition::Fade);
+    if (i % 11 == 0) engine->mirror_off();
+    if (i % 11 == 5) engine->mirror_on();
     const LiveState copy = engine->snapshot();
     const OutputFrames frames = engine->frames();
     ASSERT_EQ(frames.screen->size(), size_t{frames.width} * frames.height * 4);

@@ -1,0 +1,179 @@
+// The Canvas's own state: the vignette mask, the gradient cache, the used sources and the
+// camera framing copy. Composition itself is in render_output.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas.h"
+#include "engine/pixel_ops.h"
+
+namespace vesperine {
+
+float ease(float x) {
+  const float c = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+  const float u = 1.0f - c;
+  return 1.0f - u * u * u;
+}
+
+double ease(double x) {
+  const double c = std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0);
+  const double u = 1.0 - c;
+  return 1.0 - u * u * u;
+}
+
+uint8_t source_flags(std::string_view key) {
+  return key.size() >= 4 && key.substr(0, 2) == "v:" && key[3] == '1' ? 1 : 0;
+}
+
+std::vector<uint8_t> make_vignette(int32_t width, int32_t height) {
+  std::vector<uint8_t> mask;
+  if (width <= 0 || height <= 0) return mask;
+  mask.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  // The ellipse is symmetric in dx, so one row's column terms serve every row.
+  std::vector<float> column_term(static_cast<size_t>(width));
+  for (int32_t i = 0; i < width; ++i) {
+    const float dx = (static_cast<float>(i) / static_cast<float>(width) - 0.5f) * 2.0f;
+    column_term[static_cast<size_t>(i)] = 0.8f * dx * dx;
+  }
+  for (int32_t j = 0; j < height; ++j) {
+    const float dy = (static_cast<float>(j) / static_cast<float>(height) - 0.5f) * 2.0f;
+    const float dy2 = dy * dy;
+    uint8_t* row = mask.data() + static_cast<size_t>(j) * static_cast<size_t>(width);
+    for (int32_t i = 0; i < width; ++i) {
+      const float d = std::sqrt(column_term[static_cast<size_t>(i)] + dy2);
+      const float v = std::clamp((d - 0.55f) / 0.9f, 0.0f, 1.0f);
+      row[i] = static_cast<uint8_t>(std::clamp(v * v * 255.0f, 0.0f, 255.0f));
+    }
+  }
+  return mask;
+}
+
+Canvas::Canvas() : text_(std::make_unique<TextRenderer>()) {}
+
+Canvas::~Canvas() = default;
+
+std::unique_ptr<OutputRenderer> make_canvas_renderer() { return std::make_unique<Canvas>(); }
+
+void Canvas::begin_render() {
+  used_sources_.clear();
+  animating_ = false;
+}
+
+void Canvas::note_source(const std::string& key) {
+  used_sources_[key] |= source_flags(key);
+  animating_ = true;
+}
+
+void Canvas::adopt_frame_size(int32_t width, int32_t height) {
+  const auto w = static_cast<uint32_t>(std::max(width, 0));
+  const auto h = static_cast<uint32_t>(std::max(height, 0));
+  if (w == frame_width_ && h == frame_height_) return;
+  frame_width_ = w;
+  frame_height_ = h;
+  vignette_ = make_vignette(width, height);
+  gradients_.clear();
+  picture_cache_.clear();
+  prep_.clear();
+}
+
+void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {
+  if (live != cam_adjust_) cam_adjust_ = live;
+}
+
+void Canvas::apply_vignette(FrameBuffer& frame, uint32_t k) const {
+  const auto pixels = frame.pixels();
+  if (k == 0 || vignette_.size() * 4 != pixels.size()) return;
+  darken_by_mask(pixels.data(), vignette_.data(), vignette_.size(), std::min<uint32_t>(k, 256));
+}
+
+namespace {
+
+uint32_t pack(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+// c0 + (c1 - c0) * t rounded half away from zero; the value is never negative, so adding 0.5
+// in double (exact for any float) and truncating rounds correctly.
+uint8_t mix_channel(uint8_t c0, uint8_t c1, float t) {
+  const float v = static_cast<float>(c0) + (static_cast<float>(c1) - static_cast<float>(c0)) * t;
+  const double r = static_cast<double>(v) + 0.5;
+  return static_cast<uint8_t>(std::clamp(r, 0.0, 255.0));
+}
+
+GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
+  auto picture = std::make_shared<GradientPicture>();
+  picture->width = width;
+  picture->height = height;
+  picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  std::vector<float> column_t(static_cast<size_t>(std::max(width, 0)));
+  for (int32_t i = 0; i < width; ++i) {
+    column_t[static_cast<size_t>(i)] =
+        0.55f * static_cast<float>(i) / static_cast<float>(width);
+  }
+  for (int32_t j = 0; j < height; ++j) {
+    const float row_t = 0.45f * static_cast<float>(j) / static_cast<float>(height);
+    uint8_t* row = picture->pixels.data() + static_cast<size_t>(j) * width * 4;
+    for (int32_t i = 0; i < width; ++i) {
+      const float t = std::fmin(1.0f, column_t[static_cast<size_t>(i)] + row_t);
+      uint8_t* px = row + static_cast<size_t>(i) * 4;
+      px[0] = mix_channel(c0.r, c1.r, t);
+      px[1] = mix_channel(c0.g, c1.g, t);
+      px[2] = mix_channel(c0.b, c1.b, t);
+      px[3] = 255;
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+GradientPtr Canvas::gradient_image(Rgb c0, Rgb c1) {
+  const auto key = std::make_pair(pack(c0), pack(c1));
+  const uint64_t stamp = ++use_counter_;
+  if (auto found = gradients_.find(key); found != gradients_.end()) {
+    found->second.second = stamp;
+    return found->second.first;
+  }
+  if (gradients_.size() >= kMaxGradients) {
+    auto oldest = std::min_element(gradients_.begin(), gradients_.end(), [](const auto& a, const auto& b) {
+      return a.second.second < b.second.second;
+    });
+    gradients_.erase(oldest);
+  }
+  GradientPtr made = build_gradient(c0, c1, static_cast<int32_t>(frame_width_),
+                                    static_cast<int32_t>(frame_height_));
+  gradients_.emplace(key, std::make_pair(made, stamp));
+  return made;
+}
+
+FittedPicturePtr Canvas::load_picture_cached(RenderSources& sources, const std::string& path,
+                                             PictureMode mode) {
+  const uint64_t stamp = ++use_counter_;
+  const RenderPrep::Key key{path, static_cast<uint8_t>(mode)};
+  if (auto found = picture_cache_.find(key); found != picture_cache_.end()) {
+    found->second.last_use = stamp;
+    return found->second.picture;
+  }
+  // Fitting a picture takes tens of milliseconds: it happens on the render-prep thread, and the
+  // picture counts as still loading (the loop keeps rendering) until it is there.
+  std::optional<FittedPicturePtr> fitted = prep_.take(key, frame_width_, frame_height_);
+  if (!fitted) {
+    const PictureLookup lookup = sources.get_picture(path);
+    if (!lookup.decoded || lookup.picture) {
+      if (lookup.picture) prep_.request(key, lookup.picture, frame_width_, frame_height_);
+      set_animating();
+      return nullptr;
+    }
+    fitted = FittedPicturePtr{};  // unreadable: remembered as such
+  }
+  if (picture_cache_.size() >= kMaxPictures) {
+    std::vector<decltype(picture_cache_)::iterator> by_age;
+    for (auto it = picture_cache_.begin(); it != picture_cache_.end(); ++it) by_age.push_back(it);
+    std::sort(by_age.begin(), by_age.end(),
+              [](const auto& a, const auto& b) { return a->second.last_use < b->second.last_use; });
+    for (size_t i = 0; i < kPictureEvictCount && i < by_age.size(); ++i) {
+      picture_cache_.erase(by_age[i]);
+    }
+  }
+  picture_cache_[key] = PictureSlot{*fitted, stamp};
+  return *fitted;
+}
+
+}  // namespace vesperine

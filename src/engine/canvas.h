@@ -1,0 +1,160 @@
+// The renderer's context on the compositor thread, and the composition of one output: the fixed
+// order of layers (background stage, layout shading, corner picture, slides, break scene, title
+// card, lower third, ticker, captions, logo with its live badge, black), the fades that bind
+// them, and what a render reports back to the loop (the sources it drew, whether it moves).
+//
+// All geometry is designed for a 720-pixel-high frame: s = H / 720. Every animation follows
+// from the start times in the live state and the render time t; nothing moving is remembered
+// between renders.
+//
+// Threads: a Canvas belongs to the compositor thread. The caches it keeps (gradients, fitted
+// pictures, glyphs) each have a stated bound, and the slow work behind them (building a
+// gradient, fitting a picture) happens once per key, off the tick where it would stall it
+// (render_prep.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/frame_buffer.h"
+#include "engine/output_renderer.h"
+#include "engine/render_prep.h"
+#include "model/live_state.h"
+#include "text/text_renderer.h"
+
+namespace vesperine {
+
+// How one layer is placed during a transition.
+struct Placement {
+  int32_t clip_mode = 0;  // 1: draw only in the columns clip_x0..clip_x1 (a wipe)
+  float clip_x0 = 0.0f;
+  float clip_x1 = 0.0f;
+  float dx = 0.0f;  // offset added to every position (push and rise)
+  float dy = 0.0f;
+  float alpha = 1.0f;
+
+  static Placement with_alpha(float alpha) {
+    Placement p;
+    p.alpha = alpha;
+    return p;
+  }
+};
+
+// A decoded picture resized for the frame (cover, fit, or the logo box).
+struct FittedPicture {
+  std::vector<uint8_t> pixels;  // RGBA, width x height x 4
+  int32_t width = 0;
+  int32_t height = 0;
+  bool has_alpha = false;  // some pixel's alpha is below 250
+};
+using FittedPicturePtr = std::shared_ptr<const FittedPicture>;
+
+struct PictureSlot {
+  FittedPicturePtr picture;  // null when the file could not be read
+  uint64_t last_use = 0;
+};
+
+// A two-colour gradient picture of the frame size.
+struct GradientPicture {
+  std::vector<uint8_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+using GradientPtr = std::shared_ptr<const GradientPicture>;
+
+// ease(x) = 1 - (1 - c)^3 with c = x clamped to 0..1 (NaN gives 0).
+float ease(float x);
+double ease(double x);
+
+// Below this a transition or fade counts as still running (1 - 2^-25).
+inline constexpr double kRunning = 0.99999997;
+
+// The flag byte of a drawn source key: 1 for a video key whose sound digit is "1".
+uint8_t source_flags(std::string_view key);
+
+class Canvas final : public OutputRenderer {
+ public:
+  // Bounds of the canvas's own caches. The gradients of every colour pair in use (backgrounds,
+  // text ads) are kept up to this many; the oldest goes first.
+  static constexpr size_t kMaxGradients = 8;
+  // Fitted pictures: at 24 entries the 12 least recently used are dropped.
+  static constexpr size_t kMaxPictures = 24;
+  static constexpr size_t kPictureEvictCount = 12;
+
+  Canvas();
+  ~Canvas() override;
+
+  // ---- OutputRenderer ----
+  void begin_render() override;
+  void render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
+                     int index, double t, RenderSources& sources) override;
+  const WantedSources& used_sources() const override { return used_sources_; }
+  bool animating() const override { return animating_; }
+
+  // Draws the whole of output `index` into the frame buffer.
+  void render_output(FrameBuffer& frame, const LiveState& live, int index, double t,
+                     RenderSources& sources);
+
+  // ---- Shared with the layer drawing (draw_*.cpp) ----
+  TextRenderer& text() { return *text_; }
+  // Records a drawn source key in the used sources and marks the picture as moving.
+  void note_source(const std::string& key);
+  void set_animating() { animating_ = true; }
+  // The vignette mask, one byte a pixel of the frame (0 none, 255 full).
+  const std::vector<uint8_t>& vignette() const { return vignette_; }
+  // Darkens every pixel by the vignette at strength k (0..256): c = c * (256 - (m*k >> 8)) >> 8.
+  void apply_vignette(FrameBuffer& frame, uint32_t k) const;
+  // The gradient picture of the colour pair at the frame size (made once, then shared).
+  GradientPtr gradient_image(Rgb c0, Rgb c1);
+  // The picture at `path` resized for `mode`; null while it is loading (then the picture is
+  // marked as moving, so the loop keeps rendering until it arrives) or when it is unreadable.
+  FittedPicturePtr load_picture_cached(RenderSources& sources, const std::string& path,
+                                       PictureMode mode);
+  const std::map<std::string, CamAdjust>& cam_adjust() const { return cam_adjust_; }
+
+  // Per-output values, set afresh for each output before they are read.
+  std::array<float, 4> text_area{0, 0, 0, 0};  // x, y, w, h of full-area slide text
+  float bottom_line = 0.0f;    // lowest y available to lower elements
+  float band_top = 0.0f;       // top of a lower-third slide band drawn now; H when none
+  float ticker_height = 0.0f;  // current height of the ticker band
+  float caption_block_height = 0.0f;  // the captions' box height counted in bottom_line
+  float graphics_alpha = 1.0f;  // title card, lower third, captions: (1 - break) x clean
+  float clean_alpha = 1.0f;     // the clean-view factor of this output
+  bool force_shadow = false;    // Transparent layout: full-area text is always shadowed
+
+  uint32_t frame_width() const { return frame_width_; }
+  uint32_t frame_height() const { return frame_height_; }
+  size_t gradient_count() const { return gradients_.size(); }
+  size_t picture_count() const { return picture_cache_.size(); }
+
+ private:
+  void adopt_frame_size(int32_t width, int32_t height);
+  void sync_cam_adjust(const std::map<std::string, CamAdjust>& live);
+
+  std::unique_ptr<TextRenderer> text_;
+  RenderPrep prep_;
+  std::vector<uint8_t> vignette_;
+  // Gradients by colour pair, with the use stamp that picks the oldest when full.
+  std::map<std::pair<uint32_t, uint32_t>, std::pair<GradientPtr, uint64_t>> gradients_;
+  std::map<std::pair<std::string, uint8_t>, PictureSlot> picture_cache_;
+  WantedSources used_sources_;
+  std::map<std::string, CamAdjust> cam_adjust_;
+  uint64_t use_counter_ = 0;
+  uint32_t frame_width_ = 0;
+  uint32_t frame_height_ = 0;
+  bool animating_ = false;
+};
+
+// The Canvas as the compositor's renderer (made on the compositor thread).
+std::unique_ptr<OutputRenderer> make_canvas_renderer();
+
+// The vignette mask of a width x height frame (empty when either is 0).
+std::vector<uint8_t> make_vignette(int32_t width, int32_t height);
+
+}  // namespace vesperine

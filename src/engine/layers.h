@@ -1,0 +1,75 @@
+// The layers that Canvas::render_output draws, one file each: the background stage, layout
+// shading and corner picture (draw_background.cpp), slides (draw_slide.cpp), the break scene
+// (draw_break.cpp) and the on-air graphics (draw_graphics.cpp). W and H are the frame buffer's
+// size, s = H / 720; times are seconds on the process clock.
+#pragma once
+
+#include <optional>
+
+#include "engine/canvas.h"
+
+namespace vesperine {
+
+// ---- Backgrounds, pictures and sources ----
+
+// The background over the whole frame at the placement (its clip mode, offsets and opacity);
+// `t0` is the start time of the slow zoom. Leaves the clip at the whole frame.
+void draw_background(Canvas& canvas, FrameBuffer& frame, const Background& bg,
+                     const Placement& placement, bool slow_zoom, double t, double t0,
+                     RenderSources& sources);
+// The background as a 16:9 picture covering the rectangle (the clip keeps it inside).
+void draw_media_in_rect(Canvas& canvas, FrameBuffer& frame, const Background& bg,
+                        RenderSources& sources, float x, float y, float w, float h, float alpha);
+// The newest frame of a source over the whole frame, or into a rectangle with its framing.
+void draw_source_full(Canvas& canvas, FrameBuffer& frame, const std::string& key,
+                      const Placement& placement, RenderSources& sources);
+void draw_source_in_rect(Canvas& canvas, FrameBuffer& frame, const std::string& key,
+                         const CamAdjust& adjust, RenderSources& sources, float x, float y,
+                         float w, float h, float alpha);
+
+// What the background stage needs of the output's factors.
+struct StageFactors {
+  float e = 0.0f;   // shading strength: text presence x clean factor
+  float pa = 1.0f;  // picture-in-picture appearance
+  bool two_pictures = false;
+};
+
+// The background stage: the side panel, two pictures side by side, or the background with its
+// transition. The side panel sets the canvas's text area.
+void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out,
+                           const StageFactors& factors, double t, RenderSources& sources);
+// The darkening that the look's layout puts over the picture for legibility.
+void draw_layout_shading(Canvas& canvas, FrameBuffer& frame, const Look& look, float e);
+// The corner picture; narrows the text area for the Full, Cover and Transparent layouts.
+void draw_corner_picture(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float pa,
+                         RenderSources& sources);
+
+// ---- Slides ----
+
+// One slide in the output's look and layout at the placement.
+void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
+                const Placement& placement, RenderSources& sources);
+
+// ---- Break scene ----
+
+// The break scene of one output (the caller checks its Where flag); returns its opacity b.
+float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t,
+                 RenderSources& sources);
+
+// ---- On-air graphics (each checks its own Where flag for the output index) ----
+
+void draw_title_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card, int index,
+                     double t);
+void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lower, int index,
+                      double t);
+void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int index, double t);
+void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index,
+                   double t);
+void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
+               int index, double t, RenderSources& sources);
+// The caption lines as laid out for the box: the last two (or only) lines, wrapped; none
+// without lines.
+std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption, float width,
+                                         float s);
+
+}  // namespace vesperine

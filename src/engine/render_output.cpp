@@ -1,0 +1,197 @@
+// Composition of one output: which record it draws, the fades of the moment, and the fixed
+// order of the layers.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas.h"
+#include "engine/layers.h"
+
+namespace vesperine {
+
+namespace {
+
+bool placed_on(const Where& where, int index) { return index == 1 ? where.stream : where.screen; }
+
+// 1 when the slide shows text (any kind but Media), else 0.
+float text_presence(const std::optional<Slide>& slide) {
+  return slide && slide->kind != SlideKind::Media ? 1.0f : 0.0f;
+}
+
+// The placements of the previous and the current slide at eased progress g.
+std::pair<Placement, Placement> slide_placements(Transition transition, float g, float W,
+                                                 float H) {
+  Placement prev;
+  Placement cur;
+  switch (transition) {
+    case Transition::Fade:
+      prev.alpha = 1.0f - g;
+      cur.alpha = g;
+      break;
+    case Transition::Push:
+      prev.dx = -g * W;
+      cur.dx = (1.0f - g) * W;
+      break;
+    case Transition::Rise:
+      prev.dy = -0.03f * H * g;
+      prev.alpha = 1.0f - g;
+      cur.dy = 0.06f * H * (1.0f - g);
+      cur.alpha = g;
+      break;
+    case Transition::Wipe:
+      prev.clip_mode = 1;
+      prev.clip_x0 = g * W;
+      prev.clip_x1 = W;
+      cur.clip_mode = 1;
+      cur.clip_x0 = 0.0f;
+      cur.clip_x1 = g * W;
+      break;
+    case Transition::Cut:
+      break;
+  }
+  return {prev, cur};
+}
+
+}  // namespace
+
+void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
+                           const LiveState& live, int index, double t, RenderSources& sources) {
+  FrameBuffer frame(static_cast<int32_t>(std::min<uint32_t>(width, FrameBuffer::kMaxSide)),
+                    static_cast<int32_t>(std::min<uint32_t>(height, FrameBuffer::kMaxSide)),
+                    std::move(pixels));
+  render_output(frame, live, index, t, sources);
+  pixels = frame.release_pixels();
+}
+
+void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index, double t,
+                           RenderSources& sources) {
+  // 1. In same-picture mode the stream draws output 0's record, but every Where flag and the
+  //    live badge still follow the output index.
+  const OutputLive& o = live.mirror ? live.outputs[0] : live.outputs[index == 1 ? 1 : 0];
+  const Look& look = o.look;
+
+  // 2. Frame size.
+  adopt_frame_size(frame.width(), frame.height());
+
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+
+  // 5. The factors of this output.
+  const double clean_x = 2.0 * (t - o.clean_t0);
+  const float cx = static_cast<float>(std::clamp(clean_x, 0.0, 1.0));
+  const float cu = 1.0f - cx;
+  const float cf = o.clean ? cu * cu * cu : 1.0f - cu * cu * cu;
+  if (clean_x < kRunning) set_animating();
+
+  const float pa = static_cast<float>(ease((t - o.pip_t0) / 0.6));
+  if (pa < 1.0f) set_animating();
+
+  const bool two_pictures = o.pip.has_value() && o.pip_layout == PipLayout::Side;
+  const double p = (t - o.slide_t0) / 0.6;
+  const bool slide_running = p < kRunning && o.transition != Transition::Cut;
+  float k = text_presence(o.slide);
+  if (slide_running) {
+    const float k0 = text_presence(o.prev_slide);
+    k = k0 + (k - k0) * static_cast<float>(ease(p));
+  }
+  const float e = k * cf;
+
+  // 3. Clear to opaque black, unless the background stage is a settled gradient, which writes
+  //    every pixel opaque anyway (saves a full pass over the frame).
+  const bool side = look.layout == SlideLayout::SideLeft || look.layout == SlideLayout::SideRight;
+  const bool bg_moving = (t - o.bg_t0) / 0.6 < kRunning && o.prev_background &&
+                         o.transition != Transition::Cut;
+  const bool covered = o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
+                       !(side && e > 0.0f);
+  if (covered) {
+    frame.reset_clip();
+  } else {
+    frame.clear_opaque_black();
+  }
+  // 4. Camera framing.
+  sync_cam_adjust(live.cam_adjust);
+
+  // 6-7. Text area and the background stage.
+  text_area = {0.0f, 0.0f, W, H};
+  force_shadow = look.layout == SlideLayout::Transparent;
+  draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
+
+  // 8. The bottom line: above the ticker band and the caption box.
+  ticker_height = 0.0f;
+  const Ticker& ticker = live.ticker;
+  if (placed_on(ticker.place, index) && (ticker.show.visible || t - ticker.show.t0 < 0.55)) {
+    float u = static_cast<float>(std::clamp((t - ticker.show.t0) / 0.55, 0.0, 1.0));
+    if (!ticker.show.visible) u = 1.0f - u;
+    ticker_height = 44.0f * s * ease(u);
+  }
+  caption_block_height = 0.0f;
+  const Caption& caption = live.caption;
+  if (placed_on(caption.place, index) &&
+      (caption.auto_clear <= 0.0f ||
+       static_cast<float>(t - caption.last_t) < caption.auto_clear + 0.4f) &&
+      caption.show.visible && !caption.lines.empty()) {
+    if (const auto block = layout_captions(*this, caption, W, s)) {
+      const auto lines = static_cast<float>(block->lines.size());
+      caption_block_height =
+          34.0f * s + 1.25f * block->ascent + (lines - 1.0f) * block->line_height;
+    }
+  }
+  bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
+  band_top = H;
+
+  // 9-10. Layout shading and the corner picture.
+  if (!two_pictures) draw_layout_shading(*this, frame, look, e);
+  if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, frame, o, pa, sources);
+
+  // 11. Slides, fading with clean view.
+  if (cf > 0.0f) {
+    if (slide_running) {
+      set_animating();
+      const float g = static_cast<float>(ease(p));
+      auto [prev, cur] = slide_placements(o.transition, g, W, H);
+      prev.alpha *= cf;
+      cur.alpha *= cf;
+      if (o.prev_slide) draw_slide(*this, frame, *o.prev_slide, look, prev, sources);
+      if (o.slide) draw_slide(*this, frame, *o.slide, look, cur, sources);
+    } else if (o.slide) {
+      draw_slide(*this, frame, *o.slide, look, Placement::with_alpha(cf), sources);
+    }
+  }
+
+  // 12. The break scene; a slide band under it no longer lifts the lower third.
+  float b = 0.0f;
+  if (placed_on(live.brk.place, index)) b = draw_break(*this, frame, live.brk, t, sources);
+  if (b > 0.0f) band_top = H;
+
+  // 13-17. On-air graphics: the title card, lower third and captions give way to the break and
+  //        to clean view; the ticker only to clean view.
+  graphics_alpha = (1.0f - b) * cf;
+  clean_alpha = cf;
+  if (graphics_alpha > 0.0f) draw_title_card(*this, frame, live.title, index, t);
+  if (graphics_alpha > 0.0f) draw_lower_third(*this, frame, live.lower_third, index, t);
+  draw_ticker(*this, frame, ticker, index, t);
+  if (graphics_alpha > 0.0f) draw_captions(*this, frame, caption, index, t);
+  graphics_alpha = 1.0f;
+
+  // 18. The logo and the live badge stay over the break.
+  if (cf > 0.0f) {
+    draw_logo(*this, frame, live.logo, index == 1 && live.is_live, index, t, sources);
+  }
+
+  // 19. Black covers everything, fading in and out over 0.5 s.
+  const double black_x = 2.0 * (t - o.black_t0);
+  const float bx = static_cast<float>(std::clamp(black_x, 0.0, 1.0));
+  const float bu = 1.0f - bx;
+  const float black = o.black ? 1.0f - bu * bu * bu : bu * bu * bu;
+  if (black_x < kRunning) set_animating();
+  if (black > 0.0f) {
+    frame.reset_clip();
+    fill_rect(frame, Rgb{0, 0, 0}, 0.0f, 0.0f, W, H, black);
+  }
+
+  // 20.
+  clean_alpha = 1.0f;
+  frame.reset_clip();
+}
+
+}  // namespace vesperine
