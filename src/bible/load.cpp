@@ -3,11 +3,13 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "bible/bible.h"
 #include "bible/builtin_data.h"
 #include "bible/vpl.h"
 #include "util/text.h"
+#include "util/thread_name.h"
 
 namespace vesperine {
 
@@ -42,12 +44,24 @@ std::vector<std::filesystem::path> bible_files(const std::filesystem::path& fold
   return paths;
 }
 
+void builtin_bible_thread(std::optional<Bible>& out) {
+  set_thread_name("bible-load");
+  out.emplace(load_builtin_bible("KJV", "King James Version", assets::bible_kjv_tsv_gz()));
+}
+
 }  // namespace
 
 std::vector<Bible> load_bibles(const std::optional<std::filesystem::path>& folder) {
   std::vector<Bible> bibles;
-  bibles.push_back(load_builtin_bible("WEB", "World English Bible", assets::bible_web_tsv_gz()));
-  bibles.push_back(load_builtin_bible("KJV", "King James Version", assets::bible_kjv_tsv_gz()));
+  {
+    // This runs before the first frame, so the two built-ins are unpacked side by side. The
+    // worker builds only its own Bible and is joined before either is used.
+    std::optional<Bible> kjv;
+    std::thread worker(builtin_bible_thread, std::ref(kjv));
+    bibles.push_back(load_builtin_bible("WEB", "World English Bible", assets::bible_web_tsv_gz()));
+    worker.join();
+    bibles.push_back(std::move(*kjv));
+  }
   if (!folder) return bibles;
 
   for (const std::filesystem::path& path : bible_files(*folder)) {
