@@ -1,13 +1,36 @@
+// Building the application at start and winding it down at exit.
 #include "app/app.h"
 
-#include <imgui.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
-#include <cstdio>
-
+#include "app/actions.h"
 #include "app/fonts.h"
-#include "app/screenshot.h"
+#include "audio/audio.h"
+#include "bible/bible.h"
+#include "capture/device_lookup.h"
+#include "engine/canvas.h"
+#include "media/media.h"
+#include "ui_library/library_column.h"
+#include "ui_outputs/panels.h"
+#include "util/time.h"
 
 namespace vesperine {
+
+namespace {
+
+// The compositor asks the UI for a frame through this; it only wakes the event loop.
+class HostRepaint : public RepaintHandle {
+ public:
+  explicit HostRepaint(std::shared_ptr<RepaintScheduler> scheduler) : scheduler_(std::move(scheduler)) {}
+  void request_repaint() override { scheduler_->request_now(); }
+
+ private:
+  std::shared_ptr<RepaintScheduler> scheduler_;
+};
+
+}  // namespace
 
 HostOptions App::host_options(const LaunchOptions& options) {
   HostOptions host;
@@ -16,47 +39,126 @@ HostOptions App::host_options(const LaunchOptions& options) {
   return host;
 }
 
+App::App(GuiHost* host_ptr, const LaunchOptions& options, SettingsStore settings_store)
+    : host(host_ptr), store(std::move(settings_store)), fresh(options.fresh), screenshot_path(options.screenshot) {
+  auto [tx, rx] = unbounded_channel<std::pair<size_t, CheckResult>>();
+  check_sender = std::move(tx);
+  check_results = std::move(rx);
+}
+
+App::~App() {
+  // The compositor may still ask for repaints; the window system goes away after this.
+  if (engine) engine->set_repaint_handle(nullptr);
+  if (compositor) compositor->stop();
+}
+
 std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
-  // Every ImGui context (the main window's and each output window's) gets the fonts and look.
+  // 1. Fonts and look for every ImGui context (the main window's and each output window's).
   host.set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
   host.set_context_teardown([] { ui::teardown_fonts(); });
   host.setup_main_context();
-  return std::unique_ptr<App>(new App(host, options));
+  std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
+  build(*app, options, true);
+  return app;
 }
 
-void App::update() {
-  ++frame_count_;
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->WorkPos);
-  ImGui::SetNextWindowSize(viewport->WorkSize);
-  ImGui::Begin("main", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::TextUnformatted("Vesperine");
-  ImGui::End();
-  if (options_.screenshot) run_screenshot_mode();
+std::unique_ptr<App> App::create_headless(const LaunchOptions& options, const std::string& settings_folder) {
+  std::unique_ptr<App> app(new App(nullptr, options, SettingsStore(settings_folder)));
+  build(*app, options, false);
+  return app;
 }
 
-void App::run_screenshot_mode() {
-  host_.repaint()->request_now();
-  if (frame_count_ >= kScreenshotFrame && !screenshot_requested_) {
-    screenshot_requested_ = true;
-    host_.request_screenshot();
-  }
-  if (auto image = host_.take_screenshot()) {
-    const Status written = write_screenshot(*options_.screenshot, std::move(*image));
-    if (!written) {
-      std::fprintf(stderr, "%s\n", written.error().c_str());
-      exit_code_ = 1;
+void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) {
+  App* app = &app_ref;
+  const bool screenshot = options.screenshot.has_value();
+
+  // 2. Saved data, or the defaults.
+  Saved saved{Settings::defaults(), Library::starter(), LiveState::defaults()};
+  std::optional<std::string> unreadable_message;
+  if (!options.fresh && !screenshot) {
+    LoadOutcome outcome = app->store.load_saved_state();
+    if (auto* loaded = outcome.get_if<LoadOutcome::Loaded>()) {
+      saved = std::move(loaded->saved);
+    } else if (auto* bad = outcome.get_if<LoadOutcome::Unreadable>()) {
+      unreadable_message = bad->message();
     }
-    host_.request_close();
-  } else if (frame_count_ >= kScreenshotGiveUpFrame) {
-    std::fprintf(stderr, "The window picture never arrived.\n");
-    exit_code_ = 1;
-    host_.request_close();
   }
+  app->settings = std::move(saved.settings);
+  app->library = std::move(saved.library);
+  LiveState live = std::move(saved.state);
+
+  // 3. Frame size from the quality setting. 4. Logo text.
+  live.canvas = app->settings.quality == Quality::Hd1080 ? std::array<uint32_t, 2>{1920, 1080}
+                                                          : std::array<uint32_t, 2>{1280, 720};
+  if (live.logo.text.empty()) live.logo.text = app->settings.church_name;
+
+  // 5.-8. FFmpeg, the engine, its repaint handle and the compositor.
+  // Headless tests skip the probe (seconds of trial encodes) and set app.ffmpeg themselves.
+  if (start_threads) app->ffmpeg = find_ffmpeg(app->settings.ffmpeg_path);
+  app->engine = Engine::create(std::move(live), app->ffmpeg ? app->ffmpeg->path : std::string());
+  // Camera and screen keys are turned into FFmpeg inputs through the capture device cache.
+  app->engine->media().set_device_lookup(make_device_lookup());
+  if (app->host) app->engine->set_repaint_handle(std::make_shared<HostRepaint>(app->host->repaint()));
+  if (start_threads) app->compositor = Compositor::spawn(app->engine, [] { return make_canvas_renderer(); });
+
+  // 9. Sound.
+  if (!screenshot && start_threads) {
+    std::optional<std::string> speakers;
+    if (!app->settings.output_device.empty()) speakers = app->settings.output_device;
+    Audio::start(app->engine->audio(), speakers);
+    const bool monitor = app->settings.monitor_in_room;
+    app->engine->audio()->edit_controls([monitor](Controls& c) { c.monitor_on = monitor; });
+  }
+
+  // 10. Bibles. 11. Initial values.
+  app->bibles = load_bibles(std::filesystem::path(app->store.dir()) / "bibles");
+  app->displays->set(fallback_displays(1, 3));
+  app->sources_open = options.sources;
+  app->last_save = now_s();
+
+  // 12. An unreadable saved file.
+  if (unreadable_message) push_toast(*app, *unreadable_message, true);
+
+  // 13. The first deck: John 3 with verse 16 selected.
+  show_bible_passage(*app, 42, 3, 16, std::nullopt, false);
+
+  // 14. Display scan, microphone and sound-device lists.
+  if (!screenshot && start_threads) {
+    spawn_display_scan(*app);
+    app->engine->audio()->set_mic_device(app->settings.mic_device);
+    app->mic_started = true;
+    start_device_list_worker(*app);
+  }
+
+  // 15. The in-church output as asked on the command line.
+  if (options.projector == "mini") {
+    app->output_modes[0] = OutputWindowMode::mini();
+  } else if (options.projector == "window") {
+    app->output_modes[0] = OutputWindowMode::window();
+  } else if (options.projector == "full") {
+    app->displays->set(list_displays());
+    open_projector(*app);
+  }
+
+  // 17. The welcome slide on both outputs.
+  Slide welcome;
+  welcome.kind = SlideKind::Title;
+  welcome.text = "Welcome to " + app->settings.church_name + "\nWe're glad you're here";
+  app->engine->show_slide_on_both(welcome);
+
+  // 18. Screenshot pictures show the graphics fully in from the first frame.
+  if (screenshot) app->engine->show_graphics_now();
 }
 
-void App::on_exit() {}
+void App::on_exit() {
+  save_now(*this);
+  if (auto job = std::move(stream)) job->stop(*engine->audio());
+  stream.reset();
+  if (auto job = std::move(recording)) job->stop(*engine->audio());
+  recording.reset();
+  engine->media().stop_all_sources();
+  // Lets the stopping FFmpeg processes finish (a recording closes its file).
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
 
 }  // namespace vesperine

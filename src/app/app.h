@@ -1,35 +1,188 @@
-// The application object: everything the operator prepares and the main window's state.
-// Threads: UI thread only.
+// The application object: everything the operator prepares (settings, library, Bibles, the
+// current deck), the main window's state and the shared handles of the engine, the display
+// list and the running encoders.
+//
+// Threads: the UI thread only. Workers report through the channels held here, which the
+// per-frame update polls without waiting.
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/app_types.h"
+#include "app/gl_texture.h"
 #include "app/gui_host.h"
+#include "app/toasts.h"
+#include "bible/bible.h"
+#include "capture/capture_device.h"
+#include "capture/displays.h"
+#include "engine/click_target.h"
+#include "engine/compositor.h"
+#include "engine/engine.h"
 #include "main/launch_options.h"
+#include "media/capture_frame.h"
+#include "media/ffmpeg_probe.h"
+#include "model/saved.h"
+#include "model/store.h"
+#include "stream/encoder.h"
+#include "util/channel.h"
 
 namespace vesperine {
 
-class App {
- public:
+// The display list shared with the display-scan worker.
+struct SharedDisplays {
+  std::vector<DisplayInfo> get() const {
+    std::lock_guard lock(mutex);
+    return list;
+  }
+  void set(std::vector<DisplayInfo> value) {
+    std::lock_guard lock(mutex);
+    list = std::move(value);
+  }
+  mutable std::mutex mutex;
+  std::vector<DisplayInfo> list;  // guarded by mutex
+};
+
+struct Thumbnail {
+  std::unique_ptr<GlTexture> texture;
+  uint64_t frame_serial = 0;  // which frame the picture was made from
+};
+
+struct DeviceLists {
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+};
+
+struct App {
   static HostOptions host_options(const LaunchOptions& options);
   static std::unique_ptr<App> create(GuiHost& host, const LaunchOptions& options);
+  // Without a window, compositor, sound or display threads or the FFmpeg probe, saving into
+  // `settings_folder`: for tests of the operator actions.
+  static std::unique_ptr<App> create_headless(const LaunchOptions& options, const std::string& settings_folder);
+  ~App();
 
-  // One frame of the main window.
+  // One frame of the main window (the toolkit calls it whenever it repaints).
   void update();
   // After the main window closed, before the event loop ends.
   void on_exit();
   // The process result: non-zero when screenshot mode could not write its picture.
-  int exit_code() const { return exit_code_; }
+  int exit_code = 0;
+
+  // ---- The window host and shared handles ----
+  GuiHost* host = nullptr;  // none in headless tests
+  std::shared_ptr<Engine> engine;
+  std::unique_ptr<Compositor> compositor;
+  SettingsStore store;
+  std::shared_ptr<SharedDisplays> displays = std::make_shared<SharedDisplays>();
+
+  // ---- What the operator prepares ----
+  Settings settings;
+  Library library;
+  std::vector<Bible> bibles;
+  std::string bible_status;
+  Deck deck;
+  std::optional<FfmpegInfo> ffmpeg;
+
+  // ---- Launch ----
+  bool fresh = false;
+  std::optional<std::string> screenshot_path;
+  bool screenshot_requested = false;
+
+  // ---- Frames and textures ----
+  uint64_t frame_count = 0;
+  uint64_t last_serial = 0;
+  std::unique_ptr<GlTexture> screen_texture;
+  std::unique_ptr<GlTexture> stream_texture;
+  std::map<std::string, Thumbnail> source_thumbs;
+
+  // ---- Jobs ----
+  std::shared_ptr<Encoder> stream;
+  std::shared_ptr<Encoder> recording;
+
+  // ---- Choices of the operator ----
+  ClickTarget click_target = ClickTarget::Both;
+  Transition transition = Transition::Fade;
+  bool library_visible = true;
+  float library_width = 372.0f;
+  float right_width = 352.0f;
+  LibraryTab library_tab = LibraryTab::Bible;
+  RightTab right_tab = RightTab::Graphics;
+  SetupTab setup_tab = SetupTab::WhereToStream;
+  std::map<RightTab, std::string> open_cards = {
+      {RightTab::Graphics, "Lower third"}, {RightTab::Sound, "Microphone"}, {RightTab::Look, "Text"}};
+  uint8_t look_target = 0;
+  std::array<OutputWindowMode, 2> output_modes{};
+  std::optional<MonitorInfo> main_window_rect;
+  float actions_width = 750.0f;
+
+  // ---- Windows and dialogs ----
+  bool setup_open = false;
+  bool confirm_end = false;
+  bool chooser_open = false;
+  SlideEditor editor;
+
+  // ---- Library column ----
+  uint8_t bible_book = 42;
+  uint16_t bible_chapter = 3;
+  std::string reference_text = "John 3:16";
+  std::string search_text;
+  std::vector<size_t> search_hits;
+  std::vector<std::string> recent_references;
+  std::string song_filter;
+  std::optional<size_t> selected_song;
+  std::string new_ad_title;
+  std::string new_ad_body;
+  std::array<uint8_t, 3> new_ad_color{40, 90, 150};
+
+  // ---- Stream setup ----
+  std::optional<size_t> shown_key;
+  std::map<size_t, DestinationCheck> destination_checks;
+  Sender<std::pair<size_t, CheckResult>> check_sender;
+  Receiver<std::pair<size_t, CheckResult>> check_results;
+
+  // ---- Right column ----
+  std::string caption_input;
+  size_t caption_script_pos = 0;
+
+  // ---- Sound ----
+  bool mic_started = false;
+  std::optional<size_t> music_track;
+  uint64_t music_failures = 0;
+  std::vector<std::string> input_devices;
+  std::vector<std::string> output_devices;
+  std::optional<Receiver<DeviceLists>> device_lists_rx;
+
+  // ---- Cameras and screens ----
+  bool sources_open = false;
+  std::optional<Background> preview_source;
+  std::vector<CaptureDevice> capture_devices;
+  std::vector<CaptureDevice> picked_windows;
+  std::vector<StalledCamera> stuck_cameras;
+  std::map<std::string, uint8_t> camera_restarts;
+  bool camera_fix_needed = false;
+  bool devices_scanned = false;
+  bool manual_scan = false;
+  double last_discovery = -1.7976931348623157e308;
+  std::optional<Receiver<DeviceScanResult>> device_scan_rx;
+  std::optional<Receiver<Status>> camera_fix_rx;  // the camera fix job's one result
+  bool screen_access_requested = false;
+  std::vector<CaptureTarget> chooser_targets;
+  std::string chooser_hint;
+  std::string chooser_filter;
+
+  // ---- Messages and saving ----
+  std::vector<Toast> toasts;
+  double last_save = 0;
+  bool save_failed = false;  // one error toast per run of failed saves
 
  private:
-  App(GuiHost& host, const LaunchOptions& options) : host_(host), options_(options) {}
-  void run_screenshot_mode();
-
-  GuiHost& host_;
-  LaunchOptions options_;
-  long frame_count_ = 0;
-  bool screenshot_requested_ = false;
-  int exit_code_ = 0;
+  App(GuiHost* host, const LaunchOptions& options, SettingsStore store);
+  static void build(App& app, const LaunchOptions& options, bool start_threads);
 };
 
 }  // namespace vesperine

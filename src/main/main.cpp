@@ -21,7 +21,7 @@ int run_main(int argc, char** argv) {
   auto app = App::create(*host.value(), options);
   host.value()->run([&] { app->update(); });
   app->on_exit();
-  const int code = app->exit_code();
+  const int code = app->exit_code;
   app.reset();
   return code;
 }

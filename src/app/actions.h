@@ -1,0 +1,48 @@
+// Operator actions: what the panels, the keys and the per-frame update call when the operator
+// does something that touches more than one part of the system. UI thread only; failures
+// become toasts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/slide.h"
+
+namespace vesperine {
+
+struct App;
+class Encoder;
+
+void push_toast(App& app, std::string text, bool error);
+
+// Puts the slide (or no slide) on the outputs the click target chooses.
+void show_slide(App& app, const std::optional<Slide>& slide);
+// Moves the live card by `step` (clamped to the deck) and shows it.
+void step_slide(App& app, int step);
+void ensure_mic_started(App& app);
+void play_music(App& app, size_t track);
+void start_break(App& app);
+void end_break(App& app);
+void import_files(App& app, const std::vector<std::string>& paths);
+// Writes the saved file now (not with --fresh or in screenshot mode).
+void save_now(App& app);
+void start_device_list_worker(App& app);
+void open_capture_chooser(App& app);
+
+// Live stream and recording jobs.
+void go_live(App& app);
+void end_live(App& app);
+void start_recording(App& app);
+void stop_recording(App& app);
+// Why a job ended by itself, if it did.
+std::optional<std::string> take_job_failure(const Encoder& encoder);
+// Stops and reports jobs that ended by themselves (once per frame).
+void watch_job_failures(App& app);
+void locate_ffmpeg(App& app);
+
+// "Service {date time}.mp4" in the folder, or "Service {date time} (2).mp4" and so on when a
+// recording of the same second already has that name.
+std::string recording_file_path(const std::string& folder, const std::string& date_time);
+
+}  // namespace vesperine

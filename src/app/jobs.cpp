@@ -1,0 +1,174 @@
+// The live stream and recording jobs: checking that a job can start, building what FFmpeg
+// must do, handing the encoder to the engine, stopping it and watching it every frame.
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "app/actions.h"
+#include "app/app.h"
+#include "audio/audio.h"
+#include "stream/destinations.h"
+#include "util/local_time.h"
+#include "util/text.h"
+
+namespace vesperine {
+
+namespace {
+
+EncoderJob base_job(const App& app) {
+  EncoderJob job;
+  job.ffmpeg_path = app.ffmpeg ? app.ffmpeg->path : std::string();
+  job.encoder = app.settings.encoder;
+  job.canvas = app.engine->snapshot().canvas;
+  job.bitrate_kbps = app.settings.bitrate_kbps;
+  job.hd1080 = app.settings.quality == Quality::Hd1080;
+  job.stats_period = app.ffmpeg ? app.ffmpeg->stats_period : true;
+  return job;
+}
+
+void open_setup(App& app, SetupTab tab) {
+  app.setup_open = true;
+  app.setup_tab = tab;
+}
+
+}  // namespace
+
+std::string recording_file_path(const std::string& folder, const std::string& date_time) {
+  namespace fs = std::filesystem;
+  const fs::path dir(folder);
+  fs::path path = dir / fmt::format("Service {}.mp4", date_time);
+  std::error_code ignored;
+  // Two recordings started in the same second must not share a file.
+  for (int n = 2; fs::exists(path, ignored) && n < 1000; ++n) {
+    path = dir / fmt::format("Service {} ({}).mp4", date_time, n);
+  }
+  return path.string();
+}
+
+void go_live(App& app) {
+  if (!app.ffmpeg) {
+    push_toast(app, "Vesperine needs FFmpeg to stream. Open Stream setup to add it.", true);
+    open_setup(app, SetupTab::QualityFfmpeg);
+    return;
+  }
+  std::vector<Destination> usable;
+  for (const Destination& d : app.settings.destinations) {
+    if (destination_is_usable(d)) usable.push_back(d);
+  }
+  if (usable.empty()) {
+    push_toast(app, "Add a destination and paste its stream key first.", true);
+    open_setup(app, SetupTab::WhereToStream);
+    return;
+  }
+  ensure_mic_started(app);
+  EncoderJob job = base_job(app);
+  job.output_args = stream_output_args(usable);
+  std::vector<std::string> names;
+  for (const Destination& d : usable) {
+    names.push_back(d.name);
+    job.secrets.emplace_back(trim(d.key));
+  }
+  job.label = "Live on " + fmt::format("{}", fmt::join(names, ", "));
+  job.dest_names = names;
+  auto started = start_encoder(std::move(job), *app.engine->audio());
+  if (!started) {
+    push_toast(app, started.error(), true);
+    return;
+  }
+  app.engine->add_encoder(started.value());
+  app.stream = started.value();
+  app.engine->live_on();
+  push_toast(app, fmt::format("Going live on {} destination(s)", usable.size()), false);
+  if (app.settings.record_with_live && !(app.recording && app.recording->is_running())) {
+    start_recording(app);
+  }
+}
+
+void end_live(App& app) {
+  if (auto stream = std::move(app.stream)) {
+    app.stream.reset();
+    stream->stop(*app.engine->audio());
+  }
+  app.engine->live_off();
+  if (app.settings.record_with_live) stop_recording(app);
+  push_toast(app, "The live stream has ended", false);
+}
+
+void start_recording(App& app) {
+  if (!app.ffmpeg) {
+    push_toast(app, "Recording needs FFmpeg. Open Stream setup to add it.", true);
+    open_setup(app, SetupTab::QualityFfmpeg);
+    return;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(app.settings.record_dir, error);
+  if (error) {
+    push_toast(app, fmt::format("Can't use the recording folder: {}", utf8_lossy(error.message())), true);
+    return;
+  }
+  ensure_mic_started(app);
+  const std::string path =
+      recording_file_path(app.settings.record_dir, format_local_time_now("%Y-%m-%d %H-%M-%S"));
+  EncoderJob job = base_job(app);
+  job.output_args = recording_output_args(path);
+  job.label = "Recording";
+  job.record_path = path;
+  job.bitrate_kbps = app.settings.bitrate_kbps >= 3001 ? app.settings.bitrate_kbps * 2 : 6000;
+  auto started = start_encoder(std::move(job), *app.engine->audio());
+  if (!started) {
+    push_toast(app, started.error(), true);
+    return;
+  }
+  app.engine->add_encoder(started.value());
+  app.recording = started.value();
+  push_toast(app, fmt::format("Recording to {}", path), false);
+}
+
+void stop_recording(App& app) {
+  auto recording = std::move(app.recording);
+  app.recording.reset();
+  if (!recording) return;
+  recording->stop(*app.engine->audio());
+  if (recording->record_path) push_toast(app, fmt::format("Recording saved: {}", *recording->record_path), false);
+}
+
+std::optional<std::string> take_job_failure(const Encoder& encoder) {
+  const EncoderStatus status = encoder.state_copy().status;
+  switch (status.kind) {
+    case EncoderStatus::Kind::Stopped: return std::string("the encoder closed");
+    case EncoderStatus::Kind::Failed: return status.text;
+    default: return std::nullopt;
+  }
+}
+
+void watch_job_failures(App& app) {
+  if (app.stream) {
+    if (auto failure = take_job_failure(*app.stream)) {
+      auto stream = std::move(app.stream);
+      app.stream.reset();
+      stream->stop(*app.engine->audio());
+      app.engine->live_off();
+      push_toast(app, fmt::format("The live stream stopped: {}", *failure), true);
+    }
+  }
+  if (app.recording) {
+    if (auto failure = take_job_failure(*app.recording)) {
+      auto recording = std::move(app.recording);
+      app.recording.reset();
+      recording->stop(*app.engine->audio());
+      if (recording->record_path) {
+        push_toast(app,
+                   fmt::format("Recording stopped: {}. What was recorded is saved in {}", *failure,
+                               *recording->record_path),
+                   true);
+      }
+    }
+  }
+}
+
+void locate_ffmpeg(App& app) {
+  app.ffmpeg = find_ffmpeg(app.settings.ffmpeg_path);
+  app.engine->ffmpeg_path()->set(app.ffmpeg ? app.ffmpeg->path : std::string());
+}
+
+}  // namespace vesperine

@@ -1,0 +1,22 @@
+// The main window's panels: top bar, status line, the two side columns (with draggable edges)
+// and the central area, each laid out against the space left by those before it.
+#pragma once
+
+#include <functional>
+
+#include <imgui.h>
+
+namespace vesperine {
+
+struct PanelStyle {
+  ImVec2 margin;  // inner margin left/right, top/bottom
+  ImU32 fill;
+};
+
+// A fixed, undecorated panel window at `min` of `size`; `body` draws its content.
+void panel_window(const char* id, ImVec2 min, ImVec2 size, const PanelStyle& style,
+                  const std::function<void()>& body);
+// A draggable vertical edge at x (a thin invisible button); returns the new x.
+float column_splitter(const char* id, float x, float top, float height);
+
+}  // namespace vesperine

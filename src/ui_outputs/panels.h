@@ -1,0 +1,22 @@
+// The shell's own panels of the main window: top bar, status line, central area, output
+// windows and the end-live confirmation. UI thread only.
+#pragma once
+
+namespace vesperine {
+
+struct App;
+
+void top_bar(App& app);
+void status_bar(App& app);
+void central_panel(App& app);
+// Shows every output whose window mode is not Closed, each in a native window of its own.
+void output_windows(App& app);
+// The end-live confirmation while App.confirm_end is set.
+void confirm_end_dialog(App& app);
+// Starts the display scan on a worker; it replaces App.displays when it ends.
+void spawn_display_scan(App& app);
+// Opens the in-church output full screen on the projector display, or in a window when
+// there is only one display.
+void open_projector(App& app);
+
+}  // namespace vesperine
