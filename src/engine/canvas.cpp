@@ -2,6 +2,7 @@
 // camera framing copy. Composition itself is in render_output.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/canvas.h"
 #include "engine/pixel_ops.h"
@@ -174,6 +175,48 @@ FittedPicturePtr Canvas::load_picture_cached(RenderSources& sources, const std::
   }
   picture_cache_[key] = PictureSlot{*fitted, stamp};
   return *fitted;
+}
+
+namespace {
+
+uint32_t bits(float value) {
+  uint32_t out = 0;
+  std::memcpy(&out, &value, sizeof out);
+  return out;
+}
+
+}  // namespace
+
+TextBlock Canvas::fit_text(size_t font, std::string_view text, float max_width,
+                                  float max_height, float start_size, float min_size) {
+  LayoutKey key{0, font, std::string(text),
+                {bits(max_width), bits(max_height), bits(start_size), bits(min_size)}};
+  if (auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+  TextBlock block = text_->fit_text(font, text, max_width, max_height, start_size, min_size);
+  return layouts_.emplace(std::move(key), std::move(block)).first->second;
+}
+
+TextBlock Canvas::wrap_text(size_t font, std::string_view text, float size,
+                                   float max_width) {
+  LayoutKey key{1, font, std::string(text), {bits(size), bits(max_width), 0, 0}};
+  if (auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+  TextBlock block = text_->wrap_text(font, text, size, max_width);
+  return layouts_.emplace(std::move(key), std::move(block)).first->second;
+}
+
+TextBlock Canvas::single_line(size_t font, std::string_view text, float size) {
+  LayoutKey key{2, font, std::string(text), {bits(size), 0, 0, 0}};
+  if (auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+  TextBlock block;
+  block.font = font;
+  block.size = size;
+  block.ascent = text_->ascent(font, size);
+  block.line_height = text_->line_height(font, size);
+  block.lines.push_back(text_->layout_line(font, text, size));
+  return layouts_.emplace(std::move(key), std::move(block)).first->second;
 }
 
 }  // namespace vesperine

@@ -118,6 +118,16 @@ class Canvas final : public OutputRenderer {
                                        PictureMode mode);
   const std::map<std::string, CamAdjust>& cam_adjust() const { return cam_adjust_; }
 
+  // fit_text and wrap_text of the text engine, remembered (copies are returned): the same
+  // slide text is fitted again on every render while anything moves. At most kMaxLayouts
+  // results are kept (all dropped when full); a result depends only on its arguments.
+  static constexpr size_t kMaxLayouts = 96;
+  TextBlock fit_text(size_t font, std::string_view text, float max_width, float max_height,
+                     float start_size, float min_size);
+  TextBlock wrap_text(size_t font, std::string_view text, float size, float max_width);
+  // The text as one line exactly as measure_text measures it (runs of spaces kept).
+  TextBlock single_line(size_t font, std::string_view text, float size);
+
   // Per-output values, set afresh for each output before they are read.
   std::array<float, 4> text_area{0, 0, 0, 0};  // x, y, w, h of full-area slide text
   float bottom_line = 0.0f;    // lowest y available to lower elements
@@ -145,6 +155,15 @@ class Canvas final : public OutputRenderer {
   std::map<std::pair<std::string, uint8_t>, PictureSlot> picture_cache_;
   WantedSources used_sources_;
   std::map<std::string, CamAdjust> cam_adjust_;
+  // Layout results by (kind, font, text, the exact bits of the float arguments).
+  struct LayoutKey {
+    uint8_t kind;
+    size_t font;
+    std::string text;
+    std::array<uint32_t, 4> numbers;
+    friend auto operator<=>(const LayoutKey&, const LayoutKey&) = default;
+  };
+  std::map<LayoutKey, TextBlock> layouts_;
   uint64_t use_counter_ = 0;
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;

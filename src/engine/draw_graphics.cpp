@@ -1,16 +1,392 @@
-// The on-air graphics: title card, lower third, ticker, captions, logo and live badge.
+// The on-air graphics: title card, lower third, ticker, captions, logo and live badge. Each
+// looks only at its record, its start time, t and the canvas values of this render.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/layers.h"
+#include "engine/text_layout.h"
+#include "util/text.h"
 
 namespace vesperine {
 
-void draw_title_card(Canvas&, FrameBuffer&, const TitleCard&, int, double) {}
-void draw_lower_third(Canvas&, FrameBuffer&, const LowerThird&, int, double) {}
-void draw_ticker(Canvas&, FrameBuffer&, const Ticker&, int, double) {}
-void draw_captions(Canvas&, FrameBuffer&, const Caption&, int, double) {}
-void draw_logo(Canvas&, FrameBuffer&, const LogoBug&, bool, int, double, RenderSources&) {}
+namespace {
 
-std::optional<TextBlock> layout_captions(Canvas&, const Caption&, float, float) {
-  return std::nullopt;
+constexpr Rgb kWhite3{255, 255, 255};
+constexpr Rgb kDark3{16, 18, 28};
+constexpr Rgb kGold3{224, 178, 82};
+constexpr Rgb kBadgeRed{229, 72, 77};
+constexpr Rgb kLightBox{250, 249, 246};
+constexpr Rgb kTickerText{240, 240, 248};
+constexpr Rgb kBannerTitle{240, 230, 210};
+constexpr Rgb kMinimalTitle{235, 235, 235};
+constexpr Rgb kBlack3{0, 0, 0};
+
+bool placed_on(const Where& where, int index) { return index == 1 ? where.stream : where.screen; }
+
+// How far a graphic has come in (0.55 s): r from 0 to 1 while showing, 1 to 0 while hiding.
+struct Progress {
+  bool draw = false;  // placed on this output, and not fully out
+  float r = 0.0f;
+  float e = 0.0f;  // ease(r)
+};
+
+Progress show_progress(Canvas& canvas, const Showable& show, const Where& place, int index,
+                       double t) {
+  const double el = t - show.t0;
+  if (!placed_on(place, index) || !(show.visible || el < 0.55)) return {};
+  float r = static_cast<float>(std::clamp(el / 0.55, 0.0, 1.0));
+  if (!show.visible) r = 1.0f - r;
+  if (r < 1.0f) canvas.set_animating();
+  if (r <= 0.0f) return {};
+  return {true, r, ease(r)};
+}
+
+class ClipGuard {
+ public:
+  explicit ClipGuard(FrameBuffer& frame) : frame_(frame), saved_(frame.clip()) {}
+  ~ClipGuard() {
+    set_clip(frame_, static_cast<float>(saved_.x0), static_cast<float>(saved_.y0),
+             static_cast<float>(saved_.x1), static_cast<float>(saved_.y1));
+  }
+  ClipGuard(const ClipGuard&) = delete;
+  ClipGuard& operator=(const ClipGuard&) = delete;
+
+ private:
+  FrameBuffer& frame_;
+  ClipRect saved_;
+};
+
+// Rows j of [round(from), round(to)) within the clip, each a one-row black band across
+// columns x..x + w at opacity opacity_of(j).
+template <class Opacity>
+void shade_rows(FrameBuffer& frame, float x, float w, float from, float to, Opacity opacity_of) {
+  const int32_t j0 = std::max(round_coord(from), frame.clip().y0);
+  const int32_t j1 = std::min(round_coord(to), frame.clip().y1);
+  for (int32_t j = j0; j < j1; ++j) {
+    fill_rect(frame, kBlack3, x, static_cast<float>(j), w, 1.0f, opacity_of(static_cast<float>(j)));
+  }
+}
+
+Rgb scaled(Rgb c, float f) {
+  const auto ch = [f](uint8_t v) {
+    return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f));
+  };
+  return {ch(c.r), ch(c.g), ch(c.b)};
+}
+
+void draw_centred_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card, float xo,
+                       float yo, float alpha) {
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const float y0 = 0.36f * H + yo;
+  const float ramp = std::max(70.0f * s, 1.0f);
+  shade_rows(frame, xo, W, y0, y0 + 70.0f * s, [&](float j) {
+    return std::clamp((j - y0) / ramp, 0.0f, 1.0f) * 0.6f * alpha;
+  });
+  fill_rect(frame, kBlack3, xo, y0 + 70.0f * s, W, 110.0f * s, 0.6f * alpha);
+  shade_rows(frame, xo, W, y0 + 180.0f * s, y0 + 250.0f * s, [&](float j) {
+    return (1.0f - std::clamp((j - (y0 + 180.0f * s)) / ramp, 0.0f, 1.0f)) * 0.6f * alpha;
+  });
+  TextRenderer& text = canvas.text();
+  text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Center, 64.0f * s,
+                       0.5f * W + xo, y0 + 62.0f * s, text_style(alpha, kWhite3, true));
+  if (!card.sub.empty()) {
+    text.draw_text_block(frame, kFontFigtreeSemiBold, to_upper(card.sub), TextAlign::Center,
+                         24.0f * s, 0.5f * W + xo, y0 + 152.0f * s, text_style(alpha, kGold3));
+  }
+}
+
+}  // namespace
+
+void draw_title_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card, int index,
+                     double t) {
+  const Progress pr = show_progress(canvas, card.show, card.place, index, t);
+  const float g = canvas.graphics_alpha;
+  if (!pr.draw || !(g > 0.0f)) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const float e = pr.e;
+  ClipGuard guard(frame);
+  TextRenderer& text = canvas.text();
+
+  if (card.centered) {
+    float xo = 0.0f;
+    float yo = 0.0f;
+    float alpha = g;
+    switch (card.anim) {
+      case Anim::Slide:
+        xo = -(W + 40.0f) * (1.0f - e);
+        break;
+      case Anim::Fade:
+        alpha = g * e;
+        break;
+      case Anim::Wipe:
+        set_clip(frame, -10.0f, 0.0f, e * (W + 20.0f), H);
+        break;
+      case Anim::Rise:
+        yo = 40.0f * s * (1.0f - e);
+        alpha = g * e;
+        break;
+    }
+    draw_centred_card(canvas, frame, card, xo, yo, alpha);
+    return;
+  }
+
+  const std::string sub = to_upper(card.sub);
+  const float tw = text.measure_text(kFontPlayfair, card.text, 32.0f * s);
+  const float sw = text.measure_text(kFontFigtreeSemiBold, sub, 18.0f * s);
+  const float bw = 48.0f * s + std::max(tw, sw);
+  const float bh = (card.sub.empty() ? 62.0f : 92.0f) * s;
+  float xo = 0.0f;
+  float yo = 0.0f;
+  float alpha = g;
+  switch (card.anim) {
+    case Anim::Slide:
+      xo = -(0.045f * W + bw + 40.0f) * (1.0f - e);
+      break;
+    case Anim::Fade:
+      alpha = g * e;
+      break;
+    case Anim::Wipe:
+      set_clip(frame, 0.045f * W - 10.0f, 0.0f, 0.045f * W + e * (bw + 20.0f), H);
+      break;
+    case Anim::Rise:
+      yo = 40.0f * s * (1.0f - e);
+      alpha = g * e;
+      break;
+  }
+  const float x = 0.045f * W + xo;
+  const float y = 0.06f * H + yo;
+  fill_rounded_rect(frame, kDark3, x, y, bw, bh, 10.0f * s, 0.86f * alpha);
+  fill_rect(frame, kGold3, x, y + 12.0f * s, 4.0f * s, bh - 24.0f * s, alpha);
+  if (!card.sub.empty()) {
+    text.draw_text_block(frame, kFontFigtreeSemiBold, sub, TextAlign::Left, 18.0f * s,
+                         x + 24.0f * s, y + 12.0f * s, text_style(alpha, kGold3));
+    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s,
+                         x + 24.0f * s, y + 36.0f * s, text_style(alpha, kWhite3));
+  } else {
+    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s,
+                         x + 24.0f * s, y + 10.0f * s, text_style(alpha, kWhite3));
+  }
+}
+
+float lower_third_bottom(const Canvas& canvas, float H, float s) {
+  return std::fmin(H - 68.0f * s - canvas.ticker_height - canvas.caption_block_height,
+                   canvas.band_top - 14.0f * s);
+}
+
+void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lower, int index,
+                      double t) {
+  const Progress pr = show_progress(canvas, lower.show, lower.place, index, t);
+  const float g = canvas.graphics_alpha;
+  if (!pr.draw || !(g > 0.0f)) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const float e = pr.e;
+  TextRenderer& text = canvas.text();
+  ClipGuard guard(frame);
+
+  const float b = lower_third_bottom(canvas, H, s);
+  const float nw = text.measure_text(kFontFigtreeBold, lower.name, 34.0f * s);
+  const float tw = text.measure_text(kFontFigtree, lower.title, 22.0f * s);
+  const float bw = std::max(44.0f * s + std::max(nw, tw) + 10.0f * s, 0.24f * W);
+  const float box_h = 92.0f * s;
+  float x = 0.06f * W;
+  float y = b - box_h;
+  float alpha = g;
+  switch (lower.anim) {
+    case Anim::Slide:
+      x = 0.06f * W - (0.06f * W + bw + 40.0f) * (1.0f - e);
+      break;
+    case Anim::Fade:
+      alpha = g * e;
+      break;
+    case Anim::Wipe:
+      set_clip(frame, 0.06f * W - 10.0f, 0.0f, 0.06f * W + e * (bw + 20.0f), H);
+      break;
+    case Anim::Rise:
+      y += 40.0f * s * (1.0f - e);
+      alpha = g * e;
+      break;
+  }
+
+  const Rgb accent = lower.accent;
+  switch (lower.style) {
+    case LowerThirdStyle::Classic:
+      fill_rect(frame, accent, x, y, 10.0f * s, box_h, alpha);
+      fill_rect(frame, kDark3, x + 10.0f * s, y, bw, box_h, 0.9f * alpha);
+      text.draw_text_block(frame, kFontFigtreeBold, lower.name, TextAlign::Left, 34.0f * s,
+                           x + 32.0f * s, y + 12.0f * s, text_style(alpha, kWhite3));
+      text.draw_text_block(frame, kFontFigtree, lower.title, TextAlign::Left, 22.0f * s,
+                           x + 32.0f * s, y + 56.0f * s, text_style(alpha, accent));
+      break;
+    case LowerThirdStyle::Clean:
+      fill_rounded_rect(frame, kLightBox, x, y, bw, box_h, 14.0f * s, 0.97f * alpha);
+      fill_rect(frame, accent, x + 22.0f * s, y + 78.0f * s, 46.0f * s, 4.0f * s, alpha);
+      text.draw_text_block(frame, kFontFigtreeBold, lower.name, TextAlign::Left, 34.0f * s,
+                           x + 22.0f * s, y + 10.0f * s, text_style(alpha, kDark3));
+      text.draw_text_block(frame, kFontFigtreeSemiBold, lower.title, TextAlign::Left, 22.0f * s,
+                           x + 22.0f * s, y + 50.0f * s, text_style(alpha, scaled(accent, 0.75f)));
+      break;
+    case LowerThirdStyle::Banner: {
+      // From the darkened accent at 0.95 alpha on the left to dark and transparent at 0.75 W.
+      const float xb = x - 0.06f * W;
+      const float L = 0.75f * W;
+      const Rgb q = scaled(accent, 0.55f);
+      const int32_t i0 = std::max(round_coord(xb), frame.clip().x0);
+      const int32_t i1 = std::min(round_coord(xb + L), frame.clip().x1);
+      for (int32_t i = i0; i < i1; ++i) {
+        const float p = std::clamp((static_cast<float>(i) - xb) / std::max(L, 1.0f), 0.0f, 1.0f);
+        const float weight_alpha = std::clamp(0.95f * alpha * (1.0f - p), 0.0f, 1.0f);
+        if (alpha_weight(weight_alpha) == 0) continue;
+        const auto mix = [p](uint8_t from, uint8_t to) {
+          const float v = static_cast<float>(from) +
+                          (static_cast<float>(to) - static_cast<float>(from)) * p;
+          return static_cast<uint8_t>(std::clamp(static_cast<float>(round_coord(v)), 0.0f, 255.0f));
+        };
+        const Rgb colour{mix(q.r, kDark3.r), mix(q.g, kDark3.g), mix(q.b, kDark3.b)};
+        fill_rect(frame, colour, static_cast<float>(i), y, 1.0f, box_h, weight_alpha);
+      }
+      text.draw_text_block(frame, kFontPlayfair, lower.name, TextAlign::Left, 34.0f * 1.1f * s,
+                           x, y + 8.0f * s, text_style(alpha, kWhite3, true));
+      text.draw_text_block(frame, kFontFigtreeSemiBold, to_upper(lower.title), TextAlign::Left,
+                           22.0f * s, x, y + 58.0f * s, text_style(alpha, kBannerTitle));
+      break;
+    }
+    case LowerThirdStyle::Minimal:
+      text.draw_text_block(frame, kFontFigtreeBold, lower.name, TextAlign::Left, 34.0f * s, x,
+                           y + 6.0f * s, text_style(alpha, kWhite3, true));
+      fill_rect(frame, accent, x, y + 52.0f * s, std::max(0.6f * nw, 60.0f * s), 3.0f * s, alpha);
+      text.draw_text_block(frame, kFontFigtree, lower.title, TextAlign::Left, 22.0f * s, x,
+                           y + 60.0f * s, text_style(alpha, kMinimalTitle, true));
+      break;
+  }
+}
+
+// The running text is drawn glyph for glyph as it is measured, spaces included, so the copies
+// join without a seam (a wrapped block would collapse the runs of spaces it was measured with).
+void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int index, double t) {
+  const double el = t - ticker.show.t0;
+  if (!placed_on(ticker.place, index) || !(ticker.show.visible || el < 0.55)) return;
+  canvas.set_animating();
+  float u = static_cast<float>(std::clamp(el / 0.55, 0.0, 1.0));
+  if (!ticker.show.visible) u = 1.0f - u;
+  const float n = ease(u);
+  if (!(n > 0.0f)) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const float cf = canvas.clean_alpha;
+  const float band = 44.0f * s;
+  const float y = H - n * band;
+  TextRenderer& text = canvas.text();
+
+  fill_rect(frame, kDark3, 0.0f, y, W, band, 0.92f * cf);
+  const float lb = text.measure_text(kFontFigtreeBold, "UPDATES", 17.0f * s) + 36.0f * s;
+  const std::string running = ticker.text + "        ";
+  const TextBlock line = canvas.single_line(kFontFigtreeSemiBold, running, 21.0f * s);
+  const float uw = std::max(line.lines.front().width, 1.0f);
+  {
+    ClipGuard guard(frame);
+    set_clip(frame, lb, y, W, y + band);
+    const float speed = std::fmax(ticker.speed, 10.0f);
+    const float offset = std::fmod(static_cast<float>(el) * speed * s, uw);
+    const TextStyle style = text_style(cf, kTickerText);
+    for (float x = 20.0f * s + lb - offset; x < W; x += uw) {
+      text.draw_text_with_effects(frame, line, TextAlign::Left, style, x, y + 10.0f * s, uw);
+    }
+  }
+  fill_rect(frame, ticker.color, 0.0f, y, lb, band, cf);
+  text.draw_text_block(frame, kFontFigtreeBold, "UPDATES", TextAlign::Center, 17.0f * s,
+                       lb * 0.5f, y + 12.0f * s, text_style(cf, kDark3));
+}
+
+std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption, float width,
+                                         float s) {
+  const auto& lines = caption.lines;
+  if (lines.empty()) return std::nullopt;
+  const float size = (caption.large ? 38.0f : 28.0f) * s;
+  std::string text = lines.back();
+  if (lines.size() >= 2) text = lines[lines.size() - 2] + "\n" + lines.back();
+  TextBlock block = canvas.wrap_text(kFontFigtreeSemiBold, text, size, 0.76f * width);
+  if (block.lines.size() >= 4) {
+    block = canvas.wrap_text(kFontFigtreeSemiBold, lines.back(), size, 0.76f * width);
+  }
+  return block;
+}
+
+void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index,
+                   double t) {
+  const double el = t - caption.show.t0;
+  const float g = canvas.graphics_alpha;
+  if (!placed_on(caption.place, index) || !(caption.show.visible || el < 0.55)) return;
+  if (!(g > 0.0f)) return;
+  float r = static_cast<float>(std::clamp(el / 0.3, 0.0, 1.0));
+  if (!caption.show.visible) r = 1.0f - r;
+  if (caption.show.visible || el < 0.3) canvas.set_animating();
+  float c = g * ease(r);
+  if (caption.auto_clear > 0.0f) {
+    const float k = static_cast<float>(t - caption.last_t) - caption.auto_clear;
+    if (k > 0.0f) c *= 1.0f - std::min(k / 0.4f, 1.0f);
+  }
+  if (!(c > 0.0f)) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const std::optional<TextBlock> block = layout_captions(canvas, caption, W, s);
+  if (!block) return;
+  const float bw = 40.0f * s + widest_line(*block);
+  const float bh = 22.0f * s + block_height(*block);
+  const float bx = (W - bw) * 0.5f;
+  const float by = H - 26.0f * s - canvas.ticker_height - bh;
+  fill_rounded_rect(frame, kBlack3, bx, by, bw, bh, 8.0f * s, 0.78f * c);
+  canvas.text().draw_text_with_effects(frame, *block, TextAlign::Center, text_style(c, kWhite3),
+                                       bx + 20.0f * s, by + 9.0f * s, bw - 40.0f * s);
+}
+
+void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
+               int index, double t, RenderSources& sources) {
+  const double el = t - logo.show.t0;
+  if (!placed_on(logo.place, index) || !(logo.show.visible || el < 0.55)) return;
+  float r = static_cast<float>(std::clamp(el / 0.55, 0.0, 1.0));
+  if (!logo.show.visible) r = 1.0f - r;
+  const float n = ease(r) * canvas.clean_alpha;
+  if (n < 1.0f) canvas.set_animating();
+  if (!(n > 0.0f)) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  float right = W - 0.035f * W;
+  const float y = 0.05f * H;
+  TextRenderer& text = canvas.text();
+
+  if (logo.image && !logo.image->empty()) {
+    if (const FittedPicturePtr picture =
+            canvas.load_picture_cached(sources, *logo.image, PictureMode::LogoBox)) {
+      right -= static_cast<float>(picture->width);
+      blit_image(frame, picture->pixels, picture->width, picture->height, round_coord(right),
+                 round_coord(y), 0.92f * n,
+                 picture->has_alpha ? ImageAlpha::Use : ImageAlpha::Ignore);
+    }
+  } else if (!logo.text.empty()) {
+    right -= text.draw_text_block(frame, kFontPlayfair, logo.text, TextAlign::Right, 24.0f * s,
+                                  right, y, text_style(0.92f * n, kWhite3, true));
+  }
+
+  if (badge_allowed && logo.live_badge) {
+    canvas.set_animating();  // the dot pulses
+    const float bw = 36.0f * s + text.measure_text(kFontFigtreeBold, "LIVE", 15.0f * s);
+    const float bx = right - bw - 14.0f * s;
+    fill_rounded_rect(frame, kBadgeRed, bx, y + 2.0f * s, bw, 28.0f * s, 6.0f * s, n);
+    const float pulse = static_cast<float>(std::abs(std::sin(3.0 * t)) * 0.4 + 0.6);
+    fill_rounded_rect(frame, kWhite3, bx + 10.0f * s, y + 12.0f * s, 8.0f * s, 8.0f * s,
+                      4.0f * s, pulse * n);
+    text.draw_text_block(frame, kFontFigtreeBold, "LIVE", TextAlign::Left, 15.0f * s,
+                         bx + 24.0f * s, y + 6.0f * s, text_style(n, kWhite3));
+  }
 }
 
 }  // namespace vesperine

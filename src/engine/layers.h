@@ -55,6 +55,19 @@ void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Lo
 // The break scene of one output (the caller checks its Where flag); returns its opacity b.
 float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t,
                  RenderSources& sources);
+// One ad over the whole frame at opacity a.
+void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSources& sources,
+                  float a);
+// The countdown text: "Starting now" at or after the end, else whole seconds up as "MM:SS".
+std::string countdown_text(double ends_at, double t);
+// Which ad shows at el seconds into the break, and whether the one before it is still fading
+// out (the first 0.7 s of every period after the first).
+struct AdSchedule {
+  size_t current = 0;
+  std::optional<size_t> previous;
+  float fade_in = 1.0f;  // ease of the current ad's fade over the previous one
+};
+AdSchedule ad_schedule(double el, float ad_seconds, size_t ad_count);
 
 // ---- On-air graphics (each checks its own Where flag for the output index) ----
 
@@ -67,6 +80,9 @@ void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, i
                    double t);
 void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
                int index, double t, RenderSources& sources);
+// The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above
+// a lower-third slide band.
+float lower_third_bottom(const Canvas& canvas, float H, float s);
 // The caption lines as laid out for the box: the last two (or only) lines, wrapped; none
 // without lines.
 std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption, float width,
