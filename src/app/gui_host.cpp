@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/stop_signal.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -43,6 +44,7 @@ void on_glfw_error(int code, const char* description) {
 // Keeps drawing for a moment after input: ImGui acts on a click a frame or two after it.
 constexpr double kFramesAfterInputS = 0.12;
 constexpr double kInputFrameIntervalS = 0.016;
+constexpr double kStopCheckS = 0.5;
 
 }  // namespace
 
@@ -216,13 +218,16 @@ void GuiHost::run(const std::function<void()>& frame) {
   while (!glfwWindowShouldClose(main_window_)) {
     double now = now_s();
     if (now - last_input_ < kFramesAfterInputS) repaint_->request_after(kInputFrameIntervalS, now);
-    const double wait = repaint_->wait_time(now);
-    if (std::isinf(wait)) {
-      glfwWaitEvents();
-    } else if (wait > 0) {
+    // Waits are bounded so a stop signal is seen within half a second.
+    const double wait = std::min(repaint_->wait_time(now), kStopCheckS);
+    if (wait > 0) {
       glfwWaitEventsTimeout(wait);
     } else {
       glfwPollEvents();
+    }
+    if (stop_signal_received()) {
+      request_close();
+      break;
     }
     now = now_s();
     repaint_->frame_started(now);

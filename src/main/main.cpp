@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/gui_host.h"
+#include "app/stop_signal.h"
 #include "main/launch_options.h"
 #include "util/subprocess.h"
 
@@ -12,6 +13,7 @@ namespace vesperine {
 
 int run_main(int argc, char** argv) {
   ignore_sigpipe();
+  install_stop_signal_handlers();
   const LaunchOptions options = parse_launch_options(std::vector<std::string>(argv + 1, argv + argc));
   auto host = GuiHost::create(App::host_options(options));
   if (!host) {
