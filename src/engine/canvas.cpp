@@ -57,6 +57,7 @@ std::unique_ptr<OutputRenderer> make_canvas_renderer() { return std::make_unique
 void Canvas::begin_render() {
   used_sources_.clear();
   animating_ = false;
+  pictures_loading_ = false;
 }
 
 void Canvas::note_source(const std::string& key) {
@@ -160,6 +161,7 @@ FittedPicturePtr Canvas::load_picture_cached(RenderSources& sources, const std::
     if (!lookup.decoded || lookup.picture) {
       if (lookup.picture) prep_.request(key, lookup.picture, frame_width_, frame_height_);
       set_animating();
+      pictures_loading_ = true;
       return nullptr;
     }
     fitted = FittedPicturePtr{};  // unreadable: remembered as such

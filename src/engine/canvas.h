@@ -142,6 +142,9 @@ class Canvas final : public OutputRenderer {
   uint32_t frame_height() const { return frame_height_; }
   size_t gradient_count() const { return gradients_.size(); }
   size_t picture_count() const { return picture_cache_.size(); }
+  // Whether the render since begin_render asked for a picture that is still being decoded or
+  // fitted.
+  bool pictures_loading() const { return pictures_loading_; }
 
  private:
   void adopt_frame_size(int32_t width, int32_t height);
@@ -168,6 +171,7 @@ class Canvas final : public OutputRenderer {
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;
   bool animating_ = false;
+  bool pictures_loading_ = false;
 };
 
 // The Canvas as the compositor's renderer (made on the compositor thread).

@@ -1,0 +1,243 @@
+// The layers' geometry and timing against their reference numbers: the corner picture, two
+// pictures side by side, the lower third's bottom, the band's effect on it, the countdown, the
+// ad rotation, picture fitting and the bounds of the canvas's caches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/canvas.h"
+#include "engine/layers.h"
+#include "engine/reference_scenes.h"
+#include "fakes.h"
+
+namespace vesperine {
+namespace {
+
+struct Pixel {
+  uint8_t r, g, b;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+  return os << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << ")";
+}
+Pixel at(const FrameBuffer& frame, int x, int y) {
+  const uint8_t* p = frame.row(y) + static_cast<size_t>(x) * 4;
+  return {p[0], p[1], p[2]};
+}
+
+constexpr Rgb kRed{200, 0, 0};
+constexpr Rgb kBlue{0, 0, 200};
+
+LiveState plain(Rgb background) {
+  LiveState live;
+  for (OutputLive& out : live.outputs) {
+    out.background = Background::color(background);
+    out.look.vignette = false;
+    out.look.layout = SlideLayout::Transparent;
+  }
+  return live;
+}
+
+struct DrawFixture : testing::Test {
+  FrameBuffer render(const LiveState& live, int index, double t, int w = 1280, int h = 720) {
+    FrameBuffer frame(w, h);
+    canvas.begin_render();
+    canvas.render_output(frame, live, index, t, sources);
+    return frame;
+  }
+  Canvas canvas;
+  test::FakeRenderSources sources;
+};
+
+TEST_F(DrawFixture, CornerPictureIsClampedAndPlacedInItsCorner) {
+  LiveState live = plain(kBlue);
+  live.outputs[0].pip = Background::color(kRed);
+  live.outputs[0].pip_layout = PipLayout::Corner;
+  live.outputs[0].pip_size = 0.8f;  // clamped to 0.55: 704 x 396
+  live.outputs[0].pip_corner = 3;
+  const FrameBuffer frame = render(live, 0, 100.0);
+  // x 537.6 .. 1241.6 covers columns 538..1241; y 180 .. 576.
+  EXPECT_EQ(at(frame, 538, 181), (Pixel{200, 0, 0}));
+  EXPECT_EQ(at(frame, 1241, 575), (Pixel{200, 0, 0}));
+  EXPECT_NE(at(frame, 537, 300), (Pixel{200, 0, 0}));
+  EXPECT_NE(at(frame, 1242, 300), (Pixel{200, 0, 0}));
+  EXPECT_NE(at(frame, 800, 179), (Pixel{200, 0, 0}));
+  EXPECT_NE(at(frame, 800, 576), (Pixel{200, 0, 0}));
+  // The text moves out of the picture's column.
+  EXPECT_FLOAT_EQ(canvas.text_area[2], 1280.0f - (704.0f + 0.045f * 1280.0f));
+}
+
+TEST_F(DrawFixture, TwoPicturesSideBySide) {
+  LiveState live = plain(kBlue);
+  live.outputs[0].pip = Background::color(kRed);
+  live.outputs[0].pip_layout = PipLayout::Side;
+  const FrameBuffer frame = render(live, 0, 100.0);
+  // Boxes 608 x 342 at x 21.12 and 650.88, y 160.2.
+  EXPECT_EQ(at(frame, 21, 161), (Pixel{0, 0, 200}));
+  EXPECT_EQ(at(frame, 628, 501), (Pixel{0, 0, 200}));
+  EXPECT_EQ(at(frame, 651, 161), (Pixel{200, 0, 0}));
+  EXPECT_EQ(at(frame, 1258, 501), (Pixel{200, 0, 0}));
+  EXPECT_NE(at(frame, 640, 300), (Pixel{200, 0, 0}));  // the gap
+  EXPECT_NE(at(frame, 640, 300), (Pixel{0, 0, 200}));
+}
+
+TEST_F(DrawFixture, LowerThirdStaysAboveASlideBand) {
+  canvas.ticker_height = 0;
+  canvas.caption_block_height = 0;
+  canvas.band_top = 500;
+  EXPECT_FLOAT_EQ(lower_third_bottom(canvas, 720, 1), 486);
+  canvas.band_top = 720;
+  EXPECT_FLOAT_EQ(lower_third_bottom(canvas, 720, 1), 652);
+  canvas.ticker_height = 44;
+  EXPECT_FLOAT_EQ(lower_third_bottom(canvas, 720, 1), 608);
+}
+
+TEST_F(DrawFixture, BandLowersBandTopOnlyAboveAThirdOpaque) {
+  Slide slide;
+  slide.kind = SlideKind::Lyrics;
+  slide.text = "Line";
+  Look look;
+  look.layout = SlideLayout::LowerThird;
+  FrameBuffer frame(1280, 720);
+  render(LiveState{}, 0, 100.0);  // sets the frame size
+  struct Row {
+    float alpha;
+    bool lowered;
+  };
+  for (const Row row : {Row{0.0f, false}, Row{0.3f, false}, Row{0.31f, true}}) {
+    SCOPED_TRACE(row.alpha);
+    canvas.band_top = 720;
+    canvas.bottom_line = 694;
+    draw_slide(canvas, frame, slide, look, Placement::with_alpha(row.alpha), sources);
+    EXPECT_EQ(canvas.band_top < 720, row.lowered);
+  }
+}
+
+TEST(BreakTimingTest, CountdownText) {
+  EXPECT_EQ(countdown_text(65.2, 0.0), "01:06");
+  EXPECT_EQ(countdown_text(10.3, 10.0), "00:01");
+  EXPECT_EQ(countdown_text(10.0, 10.0), "Starting now");
+  EXPECT_EQ(countdown_text(9.0, 10.0), "Starting now");
+  EXPECT_EQ(countdown_text(6000.0, 0.0), "100:00");
+}
+
+TEST(BreakTimingTest, AdRotationWithCrossfades) {
+  struct Row {
+    double el;
+    size_t current;
+    std::optional<size_t> previous;
+  };
+  const Row rows[] = {
+      {0.0, 0, std::nullopt},  {0.3, 0, std::nullopt},  // no crossfade in the first period
+      {7.9, 0, std::nullopt},  {8.3, 1, 0},  {8.71, 1, std::nullopt},
+      {16.2, 2, 1},            {24.1, 0, 2}, {-5.0, 0, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.el);
+    const AdSchedule s = ad_schedule(row.el, 8.0f, 3);
+    EXPECT_EQ(s.current, row.current);
+    EXPECT_EQ(s.previous, row.previous);
+  }
+  // Shorter than two seconds (or not a number) rotates every two seconds.
+  EXPECT_EQ(ad_schedule(2.5, 0.0f, 3).current, 1u);
+  EXPECT_EQ(ad_schedule(2.5, -4.0f, 3).current, 1u);
+  EXPECT_EQ(ad_schedule(2.5, std::nanf(""), 3).current, 1u);
+  EXPECT_EQ(ad_schedule(1e300, 8.0f, 3).current, (UINT64_MAX) % 3);
+  EXPECT_EQ(ad_schedule(5.0, 8.0f, 1).current, 0u);
+}
+
+TEST(PictureFitTest, SizesForEachMode) {
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::Cover, 1280, 720).width, 1280);
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::Cover, 1280, 720).height, 960);
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::Fit, 1280, 720).width, 960);
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::Fit, 1280, 720).height, 720);
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::LogoBox, 1280, 720).width, 115);
+  EXPECT_EQ(fitted_size(4000, 3000, PictureMode::LogoBox, 1280, 720).height, 86);
+  EXPECT_EQ(fitted_size(1, 10000, PictureMode::Fit, 1280, 720).width, 1);
+
+  Picture picture;
+  picture.width = 4000;
+  picture.height = 3000;
+  picture.pixels.assign(size_t{4000} * 3000 * 4, 255);
+  const auto cover = fit_picture(picture, PictureMode::Cover, 1280, 720);
+  ASSERT_TRUE(cover);
+  EXPECT_EQ(cover->width, 1280);
+  EXPECT_EQ(cover->height, 720);  // rows 120 to 839 of the 960
+  EXPECT_FALSE(cover->has_alpha);
+}
+
+// Pictures are fitted off the tick: the first renders draw nothing of them and keep the loop
+// rendering; then the fitted picture is copied.
+TEST(PictureCacheTest, FittedOffTheTickAndBounded) {
+  Canvas canvas;
+  scenes::PatternSources sources;
+  FrameBuffer frame(320, 180);
+  canvas.begin_render();
+  canvas.render_output(frame, LiveState{}, 0, 1.0, sources);
+
+  const auto load = [&](const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+      canvas.begin_render();
+      if (canvas.load_picture_cached(sources, path, PictureMode::Cover)) return true;
+      EXPECT_TRUE(canvas.animating());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(load("pattern:" + std::to_string(40 + i) + ":30"));
+  }
+  EXPECT_EQ(canvas.picture_count(), 24u);
+  ASSERT_TRUE(load("pattern:99:30"));
+  EXPECT_EQ(canvas.picture_count(), 13u);  // the 12 least recently used went first
+
+  // A file that cannot be read is remembered as such.
+  canvas.begin_render();
+  EXPECT_EQ(canvas.load_picture_cached(sources, "/missing.png", PictureMode::Fit), nullptr);
+  EXPECT_FALSE(canvas.animating());
+}
+
+TEST_F(DrawFixture, StreamOnlyGraphicsStayOffTheScreenInSamePictureMode) {
+  LiveState live = plain(kBlue);
+  live.mirror = true;
+  live.lower_third.show = Showable{true, kLongAgo};
+  live.lower_third.place = Where::stream_only();
+  const FrameBuffer screen = render(live, 0, 100.0);
+  const FrameBuffer stream = render(live, 1, 100.0);
+  // The lower third's accent bar at x = 0.06 W, 42 px above the bottom line (652 - 92 = 560).
+  EXPECT_EQ(at(screen, 80, 600), (Pixel{0, 0, 200}));
+  EXPECT_EQ(at(stream, 80, 600), (Pixel{224, 178, 82}));
+}
+
+TEST_F(DrawFixture, BreakCoversTheSlideAndStopsTheLowerThirdButNotTheTicker) {
+  LiveState live = scenes::break_with_ads(640, 360, true);
+  live.lower_third.show = Showable{true, kLongAgo};
+  live.lower_third.place = Where::both();
+  live.ticker.show = Showable{true, kLongAgo};
+  live.ticker.place = Where::both();
+  render(live, 0, scenes::kSceneTime, 640, 360);
+  EXPECT_TRUE(canvas.animating());
+  EXPECT_EQ(canvas.band_top, 360.0f);
+
+  // The ticker stays over the break: its dark band covers the bottom rows.
+  const FrameBuffer frame = render(live, 0, scenes::kSceneTime, 640, 360);
+  EXPECT_LT(at(frame, 300, 358).r, 40);
+}
+
+TEST_F(DrawFixture, MediaSlideWithoutMediaIsBlackAndVideoKeysCarryTheirDigits) {
+  LiveState live = plain(kBlue);
+  Slide slide;
+  slide.kind = SlideKind::Media;
+  live.outputs[0].slide = slide;
+  EXPECT_EQ(at(render(live, 0, 100.0), 10, 10), (Pixel{0, 0, 0}));
+
+  slide.media = MediaRef::video("/a/b.mp4", true, false);
+  live.outputs[0].slide = slide;
+  render(live, 0, 100.0);
+  EXPECT_EQ(canvas.used_sources(), (WantedSources{{"v:01:/a/b.mp4", 1}}));
+}
+
+}  // namespace
+}  // namespace vesperine
