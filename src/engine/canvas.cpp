@@ -74,7 +74,29 @@ void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   vignette_ = make_vignette(width, height);
   gradients_.clear();
   picture_cache_.clear();
+  plates_.clear();
   prep_.clear();
+}
+
+bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key) {
+  auto found = plates_.find(key);
+  if (found == plates_.end()) return false;
+  found->second.second = ++use_counter_;
+  frame.reset_clip();
+  blit_image(frame, found->second.first, frame.width(), frame.height(), 0, 0, 1.0f,
+             ImageAlpha::Ignore);
+  return true;
+}
+
+void Canvas::store_plate(const std::string& key, const FrameBuffer& frame) {
+  if (plates_.size() >= kMaxPlates && !plates_.contains(key)) {
+    auto oldest = std::min_element(plates_.begin(), plates_.end(), [](const auto& a, const auto& b) {
+      return a.second.second < b.second.second;
+    });
+    plates_.erase(oldest);
+  }
+  const auto pixels = frame.pixels();
+  plates_[key] = {std::vector<uint8_t>(pixels.begin(), pixels.end()), ++use_counter_};
 }
 
 void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {

@@ -128,6 +128,15 @@ class Canvas final : public OutputRenderer {
   // The text as one line exactly as measure_text measures it (runs of spaces kept).
   TextBlock single_line(size_t font, std::string_view text, float size);
 
+  // Plates: whole frames that stay the same while their key does (a settled background with
+  // its shading, a text ad card at full opacity), drawn once and then copied. At most
+  // kMaxPlates are kept, the least recently used going first; emptied when the size changes.
+  static constexpr size_t kMaxPlates = 4;
+  // Copies the plate over the whole frame; false when there is none for the key.
+  bool blit_plate(FrameBuffer& frame, const std::string& key);
+  void store_plate(const std::string& key, const FrameBuffer& frame);
+  size_t plate_count() const { return plates_.size(); }
+
   // Per-output values, set afresh for each output before they are read.
   std::array<float, 4> text_area{0, 0, 0, 0};  // x, y, w, h of full-area slide text
   float bottom_line = 0.0f;    // lowest y available to lower elements
@@ -145,6 +154,7 @@ class Canvas final : public OutputRenderer {
   // Whether the render since begin_render asked for a picture that is still being decoded or
   // fitted.
   bool pictures_loading() const { return pictures_loading_; }
+  void set_pictures_loading(bool loading) { pictures_loading_ = loading; }
 
  private:
   void adopt_frame_size(int32_t width, int32_t height);
@@ -167,6 +177,7 @@ class Canvas final : public OutputRenderer {
     friend auto operator<=>(const LayoutKey&, const LayoutKey&) = default;
   };
   std::map<LayoutKey, TextBlock> layouts_;
+  std::map<std::string, std::pair<std::vector<uint8_t>, uint64_t>> plates_;
   uint64_t use_counter_ = 0;
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;

@@ -82,10 +82,14 @@ void draw_slate(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, doubl
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
   TextRenderer& text = canvas.text();
-  const GradientPtr gradient = canvas.gradient_image(kSlateTop, kSlateBottom);
-  blit_image(frame, gradient->pixels, gradient->width, gradient->height, 0, 0, b,
-             ImageAlpha::Ignore);
-  canvas.apply_vignette(frame, strength(0.6f * b));
+  // Fully in, the slate's backdrop is the same picture on every render.
+  if (b < 1.0f || !canvas.blit_plate(frame, "slate")) {
+    const GradientPtr gradient = canvas.gradient_image(kSlateTop, kSlateBottom);
+    blit_image(frame, gradient->pixels, gradient->width, gradient->height, 0, 0, b,
+               ImageAlpha::Ignore);
+    canvas.apply_vignette(frame, strength(0.6f * b));
+    if (b >= 1.0f) canvas.store_plate("slate", frame);
+  }
   text.draw_text_block(frame, kFontPlayfair, brk.message, TextAlign::Center, 84.0f * s,
                        0.5f * W, 0.3f * H, text_style(b, kWhite4, true));
   const TextBlock sub =
@@ -142,6 +146,13 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
     draw_source_full(canvas, frame, video_source_key(video->path, 1, 1), Placement::with_alpha(a),
                      sources);
   } else if (const auto* card = ad.get_if<AdItem::Text>()) {
+    // At full opacity a text card covers the frame with the same picture on every render.
+    std::string plate;
+    if (a >= 1.0f) {
+      plate = fmt::format("ad|{},{},{}|{}|{}|{}", card->color.r, card->color.g, card->color.b,
+                          card->title.size(), card->title, card->body);
+      if (canvas.blit_plate(frame, plate)) return;
+    }
     const auto dim = [](uint8_t v) {
       return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * 0.35f, 0.0f, 255.0f));
     };
@@ -163,6 +174,7 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
     fill_rect(frame, kGold4, 0.5f * W - 30.0f * s, y0 + ht + 10.0f * s, 60.0f * s, 3.0f * s, a);
     text.draw_text_with_effects(frame, body, TextAlign::Center, text_style(a, kAdBody),
                                 0.15f * W, y0 + ht + 30.0f * s, 0.7f * W);
+    if (!plate.empty()) canvas.store_plate(plate, frame);
   }
 }
 

@@ -2,9 +2,14 @@
 // order of the layers.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
+#include "media/source_keys.h"
 
 namespace vesperine {
 
@@ -49,6 +54,39 @@ std::pair<Placement, Placement> slide_placements(Transition transition, float g,
       break;
   }
   return {prev, cur};
+}
+
+// What drawing the background would have recorded, for a background hidden under the Cover
+// backdrop: its source stays running, and a picture stays fitted for when the text goes.
+void keep_background_warm(Canvas& canvas, const OutputLive& o, RenderSources& sources) {
+  const Background& bg = o.background;
+  if (const auto* video = bg.get_if<Background::Video>()) {
+    canvas.note_source(video_source_key(video->path, 1, 0));
+  } else if (const auto* camera = bg.get_if<Background::Camera>()) {
+    canvas.note_source("c:" + camera->id);
+  } else if (const auto* image = bg.get_if<Background::Image>()) {
+    if (canvas.load_picture_cached(sources, image->path, PictureMode::Cover) && o.look.slow_zoom) {
+      canvas.set_animating();
+    }
+  }
+}
+
+// Everything a settled background stage with its shading depends on (the frame size aside,
+// which empties the plates).
+std::string stage_plate_key(const Background& bg, const Look& look, float e) {
+  uint32_t dim_bits = 0;
+  std::memcpy(&dim_bits, &look.dim, sizeof dim_bits);
+  std::string key = fmt::format("stage|{}|{}|{}|{}|", static_cast<int>(look.layout), dim_bits,
+                                look.vignette ? 1 : 0, e == 1.0f ? 1 : 0);
+  if (const auto* color = bg.get_if<Background::Color>()) {
+    key += fmt::format("c{},{},{}", color->color.r, color->color.g, color->color.b);
+  } else if (const auto* gradient = bg.get_if<Background::Gradient>()) {
+    key += fmt::format("g{},{},{},{},{},{}", gradient->c0.r, gradient->c0.g, gradient->c0.b,
+                       gradient->c1.r, gradient->c1.g, gradient->c1.b);
+  } else if (const auto* image = bg.get_if<Background::Image>()) {
+    key += "i" + image->path;
+  }
+  return key;
 }
 
 }  // namespace
@@ -96,27 +134,11 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   }
   const float e = k * cf;
 
-  // 3. Clear to opaque black, unless the background stage is a settled gradient, which writes
-  //    every pixel opaque anyway (saves a full pass over the frame).
-  const bool side = look.layout == SlideLayout::SideLeft || look.layout == SlideLayout::SideRight;
-  const bool bg_moving = (t - o.bg_t0) / 0.6 < kRunning && o.prev_background &&
-                         o.transition != Transition::Cut;
-  const bool covered = o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
-                       !(side && e > 0.0f);
-  if (covered) {
-    frame.reset_clip();
-  } else {
-    frame.clear_opaque_black();
-  }
   // 4. Camera framing.
   sync_cam_adjust(live.cam_adjust);
 
-  // 6-7. Text area and the background stage.
-  text_area = {0.0f, 0.0f, W, H};
-  force_shadow = look.layout == SlideLayout::Transparent;
-  draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
-
-  // 8. The bottom line: above the ticker band and the caption box.
+  // 8. The bottom line: above the ticker band and the caption box. (Worked out before the
+  //    background is drawn; it draws nothing.)
   ticker_height = 0.0f;
   const Ticker& ticker = live.ticker;
   if (placed_on(ticker.place, index) && (ticker.show.visible || t - ticker.show.t0 < 0.55)) {
@@ -139,8 +161,53 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
   band_top = H;
 
-  // 9-10. Layout shading and the corner picture.
-  if (!two_pictures) draw_layout_shading(*this, frame, look, e);
+  // 3, 6, 7, 9. Clear, text area, the background stage and the layout shading. A settled
+  //    background with its shading is the same picture on every render: it is drawn once into
+  //    a plate and copied afterwards.
+  text_area = {0.0f, 0.0f, W, H};
+  force_shadow = look.layout == SlideLayout::Transparent;
+  const bool side = look.layout == SlideLayout::SideLeft || look.layout == SlideLayout::SideRight;
+  const bool bg_moving = (t - o.bg_t0) / 0.6 < kRunning && o.prev_background &&
+                         o.transition != Transition::Cut;
+  const bool still_kind = o.background.is<Background::Gradient>() ||
+                          o.background.is<Background::Color>() ||
+                          (o.background.is<Background::Image>() && !look.slow_zoom);
+  // Cover with the text fully in hides the background under an opaque backdrop: the stage is
+  // the same whatever the background does.
+  const bool cover_full = look.layout == SlideLayout::Cover && e == 1.0f;
+  const bool plate_ok = (still_kind || cover_full) && !bg_moving && !two_pictures &&
+                        !(side && e > 0.0f) && (e == 0.0f || e == 1.0f);
+  std::string plate_key;
+  if (plate_ok) {
+    plate_key = cover_full ? fmt::format("stage|cover|{}", look.vignette ? 1 : 0)
+                           : stage_plate_key(o.background, look, e);
+    // The hidden background's sources stay wanted and its picture stays ready.
+    if (cover_full) keep_background_warm(*this, o, sources);
+    if (blit_plate(frame, plate_key)) {
+      plate_key.clear();
+    } else {
+      frame.clear_opaque_black();
+      const bool loading_before = pictures_loading();
+      set_pictures_loading(false);
+      draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
+      draw_layout_shading(*this, frame, look, e);
+      // A picture still on its way would leave black in the plate: draw again next time.
+      if (!pictures_loading()) store_plate(plate_key, frame);
+      set_pictures_loading(pictures_loading() || loading_before);
+    }
+  } else {
+    // A settled gradient writes every pixel opaque anyway: no need to clear first.
+    if (o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
+        !(side && e > 0.0f)) {
+      frame.reset_clip();
+    } else {
+      frame.clear_opaque_black();
+    }
+    draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
+    if (!two_pictures) draw_layout_shading(*this, frame, look, e);
+  }
+
+  // 10. The corner picture.
   if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, frame, o, pa, sources);
 
   // 11. Slides, fading with clean view.

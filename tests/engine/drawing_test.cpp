@@ -241,3 +241,58 @@ TEST_F(DrawFixture, MediaSlideWithoutMediaIsBlackAndVideoKeysCarryTheirDigits) {
 
 }  // namespace
 }  // namespace vesperine
+
+namespace vesperine {
+namespace {
+
+// A settled background, a Cover backdrop, a text ad and the slate are drawn once into plates
+// and copied afterwards: the copy is exactly the picture drawing it again would give.
+TEST(PlateTest, CopiesAreExactlyWhatDrawingGives) {
+  const LiveState scenes_to_check[] = {
+      scenes::welcome(320, 180, true), scenes::lyrics(320, 180, false),
+      scenes::scripture(320, 180, true), scenes::break_with_ads(320, 180, true),
+      scenes::break_slate(320, 180)};
+  for (const LiveState& live : scenes_to_check) {
+    Canvas canvas;
+    scenes::PatternSources sources;
+    sources.frame_width = 320;
+    sources.frame_height = 180;
+    const auto draw = [&](Canvas& c) {
+      FrameBytes pixels(320 * 180 * 4);
+      for (int i = 0; i < 500; ++i) {
+        c.begin_render();
+        c.render_output(pixels, 320, 180, live, 0, scenes::kSceneTime, sources);
+        if (!c.pictures_loading()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return pixels;
+    };
+    const FrameBytes first = draw(canvas);
+    ASSERT_GE(canvas.plate_count(), 1u);
+    const FrameBytes copied = draw(canvas);
+    EXPECT_EQ(first, copied);
+    EXPECT_LE(canvas.plate_count(), Canvas::kMaxPlates);
+  }
+}
+
+// The background under a Cover backdrop is not drawn, but its source stays wanted.
+TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
+  Canvas canvas;
+  test::FakeRenderSources sources;
+  LiveState live;
+  Slide slide;
+  slide.kind = SlideKind::Lyrics;
+  slide.text = "Words";
+  live.outputs[0].slide = slide;
+  live.outputs[0].background = Background::video("/v.mp4");
+  live.outputs[0].look.layout = SlideLayout::Cover;
+  for (int i = 0; i < 3; ++i) {
+    FrameBuffer frame(64, 36);
+    canvas.begin_render();
+    canvas.render_output(frame, live, 0, 100.0, sources);
+    EXPECT_EQ(canvas.used_sources(), (WantedSources{{"v:10:/v.mp4", 0}}));
+  }
+}
+
+}  // namespace
+}  // namespace vesperine
