@@ -175,6 +175,13 @@ struct App {
   std::string chooser_hint;
   std::string chooser_filter;
 
+  // ---- Output windows, still pictures, finishing recordings (src/ui_outputs) ----
+  std::array<ExtraWindow*, 2> output_native{};   // each output's open native window, if any
+  std::array<std::string, 2> output_native_key;  // its key: a new mode opens a new window
+  std::vector<std::pair<std::string, Receiver<Status>>> picture_saves;  // path, outcome to come
+  // Recordings stopped by the operator whose FFmpeg is still finishing the file.
+  std::vector<std::shared_ptr<Encoder>> finishing_recordings;
+
   // ---- Messages and saving ----
   std::vector<Toast> toasts;
   double last_save = 0;

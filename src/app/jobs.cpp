@@ -10,6 +10,7 @@
 #include "stream/destinations.h"
 #include "util/local_time.h"
 #include "util/text.h"
+#include "util/time.h"
 
 namespace vesperine {
 
@@ -129,7 +130,8 @@ void stop_recording(App& app) {
   app.recording.reset();
   if (!recording) return;
   recording->stop(*app.engine->audio());
-  if (recording->record_path) push_toast(app, fmt::format("Recording saved: {}", *recording->record_path), false);
+  // "Recording saved" is told once FFmpeg has finished the file (watch_job_failures).
+  if (recording->record_path) app.finishing_recordings.push_back(std::move(recording));
 }
 
 std::optional<std::string> take_job_failure(const Encoder& encoder) {
@@ -141,7 +143,33 @@ std::optional<std::string> take_job_failure(const Encoder& encoder) {
   }
 }
 
+namespace {
+
+// Recordings the operator stopped: told as saved once their FFmpeg has ended.
+void watch_finishing_recordings(App& app) {
+  auto& list = app.finishing_recordings;
+  for (auto it = list.begin(); it != list.end();) {
+    const EncoderStatus status = (*it)->state_copy().status;
+    if (!status.is_final()) {
+      ++it;
+      continue;
+    }
+    const std::string& path = *(*it)->record_path;
+    if (status.kind == EncoderStatus::Kind::Failed) {
+      push_toast(app, fmt::format("Recording stopped: {}. What was recorded is saved in {}", status.text, path), true);
+    } else {
+      push_toast(app, fmt::format("Recording saved: {}", path), false);
+    }
+    it = list.erase(it);
+  }
+  // Look again soon, even when nothing else asks for a frame.
+  if (!list.empty() && app.host) app.host->repaint()->request_after(0.25, now_s());
+}
+
+}  // namespace
+
 void watch_job_failures(App& app) {
+  watch_finishing_recordings(app);
   if (app.stream) {
     if (auto failure = take_job_failure(*app.stream)) {
       auto stream = std::move(app.stream);

@@ -1,0 +1,23 @@
+// The projector button: opens the in-church screen full screen on the projector display, or
+// closes it when it is open.
+#include "app/actions.h"
+#include "app/app.h"
+#include "ui_outputs/display_choice.h"
+#include "ui_outputs/output_actions.h"
+#include "ui_outputs/panels.h"
+
+namespace vesperine {
+
+void open_projector(App& app) {
+  OutputWindowMode& mode = app.output_modes[0];
+  if (!mode.is_closed()) {
+    mode = OutputWindowMode::closed();
+    return;
+  }
+  const ModeDecision decision =
+      choose_projector_mode(app.displays->get(), app.settings.projector_display, main_window_display(app));
+  if (decision.toast) push_toast(app, *decision.toast, decision.error);
+  mode = decision.mode;
+}
+
+}  // namespace vesperine

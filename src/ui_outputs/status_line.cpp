@@ -1,0 +1,109 @@
+// The status line at the bottom of the main window: FFmpeg's readiness, how the compositor
+// keeps up, the live stream's state, a media problem and the key reminder. Rebuilt every frame
+// from copies taken one lock at a time; it keeps nothing of its own.
+#include <imgui.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "app/theme.h"
+#include "media/media.h"
+#include "ui_outputs/bar_pieces.h"
+#include "ui_outputs/panels.h"
+#include "ui_outputs/row_layout.h"
+#include "ui_outputs/status_texts.h"
+#include "util/time.h"
+
+namespace vesperine {
+
+namespace {
+
+constexpr ImU32 kGreen = ui::rgb(61, 214, 140);
+constexpr ImU32 kAmber = ui::rgb(224, 178, 82);
+constexpr ImU32 kRed = ui::rgb(229, 72, 77);
+constexpr ImU32 kMuted = ui::rgb(150, 155, 172);
+constexpr float kTextSize = 12.0f;
+
+void dot(RowLayout& row, ImU32 color) {
+  row.place(ImVec2(10, 10));
+  state_dot(color);
+}
+
+void text(RowLayout& row, ImU32 color, std::string_view value) {
+  row.place(text_size(ui::Family::Proportional, kTextSize, value));
+  colored_text(ui::Family::Proportional, kTextSize, color, value);
+}
+
+void separator(RowLayout& row) {
+  const float height = text_size(ui::Family::Proportional, kTextSize, "M").y;
+  row.place(ImVec2(1, height));
+  vertical_separator(height);
+}
+
+// A text styled as a link; true when clicked.
+bool link(RowLayout& row, std::string_view value) {
+  const ImVec2 size = text_size(ui::Family::Proportional, kTextSize, value);
+  row.place(size);
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("ffmpeg_link", size);
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  ImFont* f = ui::font(ui::Family::Proportional, kTextSize);
+  const ImU32 color = hovered ? ui::colors::light : kAmber;
+  list->AddText(f, f->FontSize, p, color, value.data(), value.data() + value.size());
+  list->AddLine(ImVec2(p.x, p.y + size.y - 0.5f), ImVec2(p.x + size.x, p.y + size.y - 0.5f), color);
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return clicked;
+}
+
+void status_line(App& app, ImVec2 origin, ImVec2 size) {
+  const EngineStats stats = app.engine->stats();
+  RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, size.y, ImGui::GetStyle().ItemSpacing.x);
+  if (!app.ffmpeg) {
+    dot(row, kAmber);
+    if (link(row, kFfmpegMissingLink)) {
+      app.setup_open = true;
+      app.setup_tab = SetupTab::QualityFfmpeg;
+    }
+  } else {
+    dot(row, kGreen);
+    text(row, kMuted, ffmpeg_ready_text(app.ffmpeg->version));
+  }
+  separator(row);
+  const auto canvas = app.engine->snapshot().canvas;
+  // A compositor that stopped rendering shows 0 fps, not the last rate it reached.
+  const float fps = compositor_stalled(stats, now_s()) ? 0.0f : stats.fps;
+  text(row, kMuted, stats_text(canvas[0], canvas[1], fps, stats.draw_ms));
+
+  if (app.stream) {
+    const EncoderState state = app.stream->state_copy();
+    separator(row);
+    dot(row, state.status.kind == EncoderStatus::Kind::Live ? kRed : kAmber);
+    const StreamLine line =
+        stream_status_text(app.stream->label, state.kbps, state.speed, app.stream->dropped_frames->load(),
+                           app.stream->dropped_sound->load(), state.failed, app.stream->dest_names);
+    text(row, line.amber ? kAmber : kMuted, line.text);
+  }
+
+  const std::string media = media_problem_text(app.engine->media().errors());
+  if (!media.empty()) {
+    separator(row);
+    text(row, kAmber, media);
+  }
+
+  RowLayout right(RowLayout::Direction::RightToLeft, origin.x + size.x, origin.y, size.y,
+                  ImGui::GetStyle().ItemSpacing.x);
+  if (right.edge() - text_size(ui::Family::Proportional, 12, kKeyHint).x > row.edge()) key_hint(right);
+}
+
+}  // namespace
+
+void status_bar(App& app) {
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::GetContentRegionAvail();
+  status_line(app, origin, size);
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(size);
+}
+
+}  // namespace vesperine

@@ -1,0 +1,56 @@
+#include "ui_outputs/status_texts.h"
+
+#include <fmt/format.h>
+
+#include "util/text.h"
+
+namespace vesperine {
+
+namespace {
+
+bool is_space_byte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::string ffmpeg_ready_text(std::string_view version) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < version.size() && words.size() < 3) {
+    while (i < version.size() && is_space_byte(version[i])) ++i;
+    const size_t start = i;
+    while (i < version.size() && !is_space_byte(version[i])) ++i;
+    if (i > start) words.push_back(version.substr(start, i - start));
+  }
+  return fmt::format("FFmpeg ready ({})", words.size() >= 3 ? words[2] : std::string_view());
+}
+
+std::string stats_text(uint32_t width, uint32_t height, float fps, float draw_ms) {
+  return fmt::format("{}×{} · {:.0f} fps · draw {:.1f} ms", width, height, fps, draw_ms);
+}
+
+StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
+                              uint64_t dropped_sound, const std::vector<uint32_t>& failed,
+                              const std::vector<std::string>& dest_names) {
+  std::vector<std::string_view> lost_names;
+  for (uint32_t index : failed) {
+    if (index < dest_names.size()) lost_names.push_back(dest_names[index]);
+  }
+  const std::string lost = lost_names.empty() ? std::string() : fmt::format(" · lost: {}", fmt::join(lost_names, ", "));
+  const uint64_t dropped_total = dropped_frames + dropped_sound;
+  const std::string dropped = dropped_total != 0 ? fmt::format(" · {} dropped", dropped_total) : std::string();
+  const std::string rate = kbps > 0 ? fmt::format(" · {:.0f} kbps", kbps) : std::string();
+  return {fmt::format("{}{} · {:.2f}x{}{}", label, rate, speed, dropped, lost), !lost_names.empty()};
+}
+
+std::string first_characters(std::string_view text, size_t count) {
+  size_t pos = 0;
+  for (size_t n = 0; n < count && pos < text.size(); ++n) utf8_next(text, pos);
+  return std::string(text.substr(0, pos));
+}
+
+std::string media_problem_text(const std::map<std::string, std::string>& errors) {
+  if (errors.empty()) return {};
+  return "Media: " + first_characters(errors.begin()->second, 90);
+}
+
+}  // namespace vesperine

@@ -1,0 +1,40 @@
+// The texts of the status line, built from plain values so they can be checked as tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesperine {
+
+inline constexpr std::string_view kFfmpegMissingLink =
+    "FFmpeg not found: streaming, recording, video and music are off. Click to set up.";
+inline constexpr std::string_view kKeyHint = "→ next  ← back  B black  Esc clear";
+
+// "FFmpeg ready (7.1)" from a version line "ffmpeg version 7.1 ..." (its third word; empty
+// brackets when the line has fewer words).
+std::string ffmpeg_ready_text(std::string_view version);
+
+// "1280×720 · 30 fps · draw 3.5 ms".
+std::string stats_text(uint32_t width, uint32_t height, float fps, float draw_ms);
+
+struct StreamLine {
+  std::string text;
+  bool amber = false;  // a destination is lost
+};
+// "{label}{ · N kbps} · {speed}x{ · N dropped}{ · lost: A, B}"; failed indices beyond the
+// destination names are skipped.
+StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
+                              uint64_t dropped_sound, const std::vector<uint32_t>& failed,
+                              const std::vector<std::string>& dest_names);
+
+// The first `count` characters (code points, not bytes) of a UTF-8 text.
+std::string first_characters(std::string_view text, size_t count);
+
+// "Media: {message}" with the first 90 characters of one message (the first by source key, so
+// the choice is stable); empty when there is none.
+std::string media_problem_text(const std::map<std::string, std::string>& errors);
+
+}  // namespace vesperine

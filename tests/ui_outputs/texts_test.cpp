@@ -1,0 +1,170 @@
+// The texts and grid of the top bar, status line and central area.
+#include <gtest/gtest.h>
+
+#include "model/settings.h"
+#include "ui_outputs/central_texts.h"
+#include "ui_outputs/status_texts.h"
+#include "ui_outputs/strip_geometry.h"
+#include "ui_outputs/top_bar_texts.h"
+#include "util/text.h"
+
+namespace vesperine::test {
+namespace {
+
+TEST(StatusLine, FfmpegVersionIsTheThirdWord) {
+  struct Case {
+    const char* version;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ffmpeg version 7.1 Copyright (c) 2000-2024", "FFmpeg ready (7.1)"},
+      {"ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2025 the FFmpeg developers", "FFmpeg ready (5.1.9-0+deb12u1)"},
+      {"  ffmpeg\tversion   6.0  ", "FFmpeg ready (6.0)"},
+      {"ffmpeg version", "FFmpeg ready ()"},
+      {"", "FFmpeg ready ()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ffmpeg_ready_text(c.version), c.expected) << c.version;
+}
+
+TEST(StatusLine, Statistics) {
+  EXPECT_EQ(stats_text(1280, 720, 29.97f, 3.456f), "1280×720 · 30 fps · draw 3.5 ms");
+  EXPECT_EQ(stats_text(1920, 1080, 0.0f, 0.0f), "1920×1080 · 0 fps · draw 0.0 ms");
+}
+
+TEST(StatusLine, StreamPieces) {
+  const std::vector<std::string> names = {"Main", "Backup", "Church site"};
+  struct Case {
+    const char* name;
+    float kbps, speed;
+    uint64_t frames, sound;
+    std::vector<uint32_t> failed;
+    const char* text;
+    bool amber;
+  };
+  const Case cases[] = {
+      {"all well", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false},
+      {"no rate yet", 0, 1.0f, 0, 0, {}, "Live on Main · 1.00x", false},
+      {"drops add up", 4000, 0.98f, 3, 2, {}, "Live on Main · 4000 kbps · 0.98x · 5 dropped", false},
+      {"two lost", 0, 1.02f, 0, 0, {0, 2}, "Live on Main · 1.02x · lost: Main, Church site", true},
+      {"index beyond the names", 0, 1.0f, 0, 0, {7, 1}, "Live on Main · 1.00x · lost: Backup", true},
+      {"only unknown indices", 0, 1.0f, 0, 0, {9}, "Live on Main · 1.00x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StreamLine line = stream_status_text("Live on Main", c.kbps, c.speed, c.frames, c.sound, c.failed, names);
+    EXPECT_EQ(line.text, c.text);
+    EXPECT_EQ(line.amber, c.amber);
+  }
+}
+
+TEST(StatusLine, MediaMessageIsCutAtNinetyCharacters) {
+  std::string long_message;
+  for (int i = 0; i < 60; ++i) long_message += "é·";  // two characters, four bytes
+  const std::string text = media_problem_text({{"c:cam2", long_message}, {"c:cam1", "Camera 1 is busy"}});
+  EXPECT_EQ(text, "Media: Camera 1 is busy");  // the first by key
+  const std::string cut = media_problem_text({{"v:film", long_message}});
+  EXPECT_TRUE(is_valid_utf8(cut));
+  EXPECT_EQ(utf8_length(cut), 7u + 90u);
+  EXPECT_EQ(media_problem_text({}), "");
+  EXPECT_EQ(first_characters("abc", 90), "abc");
+}
+
+TEST(TopBar, CompactAndSoundBlock) {
+  EXPECT_FALSE(top_bar_is_compact(1440.0f));
+  EXPECT_TRUE(top_bar_is_compact(1439.5f));
+  EXPECT_EQ(sound_block_form(1100, 900), SoundBlock::Compact);  // room 188
+  EXPECT_EQ(sound_block_form(700, 900), SoundBlock::None);      // room -212
+  EXPECT_EQ(sound_block_form(1400, 900), SoundBlock::Full);     // room 488
+  EXPECT_EQ(sound_block_form(1032, 900), SoundBlock::None);     // room exactly 120
+}
+
+TEST(TopBar, RunningTimes) {
+  struct Case {
+    double seconds;
+    const char* expected;
+  };
+  const Case cases[] = {{545, "09:05"}, {3599, "59:59"}, {3599.99, "59:59"}, {3600, "1:00:00"},
+                        {3723, "1:02:03"}, {-4, "00:00"}, {0, "00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(format_running_seconds(c.seconds), c.expected) << c.seconds;
+
+  EncoderState state;
+  state.started_at = 0;
+  state.paused_total = 300;
+  EXPECT_EQ(encoder_running_time(state, 400), "01:40");
+  state.paused_total = 0;
+  state.paused_since = 350;  // paused now: the clock stands still
+  EXPECT_EQ(encoder_running_time(state, 400), "05:50");
+  EXPECT_EQ(encoder_running_time(state, 1000), "05:50");
+}
+
+TEST(TopBar, GoLiveCountsUsableDestinations) {
+  const auto dest = [](bool enabled, std::string key, std::string server) {
+    Destination d;
+    d.enabled = enabled;
+    d.key = std::move(key);
+    d.server = std::move(server);
+    return d;
+  };
+  const Destination good = dest(true, "abcd-1234", "rtmp://a.example/live");
+  EXPECT_EQ(go_live_label({}), "GO LIVE");
+  EXPECT_EQ(go_live_label({good}), "GO LIVE");
+  EXPECT_EQ(go_live_label({good, good, good}), "GO LIVE (3)");
+  EXPECT_EQ(go_live_label({good, dest(false, "k", "rtmp://a/live"), dest(true, "  ", "rtmp://a/live"),
+                           dest(true, "k", "a.example/live")}),
+            "GO LIVE");
+}
+
+TEST(TopBar, EndBreakCountdown) {
+  EXPECT_EQ(end_break_label(std::nullopt, 10), "END BREAK");
+  EXPECT_EQ(end_break_label(75.2, 10), "END BREAK  01:06");
+  EXPECT_EQ(end_break_label(10.2, 10), "END BREAK  00:01");
+  EXPECT_EQ(end_break_label(10, 10), "END BREAK  Starting now");
+  EXPECT_EQ(end_break_label(9, 10), "END BREAK  Starting now");
+}
+
+TEST(SlideStrip, ColumnsAndCardWidths) {
+  struct Case {
+    float width;
+    size_t columns;
+    float card;
+  };
+  const Case cases[] = {{436, 2, 214}, {435, 1, 435}, {200, 1, 200}, {0, 1, 0}, {1000, 4, 244}, {666, 3, 216.666f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const StripGeometry g = strip_geometry(c.width);
+    EXPECT_EQ(g.columns, c.columns);
+    EXPECT_NEAR(g.card_width, c.card, 0.01);
+  }
+}
+
+TEST(CentralArea, CardTextsAndHeaderStates) {
+  Slide verse;
+  verse.text = "For God so loved the world";
+  EXPECT_EQ(slide_card_corner(verse, 4), "5");
+  EXPECT_EQ(slide_card_body(verse), "For God so loved the world");
+  verse.label = "John 3:16";
+  EXPECT_EQ(slide_card_corner(verse, 4), "John 3:16");
+  Slide film;
+  film.kind = SlideKind::Media;
+  film.text = "ignored";
+  film.label = "Welcome video";
+  EXPECT_EQ(slide_card_body(film), "▶ Welcome video");
+
+  EXPECT_EQ(monitor_state_text(0, "Open in a window", true, false), "Projector closed · right-click to show");
+  EXPECT_EQ(monitor_state_text(0, "Open in a window", false, true), "Open in a window");
+  EXPECT_EQ(monitor_state_text(1, "Mini window on top", true, true), "On air");
+  EXPECT_EQ(monitor_state_text(1, "Mini window on top", false, true), "On air · Mini window on top");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, false), "Not live");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, false), "Not live · Open in a window");
+
+  EXPECT_EQ(layout_row_output(ClickTarget::StreamOnly, false), 1);
+  EXPECT_EQ(layout_row_output(ClickTarget::StreamOnly, true), 0);  // same picture: the screen's
+  EXPECT_EQ(layout_row_output(ClickTarget::ScreenOnly, false), 0);
+  EXPECT_EQ(layout_row_output(ClickTarget::Both, false), 0);
+
+  EXPECT_EQ(monitor_badge_texts(true, true), (std::vector<std::string>{"BLACK", "BREAK"}));
+  EXPECT_TRUE(monitor_badge_texts(false, false).empty());
+}
+
+}  // namespace
+}  // namespace vesperine::test
