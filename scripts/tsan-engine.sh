@@ -8,4 +8,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERINE_UI=OFF -DVE
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" --target test_engine -j "$(nproc)"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/test_engine" --gtest_filter="Compositor*:LoopFixture*:FramePool*"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/test_engine" --gtest_filter="Compositor*:LoopFixture*:FramePool*:RenderPrep*:PictureCache*"

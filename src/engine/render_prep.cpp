@@ -99,7 +99,7 @@ void RenderPrep::request(const Key& key, PicturePtr picture, uint32_t frame_widt
     if (auto found = in_progress_.find(key); found != in_progress_.end() && found->second == size) {
       return;
     }
-    if (auto found = done_.find(key); found != done_.end() && found->second.first == size) return;
+    if (auto found = done_.find(key); found != done_.end() && found->second.size == size) return;
     if (queue_.size() >= kMaxQueued) return;
     in_progress_[key] = size;
     queue_.push_back(Job{key, std::move(picture), frame_width, frame_height});
@@ -113,10 +113,10 @@ std::optional<std::shared_ptr<const FittedPicture>> RenderPrep::take(const Key& 
   std::lock_guard lock(mutex_);
   auto found = done_.find(key);
   if (found == done_.end()) return std::nullopt;
-  auto result = std::move(found->second);
+  Done result = std::move(found->second);
   done_.erase(found);
-  if (result.first != std::make_pair(frame_width, frame_height)) return std::nullopt;
-  return std::move(result.second);
+  if (result.size != std::make_pair(frame_width, frame_height)) return std::nullopt;
+  return std::move(result.picture);
 }
 
 void RenderPrep::clear() {
@@ -145,7 +145,14 @@ void render_prep_thread(RenderPrep& prep) {
     auto found = prep.in_progress_.find(job.key);
     if (found == prep.in_progress_.end() || found->second != size) continue;
     prep.in_progress_.erase(found);
-    prep.done_[job.key] = {size, std::move(fitted)};
+    if (prep.done_.size() >= RenderPrep::kMaxDone && !prep.done_.contains(job.key)) {
+      auto oldest = std::min_element(prep.done_.begin(), prep.done_.end(),
+                                     [](const auto& a, const auto& b) {
+                                       return a.second.order < b.second.order;
+                                     });
+      prep.done_.erase(oldest);
+    }
+    prep.done_[job.key] = RenderPrep::Done{size, std::move(fitted), ++prep.done_counter_};
   }
 }
 

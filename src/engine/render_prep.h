@@ -47,6 +47,9 @@ class RenderPrep {
  public:
   // Jobs waiting at most; a request beyond it is refused and asked again at a later render.
   static constexpr size_t kMaxQueued = 32;
+  // Finished pictures nobody has taken yet (the slide moved on before it arrived) kept at
+  // most; the oldest goes first.
+  static constexpr size_t kMaxDone = 8;
 
   using Key = std::pair<std::string, uint8_t>;  // path, mode
 
@@ -78,8 +81,13 @@ class RenderPrep {
   std::condition_variable wake_;
   std::deque<Job> queue_;
   std::map<Key, std::pair<uint32_t, uint32_t>> in_progress_;  // key -> frame size
-  std::map<Key, std::pair<std::pair<uint32_t, uint32_t>, std::shared_ptr<const FittedPicture>>>
-      done_;
+  struct Done {
+    std::pair<uint32_t, uint32_t> size;
+    std::shared_ptr<const FittedPicture> picture;
+    uint64_t order = 0;
+  };
+  std::map<Key, Done> done_;
+  uint64_t done_counter_ = 0;
   bool stopping_ = false;
 
   std::thread thread_;  // last: started once everything above exists

@@ -296,3 +296,45 @@ TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
 
 }  // namespace
 }  // namespace vesperine
+
+namespace vesperine {
+namespace {
+
+// Fitted pictures that nobody comes back for do not pile up.
+TEST(RenderPrepTest, UntakenResultsAreBounded) {
+  RenderPrep prep;
+  const auto key = [](int i) {
+    std::string path = std::to_string(i);
+    path.insert(0, 1, 'p');
+    return RenderPrep::Key{path, 0};
+  };
+  auto picture = std::make_shared<Picture>();
+  picture->width = 8;
+  picture->height = 8;
+  picture->pixels.assign(8 * 8 * 4, 200);
+  for (int i = 0; i < 12; ++i) {
+    prep.request(key(i), picture, 32, 18);
+    // One at a time, so the order of finishing is the order of asking.
+    for (int wait = 0; wait < 500; ++wait) {
+      prep.request(key(i), picture, 32, 18);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      auto taken = prep.take(key(i), 32, 18);
+      if (taken) {
+        prep.request(key(i), picture, 32, 18);  // fitted again, left
+        break;
+      }
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  size_t left = 0;
+  for (int i = 0; i < 12; ++i) left += prep.take(key(i), 32, 18) ? 1 : 0;
+  EXPECT_LE(left, RenderPrep::kMaxDone);
+  EXPECT_GE(left, 1u);
+  // A result for another frame size is not handed out.
+  prep.request({"q", 0}, picture, 32, 18);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(prep.take({"q", 0}, 64, 36).has_value());
+}
+
+}  // namespace
+}  // namespace vesperine
