@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/compositor_clock.h"
 #include "engine/frame_pool.h"
@@ -93,6 +94,12 @@ class Compositor {
   std::shared_ptr<SteadyCompositorClock> clock_;
   std::thread thread_;
 };
+
+// Starts the compositor (the Canvas as renderer). Keep the handle until exit: stop it (or let it
+// go) before the engine's repaint handle's window system is torn down.
+inline std::unique_ptr<Compositor> spawn_compositor(std::shared_ptr<Engine> engine) {
+  return Compositor::spawn(std::move(engine));
+}
 
 // The thread body: names the thread "compositor", makes the renderer and ticks until the
 // clock is stopped.
