@@ -1,0 +1,288 @@
+// The output actions, the projector button, the monitors' double-click, slide clicks and the
+// menus, on a real application without a window.
+#include "ui_outputs/output_actions.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <thread>
+
+#include "app/actions.h"
+#include "app/app.h"
+#include "app/imgui_fixture.h"
+#include "audio/audio.h"
+#include "stream/encoder.h"
+#include "support/temp_dir.h"
+#include "ui_outputs/central_area.h"
+#include "ui_outputs/display_choice.h"
+#include "ui_outputs/monitors.h"
+#include "ui_outputs/panels.h"
+#include "util/time.h"
+
+namespace vesperine::test {
+namespace {
+
+// A mixer that never delivers sound: enough for an encoder that only has to exist.
+struct SilentBus : SoundBus {
+  void subscribe(AudioSink) override {}
+  void unsubscribe(uint64_t) override {}
+};
+
+class OutputActionsTest : public ImGuiFixture {
+ protected:
+  void SetUp() override {
+    ImGuiFixture::SetUp();
+    app = App::create_headless(LaunchOptions{}, (dir / "config").string());
+    app->displays->set({{"Display 1 · eDP-1 (1920x1080)", DisplayRect{0, 0, 1920, 1080}},
+                        {"Display 2 · HDMI-1 (1280x720)", DisplayRect{1920, 0, 1280, 720}}});
+    app->main_window_rect = MonitorInfo{"main", 100, 80, 1600, 940};  // on display 0
+    app->toasts.clear();
+  }
+  void TearDown() override {
+    for (auto& encoder : encoders) {
+      encoder->stop(bus);
+      EXPECT_TRUE(encoder->wait_finished(20.0));
+    }
+    app.reset();
+    ImGuiFixture::TearDown();
+  }
+  // An encoder whose program is not FFmpeg: it exists (as App.stream or App.recording need)
+  // and ends by itself at once.
+  std::shared_ptr<Encoder> stand_in_encoder(std::optional<std::string> record_path = std::nullopt) {
+    EncoderJob job;
+    job.ffmpeg_path = "true";
+    job.label = record_path ? "Recording" : "Live on Main";
+    job.record_path = std::move(record_path);
+    auto started = start_encoder(std::move(job), bus);
+    EXPECT_TRUE(started.ok());
+    encoders.push_back(started.value());
+    return started.value();
+  }
+  std::string last_toast() const { return app->toasts.empty() ? std::string() : app->toasts.back().text; }
+  // The texts one frame of `draw` shows.
+  template <class Draw>
+  std::string frame_text(Draw&& draw) {
+    begin_frame();
+    ImGui::LogToBuffer();
+    draw();
+    std::string text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+    ImGui::LogFinish();
+    end_frame();
+    return text;
+  }
+
+  TempDir dir;
+  SilentBus bus;
+  std::vector<std::shared_ptr<Encoder>> encoders;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(OutputActionsTest, FullScreenOnTheOperatorsDisplayOpensAWindowInstead) {
+  run_output_action(*app, 0, OutputAction::set_mode(OutputWindowMode::full(0)));
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::window());
+  EXPECT_EQ(last_toast(), kOwnDisplayMessage);
+  EXPECT_TRUE(app->toasts.back().error);
+  app->toasts.clear();
+  run_output_action(*app, 0, OutputAction::set_mode(OutputWindowMode::full(1)));
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::full(1));
+  EXPECT_TRUE(app->toasts.empty());
+  run_output_action(*app, 1, OutputAction::set_mode(OutputWindowMode::closed()));
+  EXPECT_EQ(app->output_modes[1], OutputWindowMode::closed());
+}
+
+TEST_F(OutputActionsTest, ClearTextOnTheStreamAloneForgetsTheLiveCard) {
+  app->engine->mirror_off();
+  Slide slide;
+  slide.text = "Amazing grace";
+  app->engine->show_slide(slide, ClickTarget::Both, Transition::Cut);
+  app->deck.slides = {slide};
+  app->deck.live = 0;
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::ClearText));
+  const LiveState live = app->engine->snapshot();
+  EXPECT_TRUE(live.outputs[0].slide);
+  EXPECT_FALSE(live.outputs[1].slide);
+  EXPECT_FALSE(app->deck.live);
+}
+
+TEST_F(OutputActionsTest, BlackAndCleanFollowSamePictureMode) {
+  ASSERT_TRUE(app->engine->snapshot().mirror);
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::ToggleBlack));
+  LiveState live = app->engine->snapshot();
+  EXPECT_TRUE(live.outputs[0].black);
+  EXPECT_TRUE(live.outputs[1].black);
+  app->engine->mirror_off();
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::ToggleClean));
+  live = app->engine->snapshot();
+  EXPECT_FALSE(live.outputs[0].clean);
+  EXPECT_TRUE(live.outputs[1].clean);
+}
+
+TEST_F(OutputActionsTest, GoLiveWhileLiveOnlyAsksToEnd) {
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::GoLive));
+  EXPECT_EQ(last_toast(), "Vesperine needs FFmpeg to stream. Open Stream setup to add it.");  // go_live ran
+  app->toasts.clear();
+  app->setup_open = false;
+  app->stream = stand_in_encoder();
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::GoLive));
+  EXPECT_TRUE(app->confirm_end);
+  EXPECT_TRUE(app->stream);
+  EXPECT_TRUE(app->toasts.empty());
+}
+
+TEST_F(OutputActionsTest, RecordingTogglesAndIsToldSavedOnlyOnceFinished) {
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::ToggleRecording));
+  EXPECT_EQ(last_toast(), "Recording needs FFmpeg. Open Stream setup to add it.");  // start_recording ran
+  app->toasts.clear();
+
+  const std::string path = (dir / "Service 2024-05-12 10-31-07.mp4").string();
+  auto recording = stand_in_encoder(path);
+  app->recording = recording;
+  run_output_action(*app, 1, OutputAction::of(OutputAction::Kind::ToggleRecording));
+  EXPECT_FALSE(app->recording);
+  ASSERT_EQ(app->finishing_recordings.size(), 1u);
+  const bool finished_already = recording->state_copy().status.is_final();
+  watch_job_failures(*app);
+  if (!finished_already) {
+    // Not said while the encoder is still finishing the file.
+    for (const Toast& toast : app->toasts) EXPECT_EQ(toast.text.find("Recording saved"), std::string::npos);
+  }
+  const double until = now_s() + 20.0;
+  while (!app->finishing_recordings.empty() && now_s() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    watch_job_failures(*app);
+  }
+  EXPECT_TRUE(app->finishing_recordings.empty());
+  EXPECT_TRUE(recording->state_copy().status.is_final());
+  ASSERT_FALSE(app->toasts.empty());
+  EXPECT_EQ(last_toast(), "Recording saved: " + path);
+}
+
+TEST_F(OutputActionsTest, FindDisplaysReplacesTheListInTheBackground) {
+  app->displays->set({{"Old", std::nullopt}});
+  run_output_action(*app, 0, OutputAction::of(OutputAction::Kind::FindDisplays));
+  const double until = now_s() + 20.0;
+  while (app->displays->get().front().name == "Old" && now_s() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto displays = app->displays->get();
+  ASSERT_FALSE(displays.empty());
+  EXPECT_NE(displays.front().name, "Old");
+}
+
+TEST_F(OutputActionsTest, ProjectorButtonOpensAwayFromTheOperatorAndCloses) {
+  app->settings.projector_display = 1;  // the operator's own display
+  open_projector(*app);
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::full(1));
+  open_projector(*app);
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::closed());
+
+  app->displays->set({{"Display 1 · eDP-1 (1920x1080)", DisplayRect{0, 0, 1920, 1080}}});
+  open_projector(*app);
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::window());
+  EXPECT_EQ(last_toast(), kOneDisplayMessage);
+  EXPECT_FALSE(app->toasts.back().error);
+}
+
+TEST_F(OutputActionsTest, DoubleClickOnTheStreamTileOnlyOpensAClosedWindow) {
+  app->output_modes[1] = OutputWindowMode::mini();
+  monitor_double_click(*app, 1);
+  EXPECT_EQ(app->output_modes[1], OutputWindowMode::mini());
+  app->output_modes[1] = OutputWindowMode::closed();
+  monitor_double_click(*app, 1);
+  EXPECT_EQ(app->output_modes[1], OutputWindowMode::window());
+  monitor_double_click(*app, 0);  // the projector
+  EXPECT_EQ(app->output_modes[0], OutputWindowMode::full(1));
+}
+
+TEST_F(OutputActionsTest, SlideClickPutsTheCardOnAirAndIgnoresAStaleIndex) {
+  Slide a, b;
+  a.text = "first";
+  b.text = "second";
+  app->deck.slides = {a, b};
+  app->deck.live.reset();
+  app->deck.selected.reset();
+  click_slide(*app, 1);
+  EXPECT_EQ(app->deck.live, 1u);
+  EXPECT_EQ(app->deck.selected, 1u);
+  EXPECT_TRUE(app->deck.scroll_to_selected);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide->text, "second");
+  app->deck.scroll_to_selected = false;
+  click_slide(*app, 2);
+  EXPECT_EQ(app->deck.live, 1u);
+  EXPECT_FALSE(app->deck.scroll_to_selected);
+}
+
+TEST_F(OutputActionsTest, CameraFixResultsCancelledIsSilent) {
+  const auto deliver = [&](Status result) {
+    auto [tx, rx] = bounded_channel<Status>(1);
+    (void)tx.send(std::move(result));
+    app->camera_fix_rx = std::move(rx);
+    sources_housekeeping(*app, now_s());
+    EXPECT_FALSE(app->camera_fix_rx);
+  };
+  deliver(Error{"cancelled"});
+  EXPECT_TRUE(app->toasts.empty());
+  deliver(Error{"the helper could not run"});
+  EXPECT_EQ(last_toast(), "Couldn't start the camera: the helper could not run");
+  app->camera_fix_needed = true;
+  app->camera_restarts["c:cam"] = 3;
+  app->last_discovery = 100.0;
+  deliver(Status{});
+  EXPECT_FALSE(app->camera_fix_needed);
+  EXPECT_TRUE(app->camera_restarts.empty());
+  EXPECT_LT(app->last_discovery, -1e300);
+}
+
+TEST_F(OutputActionsTest, MenusOfferWhatEachOutputCanDo) {
+  const std::string screen = frame_text([&] { output_menu(*app, 0); });
+  EXPECT_NE(screen.find("In-church screen"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("No output window"), std::string::npos);
+  EXPECT_NE(screen.find("Show full screen on"), std::string::npos);
+  EXPECT_NE(screen.find("Save a picture of this output"), std::string::npos);
+  EXPECT_NE(screen.find("Fade to black"), std::string::npos);
+  EXPECT_EQ(screen.find("Close output window"), std::string::npos);
+  EXPECT_EQ(screen.find("recording"), std::string::npos);
+  EXPECT_EQ(screen.find("Go live"), std::string::npos);
+  EXPECT_NE(screen.find("Same picture mode: text and black apply to both outputs."), std::string::npos);
+
+  app->output_modes[1] = OutputWindowMode::full(1);
+  app->engine->mirror_off();
+  const std::string stream = frame_text([&] { output_menu(*app, 1); });
+  EXPECT_NE(stream.find("Live stream"), std::string::npos) << stream;
+  EXPECT_NE(stream.find("Full screen on Display 2"), std::string::npos);
+  EXPECT_NE(stream.find("Close output window"), std::string::npos);
+  EXPECT_NE(stream.find("Start recording"), std::string::npos);
+  EXPECT_NE(stream.find("Go live"), std::string::npos);
+  EXPECT_EQ(stream.find("Same picture mode"), std::string::npos);
+
+  // In same-picture mode the stream's menu follows the screen's black state.
+  app->engine->mirror_on();
+  app->engine->toggle_black(OutputSel::Screen, ClickTarget::ScreenOnly);
+  const std::string black = frame_text([&] { output_menu(*app, 1); });
+  EXPECT_NE(black.find("Unblack"), std::string::npos) << black;
+}
+
+TEST_F(OutputActionsTest, EndLiveDialogKeepsStreamingOnABackdropClick) {
+  app->confirm_end = true;
+  bool shown = false;
+  for (int frame = 0; frame < 2; ++frame) {
+    frame_text([&] {
+      confirm_end_dialog(*app);
+      shown = ImGui::GetTopMostPopupModal() != nullptr;
+    });
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(app->confirm_end);  // stays open while nothing is clicked
+  // A click far outside the dialog, on the backdrop.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(5, 5);
+  io.MouseDown[0] = true;
+  frame_text([&] { confirm_end_dialog(*app); });
+  io.MouseDown[0] = false;
+  EXPECT_FALSE(app->confirm_end);
+  EXPECT_FALSE(app->stream);
+  EXPECT_TRUE(app->toasts.empty());  // end_live was not called
+}
+
+}  // namespace
+}  // namespace vesperine::test
