@@ -1,10 +1,11 @@
 // The Canvas's own state: the vignette mask, the gradient cache, the used sources and the
 // camera framing copy. Composition itself is in render_output.cpp.
+#include "engine/canvas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/canvas.h"
 #include "engine/pixel_ops.h"
 
 namespace vesperine {
@@ -78,25 +79,26 @@ void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   prep_.clear();
 }
 
-bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key) {
+bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value) {
   auto found = plates_.find(key);
   if (found == plates_.end()) return false;
-  found->second.second = ++use_counter_;
+  Plate& plate = found->second;
+  plate.last_use = ++use_counter_;
   frame.reset_clip();
-  blit_image(frame, found->second.first, frame.width(), frame.height(), 0, 0, 1.0f,
-             ImageAlpha::Ignore);
+  blit_image(frame, plate.pixels, frame.width(), frame.height(), 0, 0, 1.0f, ImageAlpha::Ignore);
+  if (value) *value = plate.value;
   return true;
 }
 
-void Canvas::store_plate(const std::string& key, const FrameBuffer& frame) {
+void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float value) {
   if (plates_.size() >= kMaxPlates && !plates_.contains(key)) {
-    auto oldest = std::min_element(plates_.begin(), plates_.end(), [](const auto& a, const auto& b) {
-      return a.second.second < b.second.second;
-    });
+    auto oldest = std::min_element(
+        plates_.begin(), plates_.end(),
+        [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
     plates_.erase(oldest);
   }
   const auto pixels = frame.pixels();
-  plates_[key] = {std::vector<uint8_t>(pixels.begin(), pixels.end()), ++use_counter_};
+  plates_[key] = Plate{std::vector<uint8_t>(pixels.begin(), pixels.end()), ++use_counter_, value};
 }
 
 void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {
@@ -128,8 +130,7 @@ GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
   picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   std::vector<float> column_t(static_cast<size_t>(std::max(width, 0)));
   for (int32_t i = 0; i < width; ++i) {
-    column_t[static_cast<size_t>(i)] =
-        0.55f * static_cast<float>(i) / static_cast<float>(width);
+    column_t[static_cast<size_t>(i)] = 0.55f * static_cast<float>(i) / static_cast<float>(width);
   }
   for (int32_t j = 0; j < height; ++j) {
     const float row_t = 0.45f * static_cast<float>(j) / static_cast<float>(height);
@@ -156,9 +157,9 @@ GradientPtr Canvas::gradient_image(Rgb c0, Rgb c1) {
     return found->second.first;
   }
   if (gradients_.size() >= kMaxGradients) {
-    auto oldest = std::min_element(gradients_.begin(), gradients_.end(), [](const auto& a, const auto& b) {
-      return a.second.second < b.second.second;
-    });
+    auto oldest = std::min_element(
+        gradients_.begin(), gradients_.end(),
+        [](const auto& a, const auto& b) { return a.second.second < b.second.second; });
     gradients_.erase(oldest);
   }
   GradientPtr made = build_gradient(c0, c1, static_cast<int32_t>(frame_width_),
@@ -211,9 +212,11 @@ uint32_t bits(float value) {
 
 }  // namespace
 
-TextBlock Canvas::fit_text(size_t font, std::string_view text, float max_width,
-                                  float max_height, float start_size, float min_size) {
-  LayoutKey key{0, font, std::string(text),
+TextBlock Canvas::fit_text(size_t font, std::string_view text, float max_width, float max_height,
+                           float start_size, float min_size) {
+  LayoutKey key{0,
+                font,
+                std::string(text),
                 {bits(max_width), bits(max_height), bits(start_size), bits(min_size)}};
   if (auto found = layouts_.find(key); found != layouts_.end()) return found->second;
   if (layouts_.size() >= kMaxLayouts) layouts_.clear();
@@ -221,8 +224,7 @@ TextBlock Canvas::fit_text(size_t font, std::string_view text, float max_width,
   return layouts_.emplace(std::move(key), std::move(block)).first->second;
 }
 
-TextBlock Canvas::wrap_text(size_t font, std::string_view text, float size,
-                                   float max_width) {
+TextBlock Canvas::wrap_text(size_t font, std::string_view text, float size, float max_width) {
   LayoutKey key{1, font, std::string(text), {bits(size), bits(max_width), 0, 0}};
   if (auto found = layouts_.find(key); found != layouts_.end()) return found->second;
   if (layouts_.size() >= kMaxLayouts) layouts_.clear();

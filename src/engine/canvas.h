@@ -131,21 +131,22 @@ class Canvas final : public OutputRenderer {
   // Plates: whole frames that stay the same while their key does (a settled background with
   // its shading, a text ad card at full opacity), drawn once and then copied. At most
   // kMaxPlates are kept, the least recently used going first; emptied when the size changes.
-  static constexpr size_t kMaxPlates = 4;
-  // Copies the plate over the whole frame; false when there is none for the key.
-  bool blit_plate(FrameBuffer& frame, const std::string& key);
-  void store_plate(const std::string& key, const FrameBuffer& frame);
+  static constexpr size_t kMaxPlates = 6;
+  // Copies the plate over the whole frame; false when there is none for the key. A value
+  // stored with the plate (a slide's band top) is handed back through `value`.
+  bool blit_plate(FrameBuffer& frame, const std::string& key, float* value = nullptr);
+  void store_plate(const std::string& key, const FrameBuffer& frame, float value = 0.0f);
   size_t plate_count() const { return plates_.size(); }
 
   // Per-output values, set afresh for each output before they are read.
   std::array<float, 4> text_area{0, 0, 0, 0};  // x, y, w, h of full-area slide text
-  float bottom_line = 0.0f;    // lowest y available to lower elements
-  float band_top = 0.0f;       // top of a lower-third slide band drawn now; H when none
-  float ticker_height = 0.0f;  // current height of the ticker band
+  float bottom_line = 0.0f;                    // lowest y available to lower elements
+  float band_top = 0.0f;              // top of a lower-third slide band drawn now; H when none
+  float ticker_height = 0.0f;         // current height of the ticker band
   float caption_block_height = 0.0f;  // the captions' box height counted in bottom_line
-  float graphics_alpha = 1.0f;  // title card, lower third, captions: (1 - break) x clean
-  float clean_alpha = 1.0f;     // the clean-view factor of this output
-  bool force_shadow = false;    // Transparent layout: full-area text is always shadowed
+  float graphics_alpha = 1.0f;        // title card, lower third, captions: (1 - break) x clean
+  float clean_alpha = 1.0f;           // the clean-view factor of this output
+  bool force_shadow = false;          // Transparent layout: full-area text is always shadowed
 
   uint32_t frame_width() const { return frame_width_; }
   uint32_t frame_height() const { return frame_height_; }
@@ -177,7 +178,12 @@ class Canvas final : public OutputRenderer {
     friend auto operator<=>(const LayoutKey&, const LayoutKey&) = default;
   };
   std::map<LayoutKey, TextBlock> layouts_;
-  std::map<std::string, std::pair<std::vector<uint8_t>, uint64_t>> plates_;
+  struct Plate {
+    std::vector<uint8_t> pixels;
+    uint64_t last_use = 0;
+    float value = 0.0f;
+  };
+  std::map<std::string, Plate> plates_;
   uint64_t use_counter_ = 0;
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;

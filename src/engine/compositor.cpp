@@ -113,8 +113,7 @@ void CompositorLoop::measure_rate(int64_t now) {
 
 // ---- The thread ----
 
-void compositor_thread(std::shared_ptr<Engine> engine,
-                       std::shared_ptr<SteadyCompositorClock> clock,
+void compositor_thread(std::shared_ptr<Engine> engine, std::shared_ptr<SteadyCompositorClock> clock,
                        RendererFactory make_renderer) {
   set_thread_name("compositor");
   std::unique_ptr<OutputRenderer> renderer = make_renderer();
@@ -132,8 +131,8 @@ std::unique_ptr<Compositor> Compositor::spawn(std::shared_ptr<Engine> engine,
   if (!make_renderer) make_renderer = make_canvas_renderer;
   std::unique_ptr<Compositor> handle(new Compositor());
   handle->clock_ = std::make_shared<SteadyCompositorClock>();
-  handle->thread_ = std::thread(compositor_thread, std::move(engine), handle->clock_,
-                                std::move(make_renderer));
+  handle->thread_ =
+      std::thread(compositor_thread, std::move(engine), handle->clock_, std::move(make_renderer));
   return handle;
 }
 

@@ -103,8 +103,7 @@ inline std::unique_ptr<Compositor> spawn_compositor(std::shared_ptr<Engine> engi
 
 // The thread body: names the thread "compositor", makes the renderer and ticks until the
 // clock is stopped.
-void compositor_thread(std::shared_ptr<Engine> engine,
-                       std::shared_ptr<SteadyCompositorClock> clock,
+void compositor_thread(std::shared_ptr<Engine> engine, std::shared_ptr<SteadyCompositorClock> clock,
                        RendererFactory make_renderer);
 
 }  // namespace vesperine

@@ -63,8 +63,8 @@ void draw_source_full(Canvas& canvas, FrameBuffer& frame, const std::string& key
   const auto fw = static_cast<int32_t>(source->width);
   const auto fh = static_cast<int32_t>(source->height);
   if (fw == frame.width() && fh == frame.height()) {
-    blit_image(frame, source->pixels, fw, fh, round_coord(placement.dx),
-               round_coord(placement.dy), placement.alpha, ImageAlpha::Ignore);
+    blit_image(frame, source->pixels, fw, fh, round_coord(placement.dx), round_coord(placement.dy),
+               placement.alpha, ImageAlpha::Ignore);
   } else {
     draw_image_scaled(frame, source->pixels, fw, fh, placement.dx, placement.dy,
                       static_cast<float>(frame.width()), static_cast<float>(frame.height()),
@@ -73,8 +73,8 @@ void draw_source_full(Canvas& canvas, FrameBuffer& frame, const std::string& key
 }
 
 void draw_source_in_rect(Canvas& canvas, FrameBuffer& frame, const std::string& key,
-                         const CamAdjust& adjust, RenderSources& sources, float x, float y,
-                         float w, float h, float alpha) {
+                         const CamAdjust& adjust, RenderSources& sources, float x, float y, float w,
+                         float h, float alpha) {
   canvas.note_source(key);
   const CaptureFramePtr source = sources.latest_frame(key);
   if (!source) return;
@@ -91,8 +91,7 @@ void draw_source_in_rect(Canvas& canvas, FrameBuffer& frame, const std::string& 
   } else {
     const float zw = w * zoom;
     const float zh = h * zoom;
-    draw_image_scaled(frame, source->pixels, fw, fh,
-                      x - (zw - w) * 0.5f - px * (zw - w) * 0.5f,
+    draw_image_scaled(frame, source->pixels, fw, fh, x - (zw - w) * 0.5f - px * (zw - w) * 0.5f,
                       y - (zh - h) * 0.5f - py * (zh - h) * 0.5f, zw, zh, alpha);
   }
   restore_clip(frame, saved);
@@ -119,13 +118,13 @@ void draw_background(Canvas& canvas, FrameBuffer& frame, const Background& bg,
     const FittedPicturePtr picture =
         canvas.load_picture_cached(sources, image->path, PictureMode::Cover);
     if (picture && !slow_zoom) {
-      blit_image(frame, picture->pixels, picture->width, picture->height,
-                 round_coord(placement.dx), round_coord(placement.dy), a, ImageAlpha::Ignore);
+      blit_image(frame, picture->pixels, picture->width, picture->height, round_coord(placement.dx),
+                 round_coord(placement.dy), a, ImageAlpha::Ignore);
     } else if (picture) {
       canvas.set_animating();
       const double d = t - t0;
-      const float zoom =
-          static_cast<float>(1.0 + 0.06 * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * d / 24.0)));
+      const float zoom = static_cast<float>(
+          1.0 + 0.06 * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * d / 24.0)));
       const float sw = zoom * W;
       const float sh = zoom * H;
       const float drift = static_cast<float>(std::sin(d / 31.0));
@@ -143,8 +142,7 @@ void draw_background(Canvas& canvas, FrameBuffer& frame, const Background& bg,
 }
 
 void draw_media_in_rect(Canvas& canvas, FrameBuffer& frame, const Background& bg,
-                        RenderSources& sources, float x, float y, float w, float h,
-                        float alpha) {
+                        RenderSources& sources, float x, float y, float w, float h, float alpha) {
   if (!(alpha > 0.0f)) return;
   const ClipRect saved = frame.clip();
   if (!clip_to_rect(frame, x, y, w, h)) return;
@@ -255,8 +253,7 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
                     sources);
     draw_background(canvas, frame, out.background, cur, slow_zoom, t, out.bg_t0, sources);
   } else {
-    draw_background(canvas, frame, out.background, Placement{}, slow_zoom, t, out.bg_t0,
-                    sources);
+    draw_background(canvas, frame, out.background, Placement{}, slow_zoom, t, out.bg_t0, sources);
   }
 }
 

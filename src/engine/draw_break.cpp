@@ -1,10 +1,10 @@
 // The break scene: rotating ads with the band and countdown pill, or the full slate when there
 // are no ads. It fades in and out over 0.8 s; everything follows from t and the break record.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "engine/layers.h"
 #include "engine/text_layout.h"
@@ -90,16 +90,15 @@ void draw_slate(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, doubl
     canvas.apply_vignette(frame, strength(0.6f * b));
     if (b >= 1.0f) canvas.store_plate("slate", frame);
   }
-  text.draw_text_block(frame, kFontPlayfair, brk.message, TextAlign::Center, 84.0f * s,
-                       0.5f * W, 0.3f * H, text_style(b, kWhite4, true));
+  text.draw_text_block(frame, kFontPlayfair, brk.message, TextAlign::Center, 84.0f * s, 0.5f * W,
+                       0.3f * H, text_style(b, kWhite4, true));
   const TextBlock sub =
       canvas.fit_text(kFontFigtree, brk.sub, 0.7f * W, 0.15f * H, 32.0f * s, 16.0f * s);
   text.draw_text_with_effects(frame, sub, TextAlign::Center, text_style(0.9f * b, kSlateSub),
                               0.15f * W, 0.3f * H + 120.0f * s, 0.7f * W);
   if (brk.ends_at) {
     text.draw_text_block(frame, kFontFigtreeBold, countdown_text(*brk.ends_at, t),
-                         TextAlign::Center, 96.0f * s, 0.5f * W, 0.58f * H,
-                         text_style(b, kGold4));
+                         TextAlign::Center, 96.0f * s, 0.5f * W, 0.58f * H, text_style(b, kGold4));
   }
 }
 
@@ -172,8 +171,8 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
     text.draw_text_with_effects(frame, title, TextAlign::Center, text_style(a, kWhite4, true),
                                 0.1f * W, y0, 0.8f * W);
     fill_rect(frame, kGold4, 0.5f * W - 30.0f * s, y0 + ht + 10.0f * s, 60.0f * s, 3.0f * s, a);
-    text.draw_text_with_effects(frame, body, TextAlign::Center, text_style(a, kAdBody),
-                                0.15f * W, y0 + ht + 30.0f * s, 0.7f * W);
+    text.draw_text_with_effects(frame, body, TextAlign::Center, text_style(a, kAdBody), 0.15f * W,
+                                y0 + ht + 30.0f * s, 0.7f * W);
     if (!plate.empty()) canvas.store_plate(plate, frame);
   }
 }

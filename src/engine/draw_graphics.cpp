@@ -81,16 +81,15 @@ void draw_centred_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card
   const float s = H / 720.0f;
   const float y0 = 0.36f * H + yo;
   const float ramp = std::max(70.0f * s, 1.0f);
-  shade_rows(frame, xo, W, y0, y0 + 70.0f * s, [&](float j) {
-    return std::clamp((j - y0) / ramp, 0.0f, 1.0f) * 0.6f * alpha;
-  });
+  shade_rows(frame, xo, W, y0, y0 + 70.0f * s,
+             [&](float j) { return std::clamp((j - y0) / ramp, 0.0f, 1.0f) * 0.6f * alpha; });
   fill_rect(frame, kBlack3, xo, y0 + 70.0f * s, W, 110.0f * s, 0.6f * alpha);
   shade_rows(frame, xo, W, y0 + 180.0f * s, y0 + 250.0f * s, [&](float j) {
     return (1.0f - std::clamp((j - (y0 + 180.0f * s)) / ramp, 0.0f, 1.0f)) * 0.6f * alpha;
   });
   TextRenderer& text = canvas.text();
-  text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Center, 64.0f * s,
-                       0.5f * W + xo, y0 + 62.0f * s, text_style(alpha, kWhite3, true));
+  text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Center, 64.0f * s, 0.5f * W + xo,
+                       y0 + 62.0f * s, text_style(alpha, kWhite3, true));
   if (!card.sub.empty()) {
     text.draw_text_block(frame, kFontFigtreeSemiBold, to_upper(card.sub), TextAlign::Center,
                          24.0f * s, 0.5f * W + xo, y0 + 152.0f * s, text_style(alpha, kGold3));
@@ -164,11 +163,11 @@ void draw_title_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card, 
   if (!card.sub.empty()) {
     text.draw_text_block(frame, kFontFigtreeSemiBold, sub, TextAlign::Left, 18.0f * s,
                          x + 24.0f * s, y + 12.0f * s, text_style(alpha, kGold3));
-    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s,
-                         x + 24.0f * s, y + 36.0f * s, text_style(alpha, kWhite3));
+    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s, x + 24.0f * s,
+                         y + 36.0f * s, text_style(alpha, kWhite3));
   } else {
-    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s,
-                         x + 24.0f * s, y + 10.0f * s, text_style(alpha, kWhite3));
+    text.draw_text_block(frame, kFontPlayfair, card.text, TextAlign::Left, 32.0f * s, x + 24.0f * s,
+                         y + 10.0f * s, text_style(alpha, kWhite3));
   }
 }
 
@@ -243,15 +242,15 @@ void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lowe
         const float weight_alpha = std::clamp(0.95f * alpha * (1.0f - p), 0.0f, 1.0f);
         if (alpha_weight(weight_alpha) == 0) continue;
         const auto mix = [p](uint8_t from, uint8_t to) {
-          const float v = static_cast<float>(from) +
-                          (static_cast<float>(to) - static_cast<float>(from)) * p;
+          const float v =
+              static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * p;
           return static_cast<uint8_t>(std::clamp(static_cast<float>(round_coord(v)), 0.0f, 255.0f));
         };
         const Rgb colour{mix(q.r, kDark3.r), mix(q.g, kDark3.g), mix(q.b, kDark3.b)};
         fill_rect(frame, colour, static_cast<float>(i), y, 1.0f, box_h, weight_alpha);
       }
-      text.draw_text_block(frame, kFontPlayfair, lower.name, TextAlign::Left, 34.0f * 1.1f * s,
-                           x, y + 8.0f * s, text_style(alpha, kWhite3, true));
+      text.draw_text_block(frame, kFontPlayfair, lower.name, TextAlign::Left, 34.0f * 1.1f * s, x,
+                           y + 8.0f * s, text_style(alpha, kWhite3, true));
       text.draw_text_block(frame, kFontFigtreeSemiBold, to_upper(lower.title), TextAlign::Left,
                            22.0f * s, x, y + 58.0f * s, text_style(alpha, kBannerTitle));
       break;
@@ -300,8 +299,8 @@ void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int i
     }
   }
   fill_rect(frame, ticker.color, 0.0f, y, lb, band, cf);
-  text.draw_text_block(frame, kFontFigtreeBold, "UPDATES", TextAlign::Center, 17.0f * s,
-                       lb * 0.5f, y + 12.0f * s, text_style(cf, kDark3));
+  text.draw_text_block(frame, kFontFigtreeBold, "UPDATES", TextAlign::Center, 17.0f * s, lb * 0.5f,
+                       y + 12.0f * s, text_style(cf, kDark3));
 }
 
 std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption, float width,
@@ -382,8 +381,8 @@ void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool bad
     const float bx = right - bw - 14.0f * s;
     fill_rounded_rect(frame, kBadgeRed, bx, y + 2.0f * s, bw, 28.0f * s, 6.0f * s, n);
     const float pulse = static_cast<float>(std::abs(std::sin(3.0 * t)) * 0.4 + 0.6);
-    fill_rounded_rect(frame, kWhite3, bx + 10.0f * s, y + 12.0f * s, 8.0f * s, 8.0f * s,
-                      4.0f * s, pulse * n);
+    fill_rounded_rect(frame, kWhite3, bx + 10.0f * s, y + 12.0f * s, 8.0f * s, 8.0f * s, 4.0f * s,
+                      pulse * n);
     text.draw_text_block(frame, kFontFigtreeBold, "LIVE", TextAlign::Left, 15.0f * s,
                          bx + 24.0f * s, y + 6.0f * s, text_style(n, kWhite3));
   }

@@ -48,8 +48,8 @@ struct Area {
   float x, y, w, h;
 };
 
-void draw_box(FrameBuffer& frame, const Area& area, float width, float top, float height,
-              float s, float alpha) {
+void draw_box(FrameBuffer& frame, const Area& area, float width, float top, float height, float s,
+              float alpha) {
   fill_rounded_rect(frame, kBlackRgb, area.x + (area.w - width) * 0.5f, top, width, height,
                     18.0f * s, 0.5f * alpha);
 }
@@ -76,7 +76,8 @@ void draw_full_area(Canvas& canvas, FrameBuffer& frame, const Slide& slide, cons
                                               66.0f * s * scale, 24.0f * s);
       const float h = block_height(block);
       const float y = area.y + (area.h - h) * 0.5f;
-      if (look.boxed) draw_box(frame, area, 80.0f * s + widest_line(block), y - 30.0f * s, h + 60.0f * s, s, a);
+      if (look.boxed)
+        draw_box(frame, area, 80.0f * s + widest_line(block), y - 30.0f * s, h + 60.0f * s, s, a);
       text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
       if (!slide.caption.empty()) {
         text.draw_text_block(frame, kFontFigtree, slide.caption, TextAlign::Center, 18.0f * s,
@@ -168,8 +169,8 @@ void draw_band(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Loo
       block = canvas.fit_text(font, slide.text, max_width, 0.2f * H, 32.0f * s * scale, 16.0f * s);
       break;
     case SlideKind::Lyrics:
-      block = canvas.fit_text(font, slide_text(slide, look), max_width, 0.2f * H,
-                              36.0f * s * scale, 18.0f * s);
+      block = canvas.fit_text(font, slide_text(slide, look), max_width, 0.2f * H, 36.0f * s * scale,
+                              18.0f * s);
       align = TextAlign::Center;
       break;
     case SlideKind::Announcement:
@@ -179,8 +180,8 @@ void draw_band(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Loo
         if (!joined.empty()) joined += "  \u00B7  ";
         joined += line;
       }
-      block = canvas.fit_text(kFontFigtreeSemiBold, joined, max_width, 0.16f * H,
-                              36.0f * s * scale, 18.0f * s);
+      block = canvas.fit_text(kFontFigtreeSemiBold, joined, max_width, 0.16f * H, 36.0f * s * scale,
+                              18.0f * s);
       break;
     }
     case SlideKind::Media:

@@ -105,8 +105,7 @@ SharedFrame Engine::stream_frame() const {
   return frames_.stream;
 }
 
-uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width,
-                         uint32_t height) {
+uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width, uint32_t height) {
   // The old handles are released after the lock, so a buffer's return to its pool never runs
   // under `frames`.
   SharedFrame old_screen;

@@ -17,16 +17,14 @@ void Engine::change_live(Change&& change, uint64_t extra_versions) {
 
 namespace {
 
-
 OutputLive& output_at(LiveState& live, int output) { return live.outputs[output == 1 ? 1 : 0]; }
 
 }  // namespace
 
 void Engine::show_slide(const std::optional<Slide>& slide, ClickTarget target,
                         Transition transition) {
-  change_live([&](LiveState& live, double now) {
-    show_slide_on(live, target, slide, transition, now);
-  });
+  change_live(
+      [&](LiveState& live, double now) { show_slide_on(live, target, slide, transition, now); });
 }
 
 void Engine::show_slide_on_both(const Slide& slide) {
@@ -46,9 +44,8 @@ void Engine::clear_output_slide(int output, Transition transition) {
 }
 
 void Engine::set_background(const Background& bg, ClickTarget target, Transition transition) {
-  change_live([&](LiveState& live, double now) {
-    set_background_on(live, target, bg, transition, now);
-  });
+  change_live(
+      [&](LiveState& live, double now) { set_background_on(live, target, bg, transition, now); });
 }
 
 void Engine::set_output_background(int output, Rgb c0, Rgb c1, Transition transition) {
@@ -74,8 +71,7 @@ void Engine::clear_output_background(int output, Transition transition) {
 }
 
 void Engine::set_pip(const std::optional<Background>& pip, PipLayout layout, ClickTarget target) {
-  change_live(
-      [&](LiveState& live, double now) { set_pip_on(live, target, pip, layout, now); });
+  change_live([&](LiveState& live, double now) { set_pip_on(live, target, pip, layout, now); });
 }
 
 void Engine::remove_pip_source(const Background& bg, ClickTarget target) {
@@ -115,8 +111,8 @@ void Engine::toggle_black(OutputSel sel, ClickTarget target) {
 }
 
 void Engine::toggle_clean(OutputSel sel, ClickTarget target) {
-  change_live(
-      [&](LiveState& live, double now) { vesperine::toggle_clean(live, sel, target, now); }, 2);
+  change_live([&](LiveState& live, double now) { vesperine::toggle_clean(live, sel, target, now); },
+              2);
 }
 
 void Engine::mirror_on() {

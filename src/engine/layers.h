@@ -24,8 +24,8 @@ void draw_media_in_rect(Canvas& canvas, FrameBuffer& frame, const Background& bg
 void draw_source_full(Canvas& canvas, FrameBuffer& frame, const std::string& key,
                       const Placement& placement, RenderSources& sources);
 void draw_source_in_rect(Canvas& canvas, FrameBuffer& frame, const std::string& key,
-                         const CamAdjust& adjust, RenderSources& sources, float x, float y,
-                         float w, float h, float alpha);
+                         const CamAdjust& adjust, RenderSources& sources, float x, float y, float w,
+                         float h, float alpha);
 
 // What the background stage needs of the output's factors.
 struct StageFactors {
@@ -76,8 +76,7 @@ void draw_title_card(Canvas& canvas, FrameBuffer& frame, const TitleCard& card, 
 void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lower, int index,
                       double t);
 void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int index, double t);
-void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index,
-                   double t);
+void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index, double t);
 void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
                int index, double t, RenderSources& sources);
 // The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above

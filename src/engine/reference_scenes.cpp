@@ -62,8 +62,8 @@ CaptureFramePtr PatternSources::latest_frame(std::string_view key) {
 PictureLookup PatternSources::get_picture(const std::string& path) {
   unsigned w = 0;
   unsigned h = 0;
-  if (std::sscanf(path.c_str(), "pattern:%u:%u", &w, &h) != 2 || w == 0 || h == 0 ||
-      w > 8192 || h > 8192) {
+  if (std::sscanf(path.c_str(), "pattern:%u:%u", &w, &h) != 2 || w == 0 || h == 0 || w > 8192 ||
+      h > 8192) {
     return {true, nullptr};
   }
   auto& picture = pictures_[path];
@@ -121,11 +121,11 @@ LiveState scripture(uint32_t width, uint32_t height, bool mirror) {
 
 LiveState break_with_ads(uint32_t width, uint32_t height, bool mirror) {
   LiveState live = sized(width, height, mirror);
-  live.brk.ads = {AdItem::text("Youth night this Friday", "7 pm in the main hall. Bring a friend!",
-                               {60, 90, 160}),
-                  AdItem::image("pattern:1600:1200"),
-                  AdItem::text("Give online", "Support the ministry from anywhere, any time.",
-                               {120, 70, 110})};
+  live.brk.ads = {
+      AdItem::text("Youth night this Friday", "7 pm in the main hall. Bring a friend!",
+                   {60, 90, 160}),
+      AdItem::image("pattern:1600:1200"),
+      AdItem::text("Give online", "Support the ministry from anywhere, any time.", {120, 70, 110})};
   live.brk.show = Showable{true, kSceneTime - 3.0};
   live.brk.ends_at = kSceneTime + 65.2;
   return live;

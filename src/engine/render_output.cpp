@@ -1,11 +1,11 @@
 // Composition of one output: which record it draws, the fades of the moment, and the fixed
 // order of the layers.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
@@ -23,8 +23,7 @@ float text_presence(const std::optional<Slide>& slide) {
 }
 
 // The placements of the previous and the current slide at eased progress g.
-std::pair<Placement, Placement> slide_placements(Transition transition, float g, float W,
-                                                 float H) {
+std::pair<Placement, Placement> slide_placements(Transition transition, float g, float W, float H) {
   Placement prev;
   Placement cur;
   switch (transition) {
@@ -69,6 +68,23 @@ void keep_background_warm(Canvas& canvas, const OutputLive& o, RenderSources& so
       canvas.set_animating();
     }
   }
+}
+
+// Everything a still slide's picture depends on besides the stage under it.
+std::string slide_plate_key(const Slide& slide, const Look& look, const std::array<float, 4>& area,
+                            float bottom_line) {
+  const auto bits = [](float v) {
+    uint32_t out = 0;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+  };
+  return fmt::format("|slide|{}|{}:{}|{}:{}|{},{},{},{},{},{},{},{},{},{},{}|{},{},{},{},{}",
+                     static_cast<int>(slide.kind), slide.text.size(), slide.text,
+                     slide.caption.size(), slide.caption, static_cast<int>(look.font), look.color.r,
+                     look.color.g, look.color.b, bits(look.size), look.shadow, look.outline,
+                     look.boxed, look.uppercase_lyrics, static_cast<int>(look.layout),
+                     bits(look.dim), bits(area[0]), bits(area[1]), bits(area[2]), bits(area[3]),
+                     bits(bottom_line));
 }
 
 // Everything a settled background stage with its shading depends on (the frame size aside,
@@ -167,8 +183,8 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   text_area = {0.0f, 0.0f, W, H};
   force_shadow = look.layout == SlideLayout::Transparent;
   const bool side = look.layout == SlideLayout::SideLeft || look.layout == SlideLayout::SideRight;
-  const bool bg_moving = (t - o.bg_t0) / 0.6 < kRunning && o.prev_background &&
-                         o.transition != Transition::Cut;
+  const bool bg_moving =
+      (t - o.bg_t0) / 0.6 < kRunning && o.prev_background && o.transition != Transition::Cut;
   const bool still_kind = o.background.is<Background::Gradient>() ||
                           o.background.is<Background::Color>() ||
                           (o.background.is<Background::Image>() && !look.slow_zoom);
@@ -177,22 +193,38 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   const bool cover_full = look.layout == SlideLayout::Cover && e == 1.0f;
   const bool plate_ok = (still_kind || cover_full) && !bg_moving && !two_pictures &&
                         !(side && e > 0.0f) && (e == 0.0f || e == 1.0f);
-  std::string plate_key;
+  // A still text slide over a still stage, with nothing drawn between them, joins the stage
+  // in one plate (its band_top goes with it).
+  const bool corner = o.pip && o.pip_layout == PipLayout::Corner;
+  const bool ticker_settled = ticker_height == 0.0f || ticker_height == 44.0f * s;
+  const bool slide_in_plate = plate_ok && !corner && cf == 1.0f && !slide_running && o.slide &&
+                              o.slide->kind != SlideKind::Media && ticker_settled;
+  bool slide_drawn = false;
   if (plate_ok) {
-    plate_key = cover_full ? fmt::format("stage|cover|{}", look.vignette ? 1 : 0)
-                           : stage_plate_key(o.background, look, e);
+    const std::string stage_key = cover_full ? fmt::format("stage|cover|{}", look.vignette ? 1 : 0)
+                                             : stage_plate_key(o.background, look, e);
     // The hidden background's sources stay wanted and its picture stays ready.
     if (cover_full) keep_background_warm(*this, o, sources);
-    if (blit_plate(frame, plate_key)) {
-      plate_key.clear();
+    const std::string slide_key =
+        slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line)
+                       : std::string();
+    if (slide_in_plate && blit_plate(frame, slide_key, &band_top)) {
+      slide_drawn = true;
     } else {
-      frame.clear_opaque_black();
       const bool loading_before = pictures_loading();
       set_pictures_loading(false);
-      draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
-      draw_layout_shading(*this, frame, look, e);
-      // A picture still on its way would leave black in the plate: draw again next time.
-      if (!pictures_loading()) store_plate(plate_key, frame);
+      if (!blit_plate(frame, stage_key)) {
+        frame.clear_opaque_black();
+        draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
+        draw_layout_shading(*this, frame, look, e);
+        // A picture still on its way would leave black in the plate: draw again next time.
+        if (!pictures_loading()) store_plate(stage_key, frame);
+      }
+      if (slide_in_plate) {
+        draw_slide(*this, frame, *o.slide, look, Placement{}, sources);
+        slide_drawn = true;
+        if (!pictures_loading()) store_plate(slide_key, frame, band_top);
+      }
       set_pictures_loading(pictures_loading() || loading_before);
     }
   } else {
@@ -211,7 +243,7 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, frame, o, pa, sources);
 
   // 11. Slides, fading with clean view.
-  if (cf > 0.0f) {
+  if (cf > 0.0f && !slide_drawn) {
     if (slide_running) {
       set_animating();
       const float g = static_cast<float>(ease(p));

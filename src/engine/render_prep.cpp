@@ -27,8 +27,10 @@ FitSize fitted_size(uint32_t iw, uint32_t ih, PictureMode mode, uint32_t frame_w
     };
     return {side(iw), side(ih)};
   }
-  const double bw = mode == PictureMode::Fit ? W : static_cast<double>(0.2f * static_cast<float>(W));
-  const double bh = mode == PictureMode::Fit ? H : static_cast<double>(0.12f * static_cast<float>(H));
+  const double bw =
+      mode == PictureMode::Fit ? W : static_cast<double>(0.2f * static_cast<float>(W));
+  const double bh =
+      mode == PictureMode::Fit ? H : static_cast<double>(0.12f * static_cast<float>(H));
   const double scale = std::min(bw / iw, bh / ih);
   const auto side = [scale](uint32_t n) {
     return std::max<int32_t>(1, saturate_round<int32_t>(n * scale));
@@ -44,9 +46,8 @@ std::shared_ptr<const FittedPicture> fit_picture(const Picture& picture, Picture
   const FitSize size = fitted_size(iw, ih, mode, frame_width, frame_height);
   std::vector<uint8_t> resized(static_cast<size_t>(size.width) * size.height * 4);
   stbir_resize_uint8_generic(picture.pixels.data(), static_cast<int>(iw), static_cast<int>(ih), 0,
-                             resized.data(), size.width, size.height, 0, 4, 3, 0,
-                             STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-                             nullptr);
+                             resized.data(), size.width, size.height, 0, 4, 3, 0, STBIR_EDGE_CLAMP,
+                             STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
   auto fitted = std::make_shared<FittedPicture>();
   bool has_alpha = false;
   for (size_t i = 3; i < picture.pixels.size(); i += 4) {
@@ -108,8 +109,8 @@ void RenderPrep::request(const Key& key, PicturePtr picture, uint32_t frame_widt
 }
 
 std::optional<std::shared_ptr<const FittedPicture>> RenderPrep::take(const Key& key,
-                                                                      uint32_t frame_width,
-                                                                      uint32_t frame_height) {
+                                                                     uint32_t frame_width,
+                                                                     uint32_t frame_height) {
   std::lock_guard lock(mutex_);
   auto found = done_.find(key);
   if (found == done_.end()) return std::nullopt;
@@ -137,8 +138,8 @@ void render_prep_thread(RenderPrep& prep) {
       job = std::move(prep.queue_.front());
       prep.queue_.pop_front();
     }
-    auto fitted = fit_picture(*job.picture, static_cast<PictureMode>(job.key.second), job.width,
-                              job.height);
+    auto fitted =
+        fit_picture(*job.picture, static_cast<PictureMode>(job.key.second), job.width, job.height);
     std::lock_guard lock(prep.mutex_);
     const std::pair<uint32_t, uint32_t> size{job.width, job.height};
     // A clear() while fitting forgot the job: its result is for a size no longer drawn.
@@ -146,10 +147,9 @@ void render_prep_thread(RenderPrep& prep) {
     if (found == prep.in_progress_.end() || found->second != size) continue;
     prep.in_progress_.erase(found);
     if (prep.done_.size() >= RenderPrep::kMaxDone && !prep.done_.contains(job.key)) {
-      auto oldest = std::min_element(prep.done_.begin(), prep.done_.end(),
-                                     [](const auto& a, const auto& b) {
-                                       return a.second.order < b.second.order;
-                                     });
+      auto oldest = std::min_element(
+          prep.done_.begin(), prep.done_.end(),
+          [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
       prep.done_.erase(oldest);
     }
     prep.done_[job.key] = RenderPrep::Done{size, std::move(fitted), ++prep.done_counter_};

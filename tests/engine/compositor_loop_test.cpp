@@ -225,8 +225,8 @@ TEST(EngineFramesTest, NewEngineHoldsBlankFramesOfItsSize) {
   EXPECT_EQ(frames.serial, 0u);
   EXPECT_EQ(frames.width, 32u);
   ASSERT_EQ(frames.screen->size(), 32u * 18 * 4);
-  EXPECT_TRUE(std::all_of(frames.screen->begin(), frames.screen->end(),
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(frames.screen->begin(), frames.screen->end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(*frames.stream, *frames.screen);
 
   live.canvas = {0, 0};

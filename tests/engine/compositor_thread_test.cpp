@@ -90,7 +90,8 @@ TEST(CompositorThreadTest, OperationsAgainstARunningCompositor) {
     edit.new_line = "caption";
     engine->apply_graphics_edit(edit);
     if (i % 50 == 0) engine->set_canvas_size(i % 100 == 0 ? 192 : 160, 90);
-    if (i % 7 == 0) engine->set_background(Background::color({1, 2, 3}), ClickTarget::Both, Transition::Push);
+    if (i % 7 == 0)
+      engine->set_background(Background::color({1, 2, 3}), ClickTarget::Both, Transition::Push);
     if (i % 7 == 3) engine->clear_output_background(0, Transition::Fade);
     if (i % 11 == 0) engine->mirror_off();
     if (i % 11 == 5) engine->mirror_on();

@@ -130,9 +130,14 @@ TEST(BreakTimingTest, AdRotationWithCrossfades) {
     std::optional<size_t> previous;
   };
   const Row rows[] = {
-      {0.0, 0, std::nullopt},  {0.3, 0, std::nullopt},  // no crossfade in the first period
-      {7.9, 0, std::nullopt},  {8.3, 1, 0},  {8.71, 1, std::nullopt},
-      {16.2, 2, 1},            {24.1, 0, 2}, {-5.0, 0, std::nullopt},
+      {0.0, 0, std::nullopt},
+      {0.3, 0, std::nullopt},  // no crossfade in the first period
+      {7.9, 0, std::nullopt},
+      {8.3, 1, 0},
+      {8.71, 1, std::nullopt},
+      {16.2, 2, 1},
+      {24.1, 0, 2},
+      {-5.0, 0, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.el);
@@ -253,25 +258,28 @@ TEST(PlateTest, CopiesAreExactlyWhatDrawingGives) {
       scenes::scripture(320, 180, true), scenes::break_with_ads(320, 180, true),
       scenes::break_slate(320, 180)};
   for (const LiveState& live : scenes_to_check) {
-    Canvas canvas;
-    scenes::PatternSources sources;
-    sources.frame_width = 320;
-    sources.frame_height = 180;
-    const auto draw = [&](Canvas& c) {
-      FrameBytes pixels(320 * 180 * 4);
-      for (int i = 0; i < 500; ++i) {
-        c.begin_render();
-        c.render_output(pixels, 320, 180, live, 0, scenes::kSceneTime, sources);
-        if (!c.pictures_loading()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      return pixels;
-    };
-    const FrameBytes first = draw(canvas);
-    ASSERT_GE(canvas.plate_count(), 1u);
-    const FrameBytes copied = draw(canvas);
-    EXPECT_EQ(first, copied);
-    EXPECT_LE(canvas.plate_count(), Canvas::kMaxPlates);
+    for (int output : {0, 1}) {
+      SCOPED_TRACE(output);
+      Canvas canvas;
+      scenes::PatternSources sources;
+      sources.frame_width = 320;
+      sources.frame_height = 180;
+      const auto draw = [&](Canvas& c) {
+        FrameBytes pixels(320 * 180 * 4);
+        for (int i = 0; i < 500; ++i) {
+          c.begin_render();
+          c.render_output(pixels, 320, 180, live, output, scenes::kSceneTime, sources);
+          if (!c.pictures_loading()) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return pixels;
+      };
+      const FrameBytes first = draw(canvas);
+      ASSERT_GE(canvas.plate_count(), 1u);
+      const FrameBytes copied = draw(canvas);
+      EXPECT_EQ(first, copied);
+      EXPECT_LE(canvas.plate_count(), Canvas::kMaxPlates);
+    }
   }
 }
 

@@ -4,7 +4,6 @@
 //   VESPERINE_UPDATE_GOLDEN=1 build/tests/test_engine --gtest_filter='Golden*'
 // and look at every changed picture before committing it.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -106,7 +105,8 @@ TEST(GoldenTest, OnePicturePerKindOfLayer) {
     const size_t allowed = size_t{kWidth} * kHeight / 1000;
     if (differing > allowed) {
       // Leave the render next to the build for a look.
-      const std::string actual = std::string(VESPERINE_BINARY_DIR) + "/" + golden.name + ".actual.png";
+      const std::string actual =
+          std::string(VESPERINE_BINARY_DIR) + "/" + golden.name + ".actual.png";
       stbi_write_png(actual.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4);
       ADD_FAILURE() << differing << " pixels differ (at most " << allowed << "); render written to "
                     << actual;

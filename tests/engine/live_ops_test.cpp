@@ -1,6 +1,8 @@
 // The live-state operations: which outputs each one changes in and out of same-picture mode,
 // the start times it stamps, how much the version grows, the no-op rules, and that no
 // non-finite number is ever stored.
+#include "engine/live_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/live_ops.h"
 
 namespace vesperine {
 namespace {
@@ -82,22 +83,18 @@ std::vector<OpRow> op_table() {
        },
        bg_t0, by_target, always(2)},
       {"set_pip",
-       [](Engine& e, ClickTarget t) {
-         e.set_pip(Background::camera("cam-b"), PipLayout::Side, t);
-       },
+       [](Engine& e, ClickTarget t) { e.set_pip(Background::camera("cam-b"), PipLayout::Side, t); },
        pip_t0, by_target, always(2)},
       {"remove_pip_source",
        [](Engine& e, ClickTarget t) { e.remove_pip_source(Background::camera("cam-a"), t); },
        pip_t0, by_target, always(1)},
-      {"set_pip_box", [](Engine& e, ClickTarget t) { e.set_pip_box(t, 0.48f, 3); }, none,
-       by_target, always(1)},
+      {"set_pip_box", [](Engine& e, ClickTarget t) { e.set_pip_box(t, 0.48f, 3); }, none, by_target,
+       always(1)},
       {"set_layout", [](Engine& e, ClickTarget t) { e.set_layout(SlideLayout::Cover, t); }, none,
        by_target, always(1)},
-      {"toggle_black",
-       [](Engine& e, ClickTarget t) { e.toggle_black(OutputSel::NotGiven, t); },
+      {"toggle_black", [](Engine& e, ClickTarget t) { e.toggle_black(OutputSel::NotGiven, t); },
        [](const OutputLive& o) { return o.black_t0; }, by_target, always(1)},
-      {"toggle_clean",
-       [](Engine& e, ClickTarget t) { e.toggle_clean(OutputSel::NotGiven, t); },
+      {"toggle_clean", [](Engine& e, ClickTarget t) { e.toggle_clean(OutputSel::NotGiven, t); },
        [](const OutputLive& o) { return o.clean_t0; }, by_target, always(2)},
       {"toggle_black on output 1",
        [](Engine& e, ClickTarget t) { e.toggle_black(OutputSel::Stream, t); },
@@ -110,17 +107,27 @@ std::vector<OpRow> op_table() {
          e.set_output_background(1, {9, 9, 9}, {200, 0, 0}, Transition::Rise);
        },
        bg_t0, stream_or_both, two_in_mirror},
-      {"clear_output_pip 1", [](Engine& e, ClickTarget) { e.clear_output_pip(false, 1); },
-       pip_t0, [](bool, ClickTarget) { return OutputChoice{false, true}; }, always(1)},
-      {"clear_output_pip both", [](Engine& e, ClickTarget) { e.clear_output_pip(true, 0); },
-       pip_t0, [](bool, ClickTarget) { return OutputChoice{true, true}; }, always(2)},
+      {"clear_output_pip 1", [](Engine& e, ClickTarget) { e.clear_output_pip(false, 1); }, pip_t0,
+       [](bool, ClickTarget) {
+         return OutputChoice{false, true};
+       },
+       always(1)},
+      {"clear_output_pip both", [](Engine& e, ClickTarget) { e.clear_output_pip(true, 0); }, pip_t0,
+       [](bool, ClickTarget) {
+         return OutputChoice{true, true};
+       },
+       always(2)},
       {"set_look 1",
        [](Engine& e, ClickTarget) {
          Look look;
          look.size = 1.4f;
          e.set_look(1, look);
        },
-       none, [](bool, ClickTarget) { return OutputChoice{false, true}; }, always(1)},
+       none,
+       [](bool, ClickTarget) {
+         return OutputChoice{false, true};
+       },
+       always(1)},
   };
 }
 
@@ -129,8 +136,8 @@ TEST(LiveOpsTest, OperationsByMirrorAndTarget) {
     for (bool mirror : {false, true}) {
       for (ClickTarget target :
            {ClickTarget::Both, ClickTarget::ScreenOnly, ClickTarget::StreamOnly}) {
-        SCOPED_TRACE(testing::Message() << row.name << " mirror=" << mirror
-                                        << " target=" << static_cast<int>(target));
+        SCOPED_TRACE(testing::Message()
+                     << row.name << " mirror=" << mirror << " target=" << static_cast<int>(target));
         double clock = kNow;
         const LiveState before = start_state(mirror);
         auto engine = make_engine(before, &clock);
@@ -142,7 +149,8 @@ TEST(LiveOpsTest, OperationsByMirrorAndTarget) {
           SCOPED_TRACE(testing::Message() << "output " << i);
           EXPECT_EQ(after.outputs[i] != before.outputs[i], expected[i]);
           if (row.stamp) {
-            EXPECT_EQ(row.stamp(after.outputs[i]), expected[i] ? kNow : row.stamp(before.outputs[i]));
+            EXPECT_EQ(row.stamp(after.outputs[i]),
+                      expected[i] ? kNow : row.stamp(before.outputs[i]));
           }
         }
         EXPECT_EQ(after.version, before.version + row.version_delta(mirror));

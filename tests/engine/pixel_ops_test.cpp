@@ -1,10 +1,10 @@
 // The vectorised darkening by the vignette mask against the literal formula on random input.
+#include "engine/pixel_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "engine/pixel_ops.h"
 
 namespace vesperine {
 namespace {

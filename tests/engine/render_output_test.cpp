@@ -170,10 +170,10 @@ TEST_F(RenderFixture, ASettledStillPictureIsNotAnimating) {
 TEST_F(RenderFixture, VignetteMaskMatchesItsReferencePoints) {
   const std::vector<uint8_t> mask = make_vignette(1280, 720);
   ASSERT_EQ(mask.size(), 1280u * 720);
-  EXPECT_EQ(mask[0], 197);                 // top-left corner
-  EXPECT_EQ(mask[360 * 1280], 37);         // middle of the left edge
-  EXPECT_EQ(mask[640], 63);                // middle of the top edge
-  EXPECT_EQ(mask[360 * 1280 + 640], 0);    // centre
+  EXPECT_EQ(mask[0], 197);               // top-left corner
+  EXPECT_EQ(mask[360 * 1280], 37);       // middle of the left edge
+  EXPECT_EQ(mask[640], 63);              // middle of the top edge
+  EXPECT_EQ(mask[360 * 1280 + 640], 0);  // centre
   EXPECT_TRUE(make_vignette(0, 720).empty());
 }
 
