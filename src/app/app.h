@@ -182,6 +182,12 @@ struct App {
   // Recordings stopped by the operator whose FFmpeg is still finishing the file.
   std::vector<std::shared_ptr<Encoder>> finishing_recordings;
 
+  // ---- Operator panels (src/ui_graphics, src/ui_sound, src/ui_sources) ----
+  // The logo's file chooser while it is open: a chosen path, none when cancelled, or an error.
+  std::optional<Receiver<Result<std::optional<std::string>>>> logo_picker_rx;
+  // When the Sound tab last asked for the device lists by itself (both lists empty).
+  double auto_device_list_at = -1.7976931348623157e308;
+
   // ---- Messages and saving ----
   std::vector<Toast> toasts;
   double last_save = 0;

@@ -1,0 +1,239 @@
+#include "ui_graphics/panel_widgets.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/theme.h"
+
+namespace vesperine::ui {
+
+namespace {
+
+ImVec2 text_extent(ImFont* f, float size, std::string_view text) {
+  return f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
+}
+
+}  // namespace
+
+void text_label(Family family, float size, ImU32 color, std::string_view text) {
+  ImGui::PushFont(font(family, size));
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+void muted_label(std::string_view text, float size) {
+  text_label(Family::Proportional, size, colors::muted, text);
+}
+
+void wrapped_label(Family family, float size, ImU32 color, std::string_view text) {
+  ImGui::PushFont(font(family, size));
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+void hover_text(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+void hand_cursor_on_hover() {
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+ImVec2 text_button_size(std::string_view label, float min_height) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 text = text_extent(font(Family::Proportional, kPanelButtonText), kPanelButtonText, label);
+  return ImVec2(text.x + style.FramePadding.x * 2, std::max(min_height, text.y + style.FramePadding.y * 2));
+}
+
+bool text_button(std::string_view label, float min_height) {
+  const std::string text(label);
+  ImGui::PushFont(font(Family::Proportional, kPanelButtonText));
+  const bool clicked = ImGui::Button(text.c_str(), ImVec2(0, min_height));
+  ImGui::PopFont();
+  return clicked;
+}
+
+ImVec2 fill_button_size(std::string_view text, Family family, float size, ImVec2 min_size) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 natural = text_extent(font(family, size), size, text);
+  return ImVec2(std::max(min_size.x, natural.x + style.FramePadding.x * 2),
+                std::max(min_size.y, natural.y + style.FramePadding.y * 2));
+}
+
+bool fill_button(std::string_view id, std::string_view text, Family family, float size, ImU32 fill,
+                 ImU32 text_color, ImVec2 min_size, float rounding) {
+  ImFont* f = font(family, size);
+  const ImVec2 box = fill_button_size(text, family, size, min_size);
+  const std::string id_text(id);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton(id_text.c_str(), box);
+  ImU32 color = fill;
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
+    ImVec4 v = ImGui::ColorConvertU32ToFloat4(fill);
+    const float lift = ImGui::IsItemActive() ? 0.06f : 0.10f;
+    v.x = std::min(1.0f, v.x + lift);
+    v.y = std::min(1.0f, v.y + lift);
+    v.z = std::min(1.0f, v.z + lift);
+    color = ImGui::ColorConvertFloat4ToU32(v);
+  }
+  if (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) {
+    color = (color & 0x00FFFFFFu) | (static_cast<ImU32>((color >> 24) * ImGui::GetStyle().DisabledAlpha) << 24);
+    text_color = (text_color & 0x00FFFFFFu) |
+                 (static_cast<ImU32>((text_color >> 24) * ImGui::GetStyle().DisabledAlpha) << 24);
+  }
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(pos, ImVec2(pos.x + box.x, pos.y + box.y), color, rounding);
+  const ImVec2 natural = text_extent(f, size, text);
+  list->AddText(f, size, ImVec2(pos.x + (box.x - natural.x) * 0.5f, pos.y + (box.y - natural.y) * 0.5f),
+                text_color, text.data(), text.data() + text.size());
+  return clicked;
+}
+
+float guarded_value(float value, float min, float max, float fallback) {
+  if (!std::isfinite(value)) value = fallback;
+  if (!std::isfinite(value)) value = min;
+  return std::clamp(value, min, max);
+}
+
+bool guarded_slider(const char* id, float& value, float min, float max, const char* format) {
+  float edited = value;
+  if (!ImGui::SliderFloat(id, &edited, min, max, format, ImGuiSliderFlags_AlwaysClamp)) return false;
+  if (!std::isfinite(edited)) return false;
+  edited = std::clamp(edited, min, max);
+  if (edited == value) return false;
+  value = edited;
+  return true;
+}
+
+bool guarded_drag(const char* id, float& value, float speed, float min, float max, const char* format) {
+  float edited = value;
+  if (!ImGui::DragFloat(id, &edited, speed, min, max, format, ImGuiSliderFlags_AlwaysClamp)) return false;
+  if (!std::isfinite(edited)) return false;
+  edited = std::clamp(edited, min, max);
+  if (edited == value) return false;
+  value = edited;
+  return true;
+}
+
+ImVec4 rgb_to_float(Rgb color) {
+  return ImVec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
+}
+
+Rgb float_to_rgb(const float rgb[3]) {
+  const auto byte = [](float v) {
+    if (!std::isfinite(v)) return uint8_t{0};
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  return Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])};
+}
+
+bool color_button(const char* id, Rgb& color) {
+  const ImVec4 start = rgb_to_float(color);
+  float edited[3] = {start.x, start.y, start.z};
+  if (!ImGui::ColorEdit3(id, edited, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) return false;
+  const Rgb picked = float_to_rgb(edited);
+  if (picked == color) return false;
+  color = picked;
+  return true;
+}
+
+WrapRow::WrapRow() : right_(ImGui::GetContentRegionMaxAbs().x) {}
+
+void WrapRow::next(float width) {
+  if (first_) {
+    first_ = false;
+    return;
+  }
+  const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+  if (x + width <= right_) ImGui::SameLine();
+}
+
+Box::Box(const BoxStyle& style) : style_(style) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  list_ = window->DrawList;
+  start_ = ImGui::GetCursorScreenPos();
+  width_ = std::max(ImGui::GetContentRegionAvail().x, style.margin.x * 2 + 1.0f);
+  splitter_.Split(list_, 2);
+  splitter_.SetCurrentChannel(list_, 1);
+  saved_work_right_ = window->WorkRect.Max.x;
+  saved_content_right_ = window->ContentRegionRect.Max.x;
+  const float inner_right = start_.x + width_ - style.margin.x;
+  window->WorkRect.Max.x = inner_right;
+  window->ContentRegionRect.Max.x = inner_right;
+  ImGui::SetCursorScreenPos(ImVec2(start_.x + style.margin.x, start_.y + style.margin.y));
+  ImGui::BeginGroup();
+}
+
+Box::~Box() {
+  ImGui::EndGroup();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float content_bottom = std::max(ImGui::GetItemRectMax().y, start_.y + style_.margin.y);
+  const ImVec2 end(start_.x + width_, content_bottom + style_.margin.y);
+  window->WorkRect.Max.x = saved_work_right_;
+  window->ContentRegionRect.Max.x = saved_content_right_;
+  splitter_.SetCurrentChannel(list_, 0);
+  list_->AddRectFilled(start_, end, style_.fill, style_.rounding);
+  if (style_.border != 0) list_->AddRect(start_, end, style_.border, style_.rounding, 0, 1.0f);
+  splitter_.Merge(list_);
+  ImGui::SetCursorScreenPos(start_);
+  ImGui::Dummy(ImVec2(width_, end.y - start_.y));
+}
+
+BoxStyle card_box_style() { return BoxStyle{colors::faint, colors::line, 10.0f, ImVec2(10, 10)}; }
+
+BoxStyle warning_box_style() { return BoxStyle{rgb(58, 46, 26), 0, 8.0f, ImVec2(10, 10)}; }
+
+bool text_selectable(std::string_view text, bool selected) {
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::Selectable("##entry", selected, 0, ImVec2(0, ImGui::GetTextLineHeight()));
+  ImGui::GetWindowDrawList()->AddText(pos, ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
+  return clicked;
+}
+
+void wrapped_hint(std::string_view text) { wrapped_label(Family::Proportional, 12.5f, colors::muted, text); }
+
+bool ellipsis_label(std::string_view text, float max_width, Family family, float size, ImU32 color) {
+  ImGui::PushFont(font(family, size));
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const ImVec2 natural = ImGui::CalcTextSize(begin, end);
+  const bool cut = natural.x > max_width;
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImRect bb(pos, ImVec2(pos.x + std::min(natural.x, std::max(max_width, 1.0f)), pos.y + natural.y));
+  ImGui::ItemSize(bb);
+  if (ImGui::ItemAdd(bb, 0)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), bb.Min, bb.Max, bb.Max.x, bb.Max.x, begin, end, &natural);
+    ImGui::PopStyleColor();
+  }
+  ImGui::PopFont();
+  return cut;
+}
+
+void install_item_recorder(ItemRecorder* recorder) { ImGui::GetCurrentContext()->TestEngine = recorder; }
+
+void record_item(std::string_view prefix, std::string_view name) {
+  auto* recorder = static_cast<ItemRecorder*>(ImGui::GetCurrentContext()->TestEngine);
+  if (!recorder) return;
+  recorder->rects[std::string(prefix).append(name)] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void vspace(float points) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points - ImGui::GetStyle().ItemSpacing.y);
+}
+
+}  // namespace vesperine::ui

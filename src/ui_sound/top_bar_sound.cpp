@@ -1,0 +1,115 @@
+#include "ui_sound/top_bar_sound.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "audio/audio.h"
+#include "ui_graphics/panel_widgets.h"
+#include "ui_sound/sound_widgets.h"
+#include "util/time.h"
+
+namespace vesperine {
+
+namespace {
+
+constexpr float kPillText = 12.5f;
+constexpr float kPillHeight = 30.0f;
+
+struct PillColors {
+  ImU32 text;
+  ImU32 fill;
+};
+
+PillColors pill_colors(PillState state, bool hovered) {
+  switch (state) {
+    case PillState::Muted: return {ui::rgb(255, 170, 170), ui::rgb(92, 30, 36)};
+    case PillState::Off: return {ui::colors::gold, ui::rgb(58, 46, 26)};
+    case PillState::On: break;
+  }
+  return {ui::colors::light, hovered ? ui::colors::hover : ui::colors::raised};
+}
+
+void sound_status_pills(App& app, Controls& controls, const Meters& meters, bool listening, bool compact) {
+  const PillView mic = mic_pill(listening, controls, meters.mic);
+  ImGui::PushID("mic");
+  if (sound_status_pill("Microphone", "Mic", meters.mic, mic.state, compact).clicked) {
+    if (listening) {
+      controls.mic_on = !controls.mic_on;
+    } else {
+      app.engine->audio()->set_mic_device(app.settings.mic_device);
+      app.mic_started = true;
+    }
+  }
+  ui::hover_text(mic.hover);
+  ImGui::PopID();
+  ImGui::SameLine();
+  const PillView media = media_pill(controls);
+  ImGui::PushID("media");
+  if (sound_status_pill("Music & video", "Media", std::max(meters.music, meters.media), media.state, compact).clicked) {
+    media_pill_click(controls);
+  }
+  ui::hover_text(media.hover);
+  ImGui::PopID();
+}
+
+void sound_status_block(App& app, Controls& controls, const Meters& meters, bool live, bool listening,
+                        bool compact) {
+  ui::vspace(4.0f);
+  if (live) {
+    ui::text_label(ui::Family::Semi, 11.5f, ui::colors::live_red, "ON-AIR SOUND");
+  } else {
+    ui::text_label(ui::Family::Semi, 11.5f, ui::colors::muted, "STREAM SOUND");
+  }
+  sound_status_pills(app, controls, meters, listening, compact);
+}
+
+}  // namespace
+
+PillResponse sound_status_pill(std::string_view name, std::string_view short_name, float level, PillState state,
+                               bool compact) {
+  ImFont* font = ui::font(ui::Family::Semi, kPillText);
+  const std::string text = pill_text(name, short_name, state, compact);
+  const ImVec2 text_size = font->CalcTextSizeA(kPillText, 1e9f, 0, text.data(), text.data() + text.size());
+  const ImVec2 size(pill_width(text_size.x, compact), kPillHeight);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  PillResponse response;
+  response.clicked = ImGui::InvisibleButton("##pill", size);
+  response.hovered = ImGui::IsItemHovered();
+  if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  const PillColors colors = pill_colors(state, response.hovered);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), colors.fill, 8.0f);
+  list->AddText(font, kPillText, ImVec2(pos.x + 10, pos.y + 5), colors.text, text.data(), text.data() + text.size());
+  const ImVec2 bar_min(pos.x + 10, pos.y + size.y - 8);
+  const ImVec2 bar_max(pos.x + size.x - 10, pos.y + size.y - 5);
+  list->AddRectFilled(bar_min, bar_max, ui::rgb(10, 11, 15), 4.0f);
+  const MeterFill fill = meter_fill(level);
+  if (fill.fraction > 0) {
+    const ImU32 color = state == PillState::On ? ui::meter_color(fill.color) : ui::rgb(90, 94, 108);
+    list->AddRectFilled(bar_min, ImVec2(bar_min.x + (bar_max.x - bar_min.x) * fill.fraction, bar_max.y), color, 4.0f);
+  }
+  return response;
+}
+
+void top_bar_sound(App& app, bool compact) {
+  Audio& audio = *app.engine->audio();
+  const Meters meters = audio.meters();
+  Controls controls = audio.controls();
+  const std::string before = controls.debug_text();
+  const bool live = app.stream != nullptr || app.recording != nullptr;
+  const bool listening = mic_is_listening(audio);
+  ImGui::PushID("top_bar_sound");
+  ImGui::BeginGroup();
+  sound_status_block(app, controls, meters, live, listening, compact);
+  ImGui::EndGroup();
+  ImGui::PopID();
+  if (controls.debug_text() != before) set_audio_controls(audio, controls);
+  if (app.host) app.host->repaint()->request_after(0.080, now_s());
+}
+
+}  // namespace vesperine

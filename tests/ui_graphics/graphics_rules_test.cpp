@@ -1,0 +1,155 @@
+#include "ui_graphics/graphics_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace vesperine::test {
+namespace {
+
+TEST(GraphicsRules, FirstLineEllipsis) {
+  const std::string sixty_e(60, 'e');
+  std::string sixty_letters;  // 60 two-byte letters
+  for (int i = 0; i < 60; ++i) sixty_letters += "\u00E9";
+  struct Case {
+    std::string text;
+    size_t n;
+    std::string expected;
+  } cases[] = {
+      {"Sunday Service", 60, "Sunday Service"},
+      {"\n  \r\n  Second line  \r\nthird", 60, "Second line"},
+      {"", 60, ""},
+      {" \n\t\n", 60, ""},
+      {sixty_e, 60, sixty_e},
+      {sixty_e + "f", 60, sixty_e + "\u2026"},
+      {sixty_letters, 60, sixty_letters},
+      {sixty_letters + "\u00E9", 60, sixty_letters + "\u2026"},
+      {"\n" + std::string(70, 'x'), 60, std::string(60, 'x') + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(first_line_ellipsis(c.text, c.n), c.expected);
+  }
+}
+
+TEST(GraphicsRules, ScriptLinesAndTheNextLineRule) {
+  EXPECT_EQ(caption_script_lines("A\r\n\n  B  \nC"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_TRUE(caption_script_lines(" \n\r\n").empty());
+
+  const std::vector<std::string> lines{"A", "B", "C"};
+  size_t pos = 0;
+  std::vector<std::string> sent;
+  for (int press = 0; press < 4; ++press) {
+    const ScriptStep step = next_script_line(lines, pos);
+    ASSERT_TRUE(step.line);
+    sent.push_back(*step.line);
+    pos = step.position;
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"A", "B", "C", "C"}));
+  EXPECT_EQ(pos, 3u);
+
+  // The script shrank below the position: its last line goes next.
+  const ScriptStep shrunk = next_script_line({"only"}, 5);
+  EXPECT_EQ(shrunk.line, "only");
+  EXPECT_EQ(shrunk.position, 1u);
+  // No lines: nothing is sent and the position stays.
+  const ScriptStep none = next_script_line({}, 2);
+  EXPECT_FALSE(none.line);
+  EXPECT_EQ(none.position, 2u);
+}
+
+TEST(GraphicsRules, SavePersonTrimsAndKeepsOneCopy) {
+  std::vector<Person> people;
+  EXPECT_TRUE(save_person(people, "Ann ", " Elder"));
+  EXPECT_FALSE(save_person(people, "Ann", "Elder"));
+  EXPECT_FALSE(save_person(people, "   ", "Elder"));
+  EXPECT_TRUE(save_person(people, "Ann", ""));  // another title is another entry
+  ASSERT_EQ(people.size(), 2u);
+  EXPECT_EQ(people[0], (Person{"Ann", "Elder"}));
+  EXPECT_EQ(people[1], (Person{"Ann", ""}));
+}
+
+TEST(GraphicsRules, CaptionInput) {
+  EXPECT_EQ(caption_line_from_input("  Amen  "), "Amen");
+  EXPECT_FALSE(caption_line_from_input("    "));
+  EXPECT_FALSE(caption_line_from_input(""));
+}
+
+TEST(GraphicsRules, Summaries) {
+  LowerThird lt;
+  lt.name = "Ann";
+  lt.title = "Elder";
+  EXPECT_EQ(lower_third_summary(lt), "Ann \u00B7 Elder");
+  lt.title.clear();
+  EXPECT_EQ(lower_third_summary(lt), "Ann");
+
+  Caption caption;
+  EXPECT_EQ(captions_summary(caption, 0), "Type live captions");
+  EXPECT_EQ(captions_summary(caption, 3), "3 lines ready in the prepared script");
+  caption.lines = {"first", "last line"};
+  EXPECT_EQ(captions_summary(caption, 3), "3 lines ready in the prepared script");  // hidden
+  caption.show.visible = true;
+  EXPECT_EQ(captions_summary(caption, 3), "last line");
+
+  LogoBug logo;
+  logo.text = "Grace";
+  EXPECT_EQ(logo_summary(logo), "Grace");
+  logo.image = "/pictures/church logo.png";
+  EXPECT_EQ(logo_summary(logo), "church logo.png");
+}
+
+TEST(GraphicsRules, AnEditIsSentOnlyForAChangeOrARequest) {
+  const LiveState live;
+  GraphicsFrame frame = GraphicsFrame::from(live);
+  EXPECT_FALSE(graphics_edit_for(live, frame));
+
+  frame.lower_third.name = "Ann";
+  auto edit = graphics_edit_for(live, frame);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->lower_third.name, "Ann");
+  EXPECT_FALSE(edit->toggle_lower_third);
+
+  GraphicsFrame toggle = GraphicsFrame::from(live);
+  toggle.toggle_ticker = true;
+  ASSERT_TRUE(graphics_edit_for(live, toggle));
+  EXPECT_TRUE(graphics_edit_for(live, toggle)->toggle_ticker);
+
+  GraphicsFrame line = GraphicsFrame::from(live);
+  line.new_line = "Amen";
+  EXPECT_EQ(graphics_edit_for(live, line)->new_line, "Amen");
+
+  GraphicsFrame clear = GraphicsFrame::from(live);
+  clear.clear_captions = true;
+  EXPECT_TRUE(graphics_edit_for(live, clear)->clear_captions);
+
+  // Where an item shows is content too.
+  GraphicsFrame place = GraphicsFrame::from(live);
+  place.logo.place.screen = !place.logo.place.screen;
+  EXPECT_TRUE(graphics_edit_for(live, place));
+}
+
+TEST(GraphicsRules, EngineKeepsOnAirStateAgainstAStaleCopy) {
+  // The tab's copy was taken while the lower third was hidden; meanwhile it went on air.
+  LiveState live;
+  GraphicsFrame frame = GraphicsFrame::from(live);
+  auto engine = Engine::create(live, {}, [] { return 5.0; });
+  GraphicsEdit show;
+  show.lower_third = live.lower_third;
+  show.title = live.title;
+  show.caption = live.caption;
+  show.ticker = live.ticker;
+  show.logo = live.logo;
+  show.toggle_lower_third = true;
+  engine->apply_graphics_edit(show);
+  frame.lower_third.name = "Ann";
+  engine->apply_graphics_edit(*graphics_edit_for(live, frame));
+  const LiveState after = engine->snapshot();
+  EXPECT_TRUE(after.lower_third.show.visible);
+  EXPECT_EQ(after.lower_third.show.t0, 5.0);
+  EXPECT_EQ(after.lower_third.name, "Ann");
+}
+
+}  // namespace
+}  // namespace vesperine::test

@@ -1,0 +1,70 @@
+// The On-air graphics tab on a real App and engine, drawn headless.
+#include "ui_graphics/graphics_tab.h"
+
+#include <gtest/gtest.h>
+
+#include "ui_graphics/panel_fixture.h"
+
+namespace vesperine::test {
+namespace {
+
+class GraphicsTabTest : public PanelFixture {
+ protected:
+  std::function<void()> tab() {
+    return [this] { graphics_tab(*app); };
+  }
+  void open_card(const std::string& title) { app->open_cards[RightTab::Graphics] = title; }
+};
+
+TEST_F(GraphicsTabTest, UntouchedCardsSendNothing) {
+  move_away();
+  for (const char* title : {"Lower third", "Title", "Captions", "Ticker", "Logo & live badge"}) {
+    SCOPED_TRACE(title);
+    open_card(title);
+    frame(tab());
+    const uint64_t version = app->engine->version();
+    frame(tab());
+    frame(tab());
+    EXPECT_EQ(app->engine->version(), version);
+  }
+}
+
+TEST_F(GraphicsTabTest, PillPutsTheItemOnAirWithoutTouchingTheCard) {
+  open_card("Lower third");
+  frame(tab());
+  ASSERT_FALSE(app->engine->snapshot().lower_third.show.visible);
+  click("control:Lower third", tab());
+  EXPECT_TRUE(app->engine->snapshot().lower_third.show.visible);
+  EXPECT_EQ(app->open_cards[RightTab::Graphics], "Lower third");
+  // A hidden title's pill works with its card closed too.
+  click("control:Title", tab());
+  EXPECT_TRUE(app->engine->snapshot().title.show.visible);
+  EXPECT_EQ(app->open_cards[RightTab::Graphics], "Lower third");
+}
+
+TEST_F(GraphicsTabTest, EnterSendsTheTrimmedLineAndKeepsTheFieldReady) {
+  open_card("Captions");
+  frame(tab());
+  ASSERT_FALSE(app->engine->snapshot().caption.show.visible);
+  click("caption_input", tab());
+  type("  Amen  ", tab());
+  press_enter(tab());
+  LiveState live = app->engine->snapshot();
+  EXPECT_EQ(live.caption.lines, (std::vector<std::string>{"Amen"}));
+  EXPECT_TRUE(live.caption.show.visible);  // a new line shows hidden captions
+  EXPECT_EQ(app->caption_input, "");
+
+  // The field kept the focus: the next line needs no click.
+  type("Next", tab());
+  press_enter(tab());
+  EXPECT_EQ(app->engine->snapshot().caption.lines, (std::vector<std::string>{"Amen", "Next"}));
+
+  // Only spaces: nothing goes out and the text stays.
+  type("   ", tab());
+  press_enter(tab());
+  EXPECT_EQ(app->engine->snapshot().caption.lines.size(), 2u);
+  EXPECT_EQ(app->caption_input, "   ");
+}
+
+}  // namespace
+}  // namespace vesperine::test

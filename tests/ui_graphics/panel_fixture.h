@@ -1,0 +1,101 @@
+// A headless operator window for panel tests: an ImGui context with the real fonts, a real
+// App without window or threads, a panel window of a chosen width, and clicks and keys
+// injected through ImGui's input state. Widgets are found through the item recorder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/fonts.h"
+#include "support/temp_dir.h"
+#include "ui_graphics/panel_widgets.h"
+
+namespace vesperine::test {
+
+class PanelFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1600, 940);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
+    ui::setup_fonts(true);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ui::install_item_recorder(&items);
+    app = App::create_headless(LaunchOptions{}, (dir / "config").string());
+  }
+  void TearDown() override {
+    app.reset();
+    ui::install_item_recorder(nullptr);
+    ui::teardown_fonts();
+    ImGui::DestroyContext(context_);
+  }
+
+  // One frame with `draw` inside a panel window `width` wide.
+  void frame(const std::function<void()>& draw) {
+    items.rects.clear();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(width, 900));
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    draw();
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  ImVec2 centre_of(const std::string& name) {
+    const auto it = items.rects.find(name);
+    EXPECT_NE(it, items.rects.end()) << "no item " << name;
+    if (it == items.rects.end()) return ImVec2(-100, -100);
+    return it->second.GetCenter();
+  }
+  bool has_item(const std::string& name) const { return items.rects.count(name) > 0; }
+
+  // Moves the pointer to `at`, presses and releases the primary button over three frames;
+  // the click lands in the last of them.
+  void click_at(ImVec2 at, const std::function<void()>& draw) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = false;
+    frame(draw);
+    io.MouseDown[0] = true;
+    frame(draw);
+    io.MouseDown[0] = false;
+    frame(draw);
+  }
+  void click(const std::string& name, const std::function<void()>& draw) { click_at(centre_of(name), draw); }
+  // Points the mouse away from every widget.
+  void move_away() { ImGui::GetIO().MousePos = ImVec2(-1000, -1000); }
+
+  void type(const std::string& text, const std::function<void()>& draw) {
+    ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+    frame(draw);
+  }
+  void press_enter(const std::function<void()>& draw) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[kEnterKey] = true;
+    frame(draw);
+    io.KeysDown[kEnterKey] = false;
+    frame(draw);
+  }
+
+  static constexpr int kEnterKey = 13;
+  ImGuiContext* context_ = nullptr;
+  float width = 352;
+  ui::ItemRecorder items;
+  TempDir dir;
+  std::unique_ptr<App> app;
+};
+
+}  // namespace vesperine::test
