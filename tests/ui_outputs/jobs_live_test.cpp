@@ -1,0 +1,156 @@
+// Going live and recording through the job functions, with the real compositor, mixer and
+// FFmpeg, to an RTMP receiver on 127.0.0.1 and to files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/actions.h"
+#include "app/app.h"
+#include "audio/audio.h"
+#include "audio/sound_layer.h"
+#include "engine/compositor.h"
+#include "ui_outputs/live_fixture.h"
+#include "util/time.h"
+
+namespace vesperine::test {
+namespace {
+
+// A machine without sound devices: the mixer still runs on its own clock.
+struct NoDevices : SoundLayer {
+  std::vector<SoundDevice> devices() override { return {}; }
+  std::optional<SoundDevice> default_device(bool) override { return std::nullopt; }
+  Result<StreamConfig> default_config(const SoundDevice&, bool) override { return Error{"no device"}; }
+  Result<std::unique_ptr<SoundStream>> build_stream(const SoundDevice&, bool, const StreamConfig&,
+                                                    DataCallback) override {
+    return Error{"no device"};
+  }
+};
+
+class LiveJobsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string ffmpeg = find_program("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    app = App::create_headless(LaunchOptions{}, (dir / "config").string());
+    app->ffmpeg = FfmpegInfo{ffmpeg, "ffmpeg version test", {"libx264"}, true};
+    app->engine->ffmpeg_path()->set(ffmpeg);
+    app->settings.encoder = "libx264";
+    app->settings.bitrate_kbps = 800;
+    app->settings.record_with_live = false;
+    app->settings.record_dir = (dir / "Recordings").string();
+    app->settings.destinations.clear();
+    // Small frames keep the encoder light on a busy machine.
+    app->engine->set_canvas_size(320, 180);
+    Audio::start(app->engine->audio(), std::nullopt, [] { return std::make_shared<NoDevices>(); });
+    app->compositor = Compositor::spawn(app->engine);
+    app->toasts.clear();
+  }
+  void TearDown() override {
+    if (!app) return;
+    if (app->stream) end_live(*app);
+    if (app->recording) stop_recording(*app);
+    EXPECT_TRUE(wait_until([] { return ffmpeg_children().empty(); }, 20.0)) << "an FFmpeg child was left";
+    app.reset();
+  }
+  // Runs the per-frame job watch (as every frame of the window does) until `done` holds.
+  bool run_frames_until(const std::function<bool()>& done, double timeout_s) {
+    return wait_until(
+        [&] {
+          watch_job_failures(*app);
+          return done();
+        },
+        timeout_s);
+  }
+  bool has_toast(const std::string& text) const {
+    for (const Toast& toast : app->toasts) {
+      if (toast.text == text) return true;
+    }
+    return false;
+  }
+  std::string all_toasts() const {
+    std::string text;
+    for (const Toast& toast : app->toasts) text += toast.text + "\n";
+    return text;
+  }
+
+  TempDir dir;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
+  NginxRtmp nginx;
+  ASSERT_TRUE(nginx.ok()) << nginx.error();
+  Destination main;
+  main.service = "custom";
+  main.name = "Main";
+  main.server = nginx.server_url();
+  main.key = "mainKEY-1234";
+  Destination off = main;
+  off.name = "Switched off";
+  off.enabled = false;
+  app->settings.destinations = {main, off};
+
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  EXPECT_TRUE(has_toast("Going live on 1 destination(s)")) << all_toasts();
+  EXPECT_TRUE(app->engine->snapshot().is_live);
+  EXPECT_EQ(app->stream->label, "Live on Main");
+  const std::shared_ptr<Encoder> stream = app->stream;
+  ASSERT_TRUE(run_frames_until(
+      [&] {
+        const EncoderState state = stream->state_copy();
+        return !app->stream || (state.status.kind == EncoderStatus::Kind::Live && state.frames >= 45);
+      },
+      60.0));
+  ASSERT_TRUE(app->stream) << all_toasts();
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::file_size(nginx.recording("mainKEY-1234")) > 0; }, 10.0));
+
+  end_live(*app);
+  EXPECT_FALSE(app->stream);
+  EXPECT_FALSE(app->engine->snapshot().is_live);
+  EXPECT_TRUE(has_toast("The live stream has ended"));
+  EXPECT_TRUE(wait_until([] { return ffmpeg_children().empty(); }, 20.0)) << "FFmpeg still runs after the end";
+  EXPECT_TRUE(stream->wait_finished(20.0));
+  EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
+}
+
+TEST_F(LiveJobsTest, ARecordingIsToldSavedOnlyOnceFfmpegHasFinishedIt) {
+  start_recording(*app);
+  ASSERT_TRUE(app->recording) << all_toasts();
+  const std::shared_ptr<Encoder> first = app->recording;
+  ASSERT_TRUE(first->record_path);
+  const std::string first_path = *first->record_path;
+  EXPECT_TRUE(has_toast("Recording to " + first_path));
+  ASSERT_TRUE(run_frames_until([&] { return !app->recording || first->state_copy().frames >= 30; }, 60.0));
+  ASSERT_TRUE(app->recording) << all_toasts();
+
+  stop_recording(*app);
+  EXPECT_FALSE(app->recording);
+  // A new recording started at once gets a file of its own beside the one still being finished.
+  start_recording(*app);
+  ASSERT_TRUE(app->recording) << all_toasts();
+  const std::string second_path = *app->recording->record_path;
+  EXPECT_NE(second_path, first_path);
+
+  const std::string saved = "Recording saved: " + first_path;
+  EXPECT_FALSE(has_toast(saved));  // FFmpeg is still closing the file
+  ASSERT_TRUE(run_frames_until([&] { return has_toast(saved); }, 30.0)) << all_toasts();
+  EXPECT_TRUE(first->state_copy().status.is_final());
+  EXPECT_TRUE(first->wait_finished(20.0));
+
+  // The file is complete: FFmpeg reads it back.
+  auto probe = run_and_capture({find_program("ffprobe"), "-v", "error", "-show_entries", "stream=codec_name",
+                                "-of", "csv=p=0", first_path},
+                               30.0);
+  ASSERT_TRUE(probe);
+  EXPECT_TRUE(probe->status.success()) << probe->err;
+  EXPECT_NE(probe->out.find("h264"), std::string::npos) << probe->out;
+
+  stop_recording(*app);
+  ASSERT_TRUE(run_frames_until([&] { return app->finishing_recordings.empty(); }, 30.0));
+  EXPECT_TRUE(has_toast("Recording saved: " + second_path));
+}
+
+}  // namespace
+}  // namespace vesperine::test
