@@ -19,4 +19,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERINE_SANIT
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$ctest_jobs" --timeout 900 -LE no_sanitize
+echo "== Engine operations against the compositor thread under ThreadSanitizer"
+scripts/tsan-engine.sh build-tsan
+
 echo "== All tests passed"
