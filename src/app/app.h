@@ -30,6 +30,8 @@
 #include "model/saved.h"
 #include "model/store.h"
 #include "stream/encoder.h"
+#include "ui_library/file_dialogs.h"
+#include "ui_setup/ffmpeg_search.h"
 #include "util/channel.h"
 
 namespace vesperine {
@@ -187,6 +189,10 @@ struct App {
   std::optional<Receiver<Result<std::optional<std::string>>>> logo_picker_rx;
   // When the Sound tab last asked for the device lists by itself (both lists empty).
   double auto_device_list_at = -1.7976931348623157e308;
+
+  // ---- Library and setup panels (ui_library, ui_setup) ----
+  std::optional<PendingDialog> file_dialog;  // the open file or folder chooser, if any
+  std::optional<FfmpegSearch> ffmpeg_search;  // "Look again" or a chosen FFmpeg file, while it runs
 
   // ---- Messages and saving ----
   std::vector<Toast> toasts;

@@ -19,6 +19,7 @@
 #include "model/library.h"
 #include "ui_graphics/right_column.h"
 #include "ui_library/library_column.h"
+#include "ui_library/panel_jobs.h"
 #include "ui_outputs/panels.h"
 #include "ui_setup/setup_window.h"
 #include "ui_sources/sources_panel.h"
@@ -310,6 +311,7 @@ void App::update() {
   collect_device_scan(*this);                       // 4
   collect_device_lists(*this);                      // 5
   collect_destination_checks(*this);                // 6
+  finish_panel_jobs(*this);
   watch_job_failures(*this);                        // 7
   expire_toasts(toasts, now);                       // 8
   if (now - last_save > kAutosaveSeconds) save_now(*this);  // 9
@@ -322,10 +324,12 @@ void App::update() {
     import_files(*this, dropped);
     library_tab = LibraryTab::Media;
   }
+  ImGui::BeginDisabled(panels_waiting(*this));      // a file chooser is open: wait for it
   draw_panels(*this);                               // 15
   draw_setup_window(*this);                         // 16
   draw_slide_editor(*this);
   draw_capture_chooser(*this);
+  ImGui::EndDisabled();
   output_windows(*this);                            // 17
   if (confirm_end) confirm_end_dialog(*this);       // 18
   draw_toasts(toasts);                              // 19
