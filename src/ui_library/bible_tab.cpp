@@ -29,7 +29,7 @@ void rebuild_chapter(App& app) { show_bible_passage(app, app.bible_book, app.bib
 
 void label_on_row(std::string_view text) {
   ImGui::AlignTextToFramePadding();
-  ui::text(text, 12.0f, ui::colors::muted);
+  kit::text(text, 12.0f, ui::colors::muted);
 }
 
 void bible_translation_row(App& app) {
@@ -108,12 +108,12 @@ void bible_chapter_picker(App& app, const Bible& bible) {
   int chapter = book == app.bible_book ? std::min<int>(app.bible_chapter, max) : 1;
 
   ImGui::SameLine();
-  if (ui::small_button("◀") && chapter > 1) --chapter;
+  if (kit::small_button("◀") && chapter > 1) --chapter;
   ImGui::SameLine();
   ImGui::SetNextItemWidth(80);
   ImGui::DragInt("##chapter", &chapter, 0.2f, 1, max, "Ch %d", ImGuiSliderFlags_AlwaysClamp);
   ImGui::SameLine();
-  if (ui::small_button("▶") && chapter < max) ++chapter;
+  if (kit::small_button("▶") && chapter < max) ++chapter;
 
   if (book != app.bible_book || chapter != app.bible_chapter) {
     show_bible_passage(app, static_cast<uint8_t>(book), static_cast<uint16_t>(std::max(chapter, 0)), {}, {}, false);
@@ -122,7 +122,7 @@ void bible_chapter_picker(App& app, const Bible& bible) {
 
 void recent_passages(App& app) {
   if (app.recent_references.empty()) return;
-  ui::WrapRow row;
+  kit::WrapRow row;
   row.next(0);
   label_on_row("Recent");
   std::optional<std::string> clicked;
@@ -146,22 +146,22 @@ void bible_search_row(App& app, const Bible& bible) {
   const bool enter = ImGui::InputTextWithHint("##search", "love is patient", &app.search_text,
                                               ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::SameLine();
-  const bool search = ui::small_button("Search");
+  const bool search = kit::small_button("Search");
   if (enter || search) run_search(app, bible);
 }
 
 // One card per stored hit; a click shows that verse's chapter with it on air.
 void search_hit_cards(App& app, const Bible& bible) {
   if (app.search_hits.empty()) return;
-  ui::wrapped_hint(fmt::format("{} verses found. Click one to show it.", app.search_hits.size()));
+  kit::wrapped_hint(fmt::format("{} verses found. Click one to show it.", app.search_hits.size()));
   std::optional<Verse> clicked;
   for (size_t hit : app.search_hits) {
     if (hit >= bible.verses().size()) continue;
     const Verse& v = bible.verses()[hit];
     ImGui::PushID(static_cast<int>(hit));
-    ui::Card card(ui::plain_card(8.0f));
-    ui::text(fmt::format("{} {}:{}", book_name(v.book), v.chapter, v.verse), 12.5f, ui::colors::gold, ui::Family::Semi);
-    ui::wrapped_text(v.text, 13.0f, ui::colors::light);
+    kit::Card card(kit::plain_card(8.0f));
+    kit::text(fmt::format("{} {}:{}", book_name(v.book), v.chapter, v.verse), 12.5f, ui::colors::gold, ui::Family::Semi);
+    kit::wrapped_text(v.text, 13.0f, ui::colors::light);
     if (card.end(true, "hit").clicked) clicked = v;
     ImGui::PopID();
   }
@@ -196,7 +196,7 @@ void show_bible_passage(App& app, uint8_t book, uint16_t chapter, std::optional<
 void bible_tab(App& app) {
   const Bible* bible = selected_bible(app.bibles, app.settings.translation);
   if (bible == nullptr) {
-    ui::wrapped_hint("No Bible is loaded.");
+    kit::wrapped_hint("No Bible is loaded.");
     return;
   }
   bible_translation_row(app);

@@ -25,7 +25,7 @@ namespace {
 
 void label_on_row(std::string_view text) {
   ImGui::AlignTextToFramePadding();
-  ui::text(text, 13.0f, ui::colors::light);
+  kit::text(text, 13.0f, ui::colors::light);
 }
 
 void break_countdown_row(BreakScene& copy) {
@@ -53,26 +53,26 @@ void break_ad_rows(std::vector<AdItem>& ads) {
   for (size_t i = 0; i < ads.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
-    ui::text(fmt::format("{}.", i + 1), 13.0f, ui::colors::muted);
+    kit::text(fmt::format("{}.", i + 1), 13.0f, ui::colors::muted);
     ImGui::SameLine();
-    ui::text(ads[i].label(), 13.0f, ui::colors::light);
+    kit::text(ads[i].label(), 13.0f, ui::colors::light);
     // break_ad_row_buttons: "✕" at the right end, "↑" before it on every row but the first
-    const float cross = ui::small_button_size("✕").x;
-    const float up = i > 0 ? ui::small_button_size("↑").x : 0.0f;
-    ui::align_right(i > 0 ? ui::row_width({up, cross}) : cross);
+    const float cross = kit::small_button_size("✕").x;
+    const float up = i > 0 ? kit::small_button_size("↑").x : 0.0f;
+    kit::align_right(i > 0 ? kit::row_width({up, cross}) : cross);
     if (i > 0) {
-      if (ui::small_button("↑")) move_up = i;
+      if (kit::small_button("↑")) move_up = i;
       ImGui::SameLine();
     }
-    if (ui::small_button("✕")) remove = i;
+    if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
   }
   apply_ad_row_actions(ads, remove, move_up);
 }
 
 void new_text_ad_form(App& app, std::vector<AdItem>& ads) {
-  ui::Card card(ui::plain_card(10.0f));
-  ui::text("New text ad", 13.0f, ui::colors::light, ui::Family::Semi);
+  kit::Card card(kit::plain_card(10.0f));
+  kit::text("New text ad", 13.0f, ui::colors::light, ui::Family::Semi);
   ImGui::SetNextItemWidth(card.inner_width());
   ImGui::InputTextWithHint("##ad_title", "Headline, e.g. Youth camp sign-ups", &app.new_ad_title);
   ImGui::SetNextItemWidth(card.inner_width());
@@ -87,11 +87,11 @@ void new_text_ad_form(App& app, std::vector<AdItem>& ads) {
     }
   }
   ImGui::SameLine();
-  if (ui::small_button("Add ad")) {
+  if (kit::small_button("Add ad")) {
     add_text_ad(ads, app.new_ad_title, app.new_ad_body, Rgb{app.new_ad_color[0], app.new_ad_color[1], app.new_ad_color[2]});
   }
   ImGui::SameLine();
-  if (ui::small_button("Picture or video…")) open_file_dialog(app, DialogPurpose::BreakAd);
+  if (kit::small_button("Picture or video…")) open_file_dialog(app, DialogPurpose::BreakAd);
   card.end();
 }
 
@@ -101,11 +101,11 @@ void break_music_rows(App& app) {
   for (size_t i = 0; i < app.library.playlist.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
-    ui::text(playing && app.music_track == i ? "♪" : "·", 13.0f, ui::colors::gold);
+    kit::text(playing && app.music_track == i ? "♪" : "·", 13.0f, ui::colors::gold);
     ImGui::SameLine();
-    ui::text(file_display_name(app.library.playlist[i]), 13.0f, ui::colors::light);
-    ui::align_right(ui::small_button_size("✕").x);  // break_music_row_button
-    if (ui::small_button("✕")) remove = i;
+    kit::text(file_display_name(app.library.playlist[i]), 13.0f, ui::colors::light);
+    kit::align_right(kit::small_button_size("✕").x);  // break_music_row_button
+    if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
   }
   // Removing the playing track leaves its music playing to its end.
@@ -115,7 +115,7 @@ void break_music_rows(App& app) {
 }  // namespace
 
 void breaks_tab(App& app) {
-  ui::wrapped_hint("A break covers the picture with your message, a countdown and rotating ads, and can play music.");
+  kit::wrapped_hint("A break covers the picture with your message, a countdown and rotating ads, and can play music.");
   ImGui::Dummy(ImVec2(0, 4));
   BreakScene copy = app.engine->snapshot().brk;
   const std::string before = debug_text(copy);
@@ -140,7 +140,7 @@ void breaks_tab(App& app) {
   ImGui::Dummy(ImVec2(0, 6));
   ui::section_label("Break music");
   break_music_rows(app);
-  if (ui::small_button("Add music files…")) open_file_dialog(app, DialogPurpose::BreakMusic);
+  if (kit::small_button("Add music files…")) open_file_dialog(app, DialogPurpose::BreakMusic);
 
   // The engine keeps its own on-air state and countdown end, so a break on air keeps running
   // with the new texts and ads.

@@ -6,7 +6,7 @@
 
 namespace vesperine {
 
-const std::array<std::pair<Rgb, Rgb>, 8> kGradientSwatches = {{
+const std::array<std::pair<Rgb, Rgb>, 8> kBackgroundGradients = {{
     {{28, 32, 58}, {92, 52, 74}},
     {{12, 40, 60}, {20, 110, 120}},
     {{40, 20, 60}, {140, 60, 110}},
@@ -17,7 +17,7 @@ const std::array<std::pair<Rgb, Rgb>, 8> kGradientSwatches = {{
     {{60, 10, 20}, {160, 40, 60}},
 }};
 
-const std::array<Rgb, 3> kColorSwatches = {{{0, 0, 0}, {255, 255, 255}, {20, 60, 40}}};
+const std::array<Rgb, 3> kBackgroundColors = {{{0, 0, 0}, {255, 255, 255}, {20, 60, 40}}};
 
 const std::vector<std::string> kMediaFileExtensions = {"png", "jpg", "jpeg", "webp", "bmp", "gif",
                                                        "mp4", "mov", "m4v",  "mkv",  "webm", "avi",

@@ -22,8 +22,8 @@ Slide media_slide(const MediaFile& file);
 size_t playlist_position(std::vector<std::string>& playlist, const std::string& path);
 
 // The eight gradient swatches (first colour, second colour) and the three plain ones.
-extern const std::array<std::pair<Rgb, Rgb>, 8> kGradientSwatches;
-extern const std::array<Rgb, 3> kColorSwatches;
+extern const std::array<std::pair<Rgb, Rgb>, 8> kBackgroundGradients;
+extern const std::array<Rgb, 3> kBackgroundColors;
 
 // Extensions of "Add files…" ("Pictures, videos and music").
 extern const std::vector<std::string> kMediaFileExtensions;

@@ -54,9 +54,9 @@ bool swatch(const char* id, ImVec2 size, ImU32 left, ImU32 right, bool bordered)
 }
 
 void background_swatches(App& app) {
-  ui::WrapRow row;
+  kit::WrapRow row;
   int id = 0;
-  for (const auto& [first, second] : kGradientSwatches) {
+  for (const auto& [first, second] : kBackgroundGradients) {
     row.next(46);
     ImGui::PushID(id++);
     if (swatch("gradient", ImVec2(46, 28), to_u32(first), to_u32(second), false)) {
@@ -64,7 +64,7 @@ void background_swatches(App& app) {
     }
     ImGui::PopID();
   }
-  for (const Rgb& colour : kColorSwatches) {
+  for (const Rgb& colour : kBackgroundColors) {
     row.next(28);
     ImGui::PushID(id++);
     if (swatch("colour", ImVec2(28, 28), to_u32(colour), to_u32(colour), true)) {
@@ -82,16 +82,16 @@ void show_file(App& app, const MediaFile& file) {
   show_slide(app, slide);
 }
 
-bool item_button(ui::WrapRow& row, std::string_view label, std::string_view tooltip = {}) {
-  row.next(ui::small_button_size(label).x);
-  const bool clicked = ui::small_button(label);
+bool item_button(kit::WrapRow& row, std::string_view label, std::string_view tooltip = {}) {
+  row.next(kit::small_button_size(label).x);
+  const bool clicked = kit::small_button(label);
   if (!tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
   return clicked;
 }
 
 // The buttons of one card; true when its "✕" was clicked.
 bool media_item_buttons(App& app, const MediaFile& file, float right_x) {
-  ui::WrapRow row(right_x);
+  kit::WrapRow row(right_x);
   switch (file.kind) {
     case MediaKind::Image:
       if (item_button(row, "Show")) show_file(app, file);
@@ -123,10 +123,10 @@ void media_list(App& app, std::string_view title, MediaKind kind, std::optional<
     any = true;
     const MediaFile file = app.library.media[i];  // a button may change the library
     ImGui::PushID(static_cast<int>(i));
-    ui::CardStyle style = ui::plain_card(10.0f);
+    kit::CardStyle style = kit::plain_card(10.0f);
     style.margin = ImVec2(8, 6);
-    ui::Card card(style);  // media_item_card
-    ui::text(file_display_name(file.path), 13.0f, ui::colors::light);
+    kit::Card card(style);  // media_item_card
+    kit::text(file_display_name(file.path), 13.0f, ui::colors::light);
     if (media_item_buttons(app, file, card.right_x())) remove = i;
     card.end();
     ImGui::PopID();
@@ -144,7 +144,7 @@ void media_tab(App& app) {
 
   ImGui::Dummy(ImVec2(0, 8));
   ui::section_label("Cameras & screen capture");
-  ui::wrapped_hint(
+  kit::wrapped_hint(
       "Cameras, HDMI capture cards and computer screens have their own panel under the monitors, with a live preview.");
   if (ui::action_button("🎥 Open Cameras & screens", ui::rgb(46, 51, 66), ui::colors::gold,
                         ImGui::GetContentRegionAvail().x, 32)) {

@@ -8,7 +8,10 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 
-namespace vesperine::ui {
+namespace vesperine::kit {
+
+using ui::font;
+namespace colors = ui::colors;
 
 ImVec2 small_button_size(std::string_view label) {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -117,4 +120,4 @@ float row_width(std::initializer_list<float> widths) {
   return total;
 }
 
-}  // namespace vesperine::ui
+}  // namespace vesperine::kit

@@ -11,7 +11,9 @@
 
 #include "app/fonts.h"
 
-namespace vesperine::ui {
+namespace vesperine::kit {
+
+using ui::Family;
 
 inline constexpr float kSmallButtonText = 13.0f;
 inline constexpr float kSmallButtonHeight = 26.0f;
@@ -84,4 +86,4 @@ void align_right(float total_width, float right_x = -1.0f);
 // Width of `count` items of the given widths with the item spacing between them.
 float row_width(std::initializer_list<float> widths);
 
-}  // namespace vesperine::ui
+}  // namespace vesperine::kit

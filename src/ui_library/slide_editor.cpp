@@ -31,7 +31,7 @@ constexpr std::array<SlideKind, 3> kKindOptions = {SlideKind::Lyrics, SlideKind:
 
 void row_label(std::string_view text) {
   ImGui::AlignTextToFramePadding();
-  ui::text(text, 13.0f, ui::colors::light);
+  kit::text(text, 13.0f, ui::colors::light);
   ImGui::SameLine();
 }
 
@@ -72,7 +72,7 @@ void slide_editor_buttons(const Song& item, bool existing, SlideEditorFlags& fla
   }
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  ui::text(fmt::format("{} slides", song_to_slides(item).size()), 13.0f, ui::colors::muted);
+  kit::text(fmt::format("{} slides", song_to_slides(item).size()), 13.0f, ui::colors::muted);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void slide_editor_window(SlideEditor& editor, SlideEditorFlags& flags) {
   Song& item = editor.item;
   slide_editor_kind_row(item);
   slide_editor_author_field(item);
-  ui::wrapped_hint("One slide per paragraph. A blank line starts a new slide. A first line like [Verse 2] names the slide.");
+  kit::wrapped_hint("One slide per paragraph. A blank line starts a new slide. A first line like [Verse 2] names the slide.");
   slide_editor_text_field(item);
   ImGui::Dummy(ImVec2(0, 6));
   slide_editor_buttons(item, editor.mode == SlideEditorMode::EditItem, flags);

@@ -35,7 +35,7 @@ void new_item_buttons(App& app) {
   for (const auto& [label, item] : kButtons) {
     if (!first) ImGui::SameLine();
     first = false;
-    if (ui::small_button(label)) open_editor(app, SlideEditorMode::NewItem, 0, new_item_contents(item));
+    if (kit::small_button(label)) open_editor(app, SlideEditorMode::NewItem, 0, new_item_contents(item));
   }
 }
 
@@ -46,35 +46,35 @@ struct RowClicks {
 
 // One listed item: kind tag, title, slide count on the right, author under it.
 void song_list_row(const Song& song, size_t index, bool selected, RowClicks& clicks) {
-  ui::CardStyle style = ui::plain_card(8.0f);
+  kit::CardStyle style = kit::plain_card(8.0f);
   style.margin = ImVec2(10, 7);
   if (selected) {
     style.fill = ui::rgb(46, 51, 66);
     style.stroke = ui::colors::gold_dim;
   }
   ImGui::PushID(static_cast<int>(index));
-  ui::Card card(style);
+  kit::Card card(style);
   // song_row_line
-  ui::text(song_kind_tag(song.kind), 10.5f, ui::colors::gold, ui::Family::Bold);
+  kit::text(song_kind_tag(song.kind), 10.5f, ui::colors::gold, ui::Family::Bold);
   ImGui::SameLine();
-  ui::text(song.title, 14.0f, ui::colors::light);
+  kit::text(song.title, 14.0f, ui::colors::light);
   // song_slide_count, worked out again each frame so it follows edits at once
   const std::string count = fmt::format("{} slides", song_to_slides(song).size());
   ImFont* small = ui::font(ui::Family::Proportional, 11.5f);
   const float count_w = small->CalcTextSizeA(11.5f, 1e9f, 0.0f, count.c_str()).x;
-  ui::align_right(count_w, card.right_x());
-  ui::text(count, 11.5f, ui::colors::muted);
-  if (!song.author.empty()) ui::text(song.author, 12.0f, ui::colors::muted);
-  const ui::Card::Response response = card.end(true, "row");
+  kit::align_right(count_w, card.right_x());
+  kit::text(count, 11.5f, ui::colors::muted);
+  if (!song.author.empty()) kit::text(song.author, 12.0f, ui::colors::muted);
+  const kit::Card::Response response = card.end(true, "row");
   if (response.clicked || response.double_clicked) clicks.clicked = index;
   if (response.double_clicked) clicks.double_clicked = index;
   ImGui::PopID();
 }
 
 void song_item_menu(App& app, size_t index) {
-  if (ui::small_button("Edit")) open_editor(app, SlideEditorMode::EditItem, index, app.library.songs[index]);
+  if (kit::small_button("Edit")) open_editor(app, SlideEditorMode::EditItem, index, app.library.songs[index]);
   ImGui::SameLine();
-  if (ui::small_button("Duplicate")) app.library.songs.push_back(duplicate_song(app.library.songs[index]));
+  if (kit::small_button("Duplicate")) app.library.songs.push_back(duplicate_song(app.library.songs[index]));
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void songs_tab(App& app) {
     song_item_menu(app, *app.selected_song);
   }
   ImGui::Dummy(ImVec2(0, 6));
-  ui::wrapped_hint("Tip: separate slides with a blank line. Start a slide with [Chorus] to name it.");
+  kit::wrapped_hint("Tip: separate slides with a blank line. Start a slide with [Chorus] to name it.");
 }
 
 }  // namespace vesperine

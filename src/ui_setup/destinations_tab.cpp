@@ -41,7 +41,7 @@ bool preset_button(const ServicePreset& preset) {
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, lighter(fill, 0.10f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, lighter(fill, 0.06f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
-  const bool clicked = ImGui::Button(label.c_str(), ImVec2(0, ui::kSmallButtonHeight));
+  const bool clicked = ImGui::Button(label.c_str(), ImVec2(0, kit::kSmallButtonHeight));
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
   ImGui::PopFont();
@@ -55,7 +55,7 @@ float preset_button_width(const ServicePreset& preset) {
 }
 
 void service_preset_buttons(App& app) {
-  ui::WrapRow row;
+  kit::WrapRow row;
   for (const ServicePreset& preset : service_presets()) {
     row.next(preset_button_width(preset));
     if (preset_button(preset)) {
@@ -66,7 +66,7 @@ void service_preset_buttons(App& app) {
 
 void row_label(std::string_view text) {
   ImGui::AlignTextToFramePadding();
-  ui::text(text, kLabelSize, ui::colors::muted);
+  kit::text(text, kLabelSize, ui::colors::muted);
   ImGui::SameLine();
 }
 
@@ -75,7 +75,7 @@ struct CardClicks {
   bool check = false;
 };
 
-void destination_row(Destination& d, const ServicePreset& preset, const ui::Card& card, CardClicks& clicks) {
+void destination_row(Destination& d, const ServicePreset& preset, const kit::Card& card, CardClicks& clicks) {
   ImGui::Checkbox("##enabled", &d.enabled);
   ImGui::SameLine();
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -88,24 +88,24 @@ void destination_row(Destination& d, const ServicePreset& preset, const ui::Card
   ImGui::InputText("##name", &d.name);
   ImGui::PopFont();
   // destination_row_buttons, from the right: "Remove", then "Check connection"
-  const float check_w = ui::small_button_size("Check connection").x;
-  const float remove_w = ui::small_button_size("Remove").x;
-  ui::align_right(ui::row_width({check_w, remove_w}), card.right_x());
-  if (ui::small_button("Check connection")) clicks.check = true;
+  const float check_w = kit::small_button_size("Check connection").x;
+  const float remove_w = kit::small_button_size("Remove").x;
+  kit::align_right(kit::row_width({check_w, remove_w}), card.right_x());
+  if (kit::small_button("Check connection")) clicks.check = true;
   if (ImGui::IsItemHovered()) {
     ImGui::SetTooltip("Tests that this computer can reach the platform's server. Nothing is broadcast.");
   }
   ImGui::SameLine();
-  if (ui::small_button("Remove")) clicks.remove = true;
+  if (kit::small_button("Remove")) clicks.remove = true;
 }
 
-void server_url_field(Destination& d, const ServicePreset& preset, const ui::Card& card) {
+void server_url_field(Destination& d, const ServicePreset& preset, const kit::Card& card) {
   row_label("Server");
   if (preset.server_fixed && d.server == preset.server) {
     ImGui::AlignTextToFramePadding();
-    ui::text(d.server, kLabelSize, ui::colors::light);
+    kit::text(d.server, kLabelSize, ui::colors::light);
     ImGui::SameLine();
-    if (ui::small_button("Change")) d.server += ' ';  // from the next frame on, the field shows
+    if (kit::small_button("Change")) d.server += ' ';  // from the next frame on, the field shows
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Only change this if the platform shows a different address");
     return;
   }
@@ -113,17 +113,17 @@ void server_url_field(Destination& d, const ServicePreset& preset, const ui::Car
   ImGui::InputTextWithHint("##server", "rtmp://… or rtmps://…", &d.server);
 }
 
-void stream_key_field(App& app, Destination& d, size_t index, const ui::Card& card) {
+void stream_key_field(App& app, Destination& d, size_t index, const kit::Card& card) {
   row_label("Stream key");
   const bool shown = app.shown_key == index;
   const char* toggle = shown ? "Hide" : "Show";
-  const float toggle_w = ui::small_button_size(toggle).x;
+  const float toggle_w = kit::small_button_size(toggle).x;
   const float field_w = card.right_x() - ImGui::GetCursorScreenPos().x - toggle_w - ImGui::GetStyle().ItemSpacing.x;
   // stream_key_body: the field (masked unless this key is the one shown), then the toggle
   ImGui::SetNextItemWidth(std::max(40.0f, field_w));
   ImGui::InputTextWithHint("##key", "paste the key here", &d.key, shown ? 0 : ImGuiInputTextFlags_Password);
   ImGui::SameLine();
-  if (ui::small_button(toggle)) {
+  if (kit::small_button(toggle)) {
     if (shown) {
       app.shown_key.reset();
     } else {
@@ -136,18 +136,18 @@ CardClicks destination_list(App& app, size_t index, const std::optional<Destinat
   Destination& d = app.settings.destinations[index];
   const ServicePreset& preset = service_preset(d.service);
   CardClicks clicks;
-  ui::Card card(ui::plain_card(10.0f));
+  kit::Card card(kit::plain_card(10.0f));
   destination_row(d, preset, card, clicks);
   server_url_field(d, preset, card);
   stream_key_field(app, d, index, card);
-  ui::wrapped_text(preset.help, kLabelSize, ui::colors::light);
-  ui::wrapped_text(preset.note, 12.0f, ui::colors::muted);
+  kit::wrapped_text(preset.help, kLabelSize, ui::colors::light);
+  kit::wrapped_text(preset.note, 12.0f, ui::colors::muted);
   if (check) {
     const ImU32 colour = check->checking ? ui::colors::muted : check->ok ? ui::rgb(61, 214, 140) : ui::colors::live_red;
-    ui::wrapped_text(check_line(*check), 12.0f, colour);
+    kit::wrapped_text(check_line(*check), 12.0f, colour);
   }
   if (const auto warning = bitrate_warning(preset, app.settings.bitrate_kbps)) {
-    ui::wrapped_text(*warning, 12.0f, ui::colors::gold);
+    kit::wrapped_text(*warning, 12.0f, ui::colors::gold);
   }
   card.end();
   return clicks;
@@ -156,16 +156,16 @@ CardClicks destination_list(App& app, size_t index, const std::optional<Destinat
 }  // namespace
 
 void where_to_stream_tab(App& app) {
-  ui::wrapped_hint("Switch on every place you want to go live. Vesperine sends one picture to all of them at the same time.");
+  kit::wrapped_hint("Switch on every place you want to go live. Vesperine sends one picture to all of them at the same time.");
   ImGui::Dummy(ImVec2(0, 4));
   ui::section_label("Add a destination");
   service_preset_buttons(app);
   ImGui::Dummy(ImVec2(0, 8));
 
   if (app.settings.destinations.empty()) {
-    ui::Card card(ui::plain_card(10.0f));
-    ui::text("No destinations yet", 14.0f, ui::colors::light, ui::Family::Semi);
-    ui::wrapped_hint("Click YouTube or Facebook above, then paste the stream key from that site.");
+    kit::Card card(kit::plain_card(10.0f));
+    kit::text("No destinations yet", 14.0f, ui::colors::light, ui::Family::Semi);
+    kit::wrapped_hint("Click YouTube or Facebook above, then paste the stream key from that site.");
     card.end();
   }
   std::optional<size_t> remove;
@@ -187,9 +187,9 @@ void where_to_stream_tab(App& app) {
 
   ImGui::Dummy(ImVec2(0, 6));
   const size_t usable = usable_destination_count(app.settings.destinations);
-  ui::wrapped_hint(upload_summary(app.settings.bitrate_kbps, usable));
+  kit::wrapped_hint(upload_summary(app.settings.bitrate_kbps, usable));
   if (usable >= 3) {
-    ui::wrapped_hint("Tip: with a slow connection, send one stream to Restream and let it copy to the other platforms.");
+    kit::wrapped_hint("Tip: with a slow connection, send one stream to Restream and let it copy to the other platforms.");
   }
 }
 

@@ -40,7 +40,7 @@ void device_combo(const char* id, std::string& choice, const std::vector<std::st
 
 void projector_display_row(App& app) {
   ImGui::AlignTextToFramePadding();
-  ui::text("Open the projector full screen on display", 13.0f, ui::colors::light);
+  kit::text("Open the projector full screen on display", 13.0f, ui::colors::light);
   ImGui::SameLine();
   int display = static_cast<int>(std::min<uint64_t>(app.settings.projector_display, 99));
   ImGui::SetNextItemWidth(60);
@@ -70,12 +70,12 @@ void sound_screens_tab(App& app) {
     app.settings.output_device = speakers;
     audio->set_speaker_device(speakers.empty() ? std::nullopt : std::optional<std::string>(speakers));
   }
-  if (ui::small_button("Refresh device list")) start_device_list_worker(app);
+  if (kit::small_button("Refresh device list")) start_device_list_worker(app);
 
   ImGui::Dummy(ImVec2(0, 10));
   ui::section_label("Projector");
   projector_display_row(app);
-  ui::wrapped_hint(
+  kit::wrapped_hint(
       "Display 1 is usually the main computer screen; the projector or TV is usually display 2. Double-click the "
       "projector picture or press Esc to switch between window and full screen.");
 }
@@ -88,15 +88,15 @@ void church_bible_tab(App& app) {
   ImGui::Dummy(ImVec2(0, 8));
   ui::section_label("Bibles");
   for (const Bible& bible : app.bibles) {
-    ui::text(fmt::format("{} · {} ({} verses)", bible.abbr(), bible.name(), bible.verses().size()), 13.0f,
+    kit::text(fmt::format("{} · {} ({} verses)", bible.abbr(), bible.name(), bible.verses().size()), 13.0f,
              ui::colors::light);
   }
-  ui::wrapped_hint(
+  kit::wrapped_hint(
       "The World English Bible and King James Version are public domain and built in. Many more public domain "
       "Bibles in other languages are free from eBible.org: download the 'VPL' text file, then add it here.");
-  if (ui::small_button("Add a Bible file (VPL .txt)…")) open_file_dialog(app, DialogPurpose::BibleFile);
-  if (!app.bible_status.empty()) ui::wrapped_text(app.bible_status, 12.5f, ui::colors::gold);
-  ui::wrapped_hint(
+  if (kit::small_button("Add a Bible file (VPL .txt)…")) open_file_dialog(app, DialogPurpose::BibleFile);
+  if (!app.bible_status.empty()) kit::wrapped_text(app.bible_status, 12.5f, ui::colors::gold);
+  kit::wrapped_hint(
       "Copyrighted translations (for example NIV or ESV) need permission from their publisher before you project or "
       "stream them.");
 }

@@ -31,7 +31,7 @@ void picture_radios(App& app) {
 
 void bitrate_row(App& app) {
   ImGui::AlignTextToFramePadding();
-  ui::text("Bitrate", 13.0f, ui::colors::light);
+  kit::text("Bitrate", 13.0f, ui::colors::light);
   ImGui::SameLine();
   int kbps = static_cast<int>(std::min<uint32_t>(app.settings.bitrate_kbps, kMaxBitrateKbps * 2));
   ImGui::SetNextItemWidth(260);
@@ -61,32 +61,32 @@ void encoder_combo(App& app) {
 void recording_section(App& app) {
   ui::section_label("Recording");
   ImGui::AlignTextToFramePadding();
-  ui::text(app.settings.record_dir, 12.5f, ui::colors::muted);
+  kit::text(app.settings.record_dir, 12.5f, ui::colors::muted);
   ImGui::SameLine();
-  if (ui::small_button("Change folder…")) open_file_dialog(app, DialogPurpose::RecordFolder);
+  if (kit::small_button("Change folder…")) open_file_dialog(app, DialogPurpose::RecordFolder);
   ImGui::Checkbox("Record automatically whenever we go live", &app.settings.record_with_live);
 }
 
 void ffmpeg_finder_row(App& app) {
   ImGui::BeginDisabled(ffmpeg_search_running(app));
-  if (ui::small_button("Choose FFmpeg file…")) open_file_dialog(app, DialogPurpose::FfmpegFile);
+  if (kit::small_button("Choose FFmpeg file…")) open_file_dialog(app, DialogPurpose::FfmpegFile);
   ImGui::SameLine();
-  if (ui::small_button("Look again")) start_ffmpeg_search(app, true);
+  if (kit::small_button("Look again")) start_ffmpeg_search(app, true);
   ImGui::EndDisabled();
 }
 
 void ffmpeg_section(App& app) {
   ui::section_label("FFmpeg (the video engine)");
   if (ffmpeg_search_running(app)) {
-    ui::text("Looking for FFmpeg…", 13.0f, ui::colors::muted);
+    kit::text("Looking for FFmpeg…", 13.0f, ui::colors::muted);
   } else if (!app.ffmpeg) {
-    ui::wrapped_text(
+    kit::wrapped_text(
         "FFmpeg is not installed yet. Vesperine uses it to stream, record, play videos and music, and read cameras.",
         13.0f, ui::colors::gold);
-    ui::wrapped_text("On Debian or Ubuntu: open a terminal and run:  sudo apt install ffmpeg", 12.5f, ui::colors::light);
+    kit::wrapped_text("On Debian or Ubuntu: open a terminal and run:  sudo apt install ffmpeg", 12.5f, ui::colors::light);
   } else {
-    ui::wrapped_text(fmt::format("✔ Found: {}", app.ffmpeg->path), 12.5f, kGreen);
-    ui::wrapped_text(app.ffmpeg->version, 12.0f, ui::colors::muted);
+    kit::wrapped_text(fmt::format("✔ Found: {}", app.ffmpeg->path), 12.5f, kGreen);
+    kit::wrapped_text(app.ffmpeg->version, 12.0f, ui::colors::muted);
   }
   ffmpeg_finder_row(app);
 }
@@ -98,7 +98,7 @@ void encoder_messages(App& app) {
   const EncoderState state = app.stream->state_copy();  // lines are stored with keys masked
   size_t shown = 0;
   for (auto line = state.log.rbegin(); line != state.log.rend() && shown < kShownLogLines; ++line, ++shown) {
-    ui::wrapped_text(*line, 11.5f, ui::colors::muted);
+    kit::wrapped_text(*line, 11.5f, ui::colors::muted);
   }
 }
 
@@ -107,7 +107,7 @@ void encoder_messages(App& app) {
 void quality_tab(App& app) {
   picture_radios(app);
   bitrate_row(app);
-  ui::wrapped_hint("720p: 3000 to 4500 kbps. 1080p: 4500 to 6000 kbps. Use less if viewers see buffering.");
+  kit::wrapped_hint("720p: 3000 to 4500 kbps. 1080p: 4500 to 6000 kbps. Use less if viewers see buffering.");
   ImGui::Dummy(ImVec2(0, 8));
   encoder_combo(app);
   ImGui::Dummy(ImVec2(0, 8));

@@ -158,7 +158,7 @@ TEST(MediaItems, PlayNowUsesTheFirstPlaceOrAppendsOnce) {
   EXPECT_EQ(playlist_position(playlist, "/c.mp3"), 3u);
   EXPECT_EQ(playlist_position(playlist, "/c.mp3"), 3u);
   EXPECT_EQ(playlist.size(), 4u);
-  EXPECT_EQ(kColorSwatches[1], (Rgb{255, 255, 255}));
+  EXPECT_EQ(kBackgroundColors[1], (Rgb{255, 255, 255}));
 }
 
 }  // namespace
