@@ -65,11 +65,12 @@ void embedded_output_window(App& app, int output, const OutputWindowMode& mode, 
   bool open = true;
   ImGui::SetNextWindowSize(ImVec2(kEmbeddedWidth, kEmbeddedHeight), ImGuiCond_FirstUseEver);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+  const bool visible = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar();
+  if (visible) {
     output_window_body(output_texture(app, output), mode, wanted, output, names, BodyHost::MainWindow, result);
   }
   ImGui::End();
-  ImGui::PopStyleVar();
   if (!open) result.new_mode = OutputWindowMode::closed();
 }
 
@@ -103,9 +104,9 @@ void draw_output_window(App& app, int output, const std::vector<DisplayInfo>& di
       ImGui::Begin("output", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
+      ImGui::PopStyleVar(3);  // the menu keeps the usual padding
       output_window_body(output_texture(app, output), mode, wanted, output, names, BodyHost::OwnWindow, result);
       ImGui::End();
-      ImGui::PopStyleVar(3);
     });
     if (app.host->take_close_request(window)) result.new_mode = OutputWindowMode::closed();
   } else {
