@@ -14,6 +14,9 @@ void open_projector(App& app) {
     mode = OutputWindowMode::closed();
     return;
   }
+  // At start (--projector full) no frame has reported the main window's place yet; the window
+  // system knows it already, and guessing display 0 could put the picture over the operator.
+  if (!app.main_window_rect && app.host) app.main_window_rect = app.host->main_window_rect();
   const ModeDecision decision =
       choose_projector_mode(app.displays->get(), app.settings.projector_display, main_window_display(app));
   if (decision.toast) push_toast(app, *decision.toast, decision.error);

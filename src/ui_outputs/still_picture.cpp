@@ -12,6 +12,7 @@
 #include "util/atomic_file.h"
 #include "util/local_time.h"
 #include "util/thread_name.h"
+#include "util/time.h"
 
 namespace vesperine {
 
@@ -30,10 +31,9 @@ struct PictureJob {
   uint32_t height = 0;
 };
 
-void picture_save_thread(PictureJob job, Sender<Status> done, std::shared_ptr<RepaintScheduler> repaint) {
+void picture_save_thread(PictureJob job, Sender<Status> done) {
   set_thread_name("picture-save");
-  done.send(write_still_picture(job.folder, job.path, job.frame, job.width, job.height));
-  if (repaint) repaint->request_now();
+  (void)done.send(write_still_picture(job.folder, job.path, job.frame, job.width, job.height));
 }
 
 }  // namespace
@@ -87,10 +87,9 @@ void save_still_picture(App& app, int output) {
               still_picture_name(output, format_local_time_now("%Y-%m-%d %H-%M-%S")))
                  .string();
   auto [sender, receiver] = bounded_channel<Status>(1);
-  std::shared_ptr<RepaintScheduler> repaint = app.host ? app.host->repaint() : nullptr;
   const std::string path = job.path;
   try {
-    std::thread(picture_save_thread, std::move(job), std::move(sender), std::move(repaint)).detach();
+    std::thread(picture_save_thread, std::move(job), std::move(sender)).detach();
   } catch (const std::system_error&) {
     push_toast(app, "Couldn't save the picture", true);
     return;
@@ -113,6 +112,8 @@ void collect_still_pictures(App& app) {
     }
     it = app.picture_saves.erase(it);
   }
+  // Look again soon, so the message comes even when nothing else asks for a frame.
+  if (!app.picture_saves.empty() && app.host) app.host->repaint()->request_after(0.1, now_s());
 }
 
 }  // namespace vesperine

@@ -284,5 +284,28 @@ TEST_F(OutputActionsTest, EndLiveDialogKeepsStreamingOnABackdropClick) {
   EXPECT_TRUE(app->toasts.empty());  // end_live was not called
 }
 
+TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {
+  app->ffmpeg.reset();
+  app->setup_open = true;
+  app->setup_tab = SetupTab::SoundScreens;
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // Over the link's first words: after the window's padding, the 10-point dot and a gap.
+  const ImVec2 link(style.WindowPadding.x + 10 + style.ItemSpacing.x + 30, 20);
+  for (bool down : {false, true, false}) {
+    io.MousePos = link;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1600, 40));
+    ImGui::Begin("status", nullptr, ImGuiWindowFlags_NoDecoration);
+    status_bar(*app);
+    ImGui::End();
+    ImGui::Render();
+  }
+  EXPECT_TRUE(app->setup_open);
+  EXPECT_EQ(app->setup_tab, SetupTab::QualityFfmpeg);
+}
+
 }  // namespace
 }  // namespace vesperine::test
