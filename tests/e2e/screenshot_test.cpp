@@ -41,6 +41,20 @@ TEST(ScreenshotMode, WritesAnOpaquePictureOfTheMainWindowAndExits) {
   for (int y = 0; y < picture.height; y += 47) {
     for (int x = 0; x < picture.width; x += 53) ASSERT_EQ(picture.at(x, y)[3], 255);
   }
+  // Both monitors show the welcome slide: light title text on the dark gradient, in the left
+  // (in-church) and the right (stream) half of the monitors row above the slide strip.
+  const auto light_pixels = [&](int x0, int x1) {
+    int count = 0;
+    for (int y = 90; y < 340; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const unsigned char* p = picture.at(x, y);
+        if (p[0] > 210 && p[1] > 210 && p[2] > 210) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(light_pixels(380, 800), 500);
+  EXPECT_GT(light_pixels(820, 1240), 500);
   // Screenshot mode neither reads nor writes the saved file.
   EXPECT_FALSE(std::filesystem::exists(dir / "config/Vesperine/vesperine.json"));
 }
