@@ -93,7 +93,7 @@ CaptureCandidate capture_input_args(std::string_view device, unsigned n,
                                     bool pointer);
 
 // The index put in a screen's input: "@{n}" looks up "Capture screen {n}"; a label
-// "Screen {N}" looks up "Capture screen {N-1}"; otherwise the spec itself.
+// "Screen {N}" looks up "Capture screen {N-1}"; otherwise the given index text as it is.
 std::string screen_device_index(std::string_view spec, std::string_view label,
                                 const CaptureDeviceLookup* lookup);
 
