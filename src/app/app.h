@@ -189,6 +189,8 @@ struct App {
   std::optional<Receiver<Result<std::optional<std::string>>>> logo_picker_rx;
   // When the Sound tab last asked for the device lists by itself (both lists empty).
   double auto_device_list_at = -1.7976931348623157e308;
+  // The frame in which the sources panel last made a picture's still (one per frame).
+  uint64_t still_made_frame = 0;
 
   // ---- Library and setup panels (ui_library, ui_setup) ----
   std::optional<PendingDialog> file_dialog;  // the open file or folder chooser, if any

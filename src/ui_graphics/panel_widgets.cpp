@@ -193,6 +193,23 @@ Box::~Box() {
   ImGui::Dummy(ImVec2(width_, end.y - start_.y));
 }
 
+Column::Column(float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  saved_work_right_ = window->WorkRect.Max.x;
+  saved_content_right_ = window->ContentRegionRect.Max.x;
+  const float right = ImGui::GetCursorScreenPos().x + std::max(width, 1.0f);
+  window->WorkRect.Max.x = right;
+  window->ContentRegionRect.Max.x = right;
+  ImGui::BeginGroup();
+}
+
+Column::~Column() {
+  ImGui::EndGroup();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->WorkRect.Max.x = saved_work_right_;
+  window->ContentRegionRect.Max.x = saved_content_right_;
+}
+
 BoxStyle card_box_style() { return BoxStyle{colors::faint, colors::line, 10.0f, ImVec2(10, 10)}; }
 
 BoxStyle warning_box_style() { return BoxStyle{rgb(58, 46, 26), 0, 8.0f, ImVec2(10, 10)}; }

@@ -104,6 +104,20 @@ bool text_selectable(std::string_view text, bool selected);
 // A hint wrapped at the right edge: regular 12.5, muted.
 void wrapped_hint(std::string_view text);
 
+// A column `width` wide at the cursor: while it lives, the available width ends at its right
+// edge. Items are grouped, so SameLine after it starts the next column.
+class Column {
+ public:
+  explicit Column(float width);
+  ~Column();
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+
+ private:
+  float saved_work_right_ = 0;
+  float saved_content_right_ = 0;
+};
+
 // One line of text cut with "…" to `max_width`; the full text shows on hover when cut.
 // Returns whether it was cut.
 bool ellipsis_label(std::string_view text, float max_width, Family family, float size, ImU32 color);

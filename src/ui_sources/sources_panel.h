@@ -15,7 +15,12 @@ namespace vesperine {
 
 struct App;
 
+// Two columns side by side: the preview (left) and the sources list (right), 12 apart.
 void sources_panel(float left_width, App& app, float right_width);
+// The right column: the Find button, cameras, screens and windows, library pictures and
+// videos as tiles two to a row, and what is on air now. A tile click selects the preview.
+void sources_list(App& app, float width);
+// Starts one discovery unless one runs; `manual` is remembered for the result's message.
 void start_device_scan(App& app, bool manual);
 // Every step-th pixel of the frame in both directions (step 0 counts as 1), alpha 255.
 struct Thumb {
