@@ -20,10 +20,25 @@ void monitor_badges(int output, const OutputLive& shown, const BreakScene& brk, 
   }
 }
 
+namespace {
+
+constexpr std::string_view kSlidesHint = "Click a slide to show it. Arrow keys or Space step through.";
+
+}  // namespace
+
+float click_target_chips_width(bool mirror, bool sources_open) {
+  if (mirror) return sources_open ? 0.0f : text_size(ui::Family::Proportional, 12.5f, kSlidesHint).x;
+  float width = text_size(ui::Family::Proportional, 12, "Clicks go to").x;
+  for (const char* chip : {"Stream only", "Screen only", "Both"}) {
+    width += chip_size(chip).x + ImGui::GetStyle().ItemSpacing.x;
+  }
+  return width;
+}
+
 void click_target_chips(bool mirror, ClickTarget& target, bool sources_open, RowLayout& row) {
   if (mirror) {
     if (sources_open) return;
-    constexpr std::string_view kHint = "Click a slide to show it. Arrow keys or Space step through.";
+    constexpr std::string_view kHint = kSlidesHint;
     row.place(text_size(ui::Family::Proportional, 12.5f, kHint));
     ui::hint_label(kHint);
     return;

@@ -13,6 +13,8 @@ void monitor_badges(int output, const OutputLive& shown, const BreakScene& brk, 
 // The right side of the slides header, placed right to left in `row`: in same-picture mode the
 // hint (only while the slides are shown), else the three "Clicks go to" chips and their label.
 void click_target_chips(bool mirror, ClickTarget& target, bool sources_open, RowLayout& row);
+// The width click_target_chips takes (items and the spaces between them).
+float click_target_chips_width(bool mirror, bool sources_open);
 
 // "→ next  ← back  B black  Esc clear", 12 points, muted, placed right to left in `row`.
 void key_hint(RowLayout& row);

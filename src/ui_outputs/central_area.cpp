@@ -54,11 +54,15 @@ void slides_header(App& app, bool mirror, float width) {
   row.place(chip_size(kSources));
   if (ui::chip_button(app.sources_open, kSources)) app.sources_open = true;
   hover_text("Preview cameras and screen capture, then put them on the screen or stream");
-  RowLayout right(RowLayout::Direction::RightToLeft, origin.x + width, origin.y, height,
-                  ImGui::GetStyle().ItemSpacing.x);
+  // Right-aligned on the same line when it fits, else right-aligned on a line of its own.
+  const float needed = click_target_chips_width(mirror, app.sources_open);
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  const bool own_line = needed > 0 && row.edge() + spacing.x + needed > origin.x + width;
+  const float right_top = own_line ? origin.y + height + spacing.y : origin.y;
+  RowLayout right(RowLayout::Direction::RightToLeft, origin.x + width, right_top, height, spacing.x);
   click_target_chips(mirror, app.click_target, app.sources_open, right);
   ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(width, height));
+  ImGui::Dummy(ImVec2(width, right_top + height - origin.y));
 }
 
 void layout_row(App& app, float width) {

@@ -41,12 +41,15 @@ void monitor_header(App& app, int output, const std::string& mode_label, const O
   const ImVec2 name = text_size(ui::Family::Heading, 16, monitor_name(output));
   const float height = name.y;
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, ImGui::GetStyle().ItemSpacing.x);
+  // A narrow tile cuts the state text at its edge instead of running into the next tile.
+  ImGui::PushClipRect(origin, ImVec2(origin.x + width, origin.y + height), true);
   row.place(name);
   colored_text(ui::Family::Heading, 16, ui::colors::light, monitor_name(output));
   row.place(ImVec2(10, 10));
   state_dot(dot);
   row.place(text_size(ui::Family::Proportional, 12, state));
   colored_text(ui::Family::Proportional, 12, ui::colors::muted, state);
+  ImGui::PopClipRect();
   RowLayout badges(RowLayout::Direction::RightToLeft, origin.x + width, origin.y, height,
                    ImGui::GetStyle().ItemSpacing.x);
   monitor_badges(output, shown, brk, badges);
