@@ -222,11 +222,16 @@ bool begin_floating_window(const char* title, float title_size, ImVec2 default_s
                            bool* open, Body&& body) {
   ImGui::SetNextWindowSize(default_size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_w, 0), ImVec2(max_w, 1e9f));
+  // The heading font is pushed around the whole window (its title uses it) and the default
+  // font inside it: a font pushed before Begin and popped after it would pop the new window's
+  // texture instead of its own, and the window's first text would then fail ImGui's check.
   ImGui::PushFont(ui::font(ui::Family::Heading, title_size));
   const bool visible = ImGui::Begin(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopFont();
+  ImGui::PushFont(ImGui::GetIO().FontDefault);
   if (visible) body();
+  ImGui::PopFont();
   ImGui::End();
+  ImGui::PopFont();
   return visible;
 }
 
