@@ -307,5 +307,32 @@ TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {
   EXPECT_EQ(app->setup_tab, SetupTab::QualityFfmpeg);
 }
 
+TEST_F(OutputActionsTest, EveryPanelDrawsInAFrame) {
+  Slide verse;
+  verse.text = "For God so loved the world";
+  app->deck.slides = {verse, verse, verse, verse, verse};
+  app->deck.selected = 3;
+  app->deck.scroll_to_selected = true;
+  const auto panel = [](const char* id, ImVec2 pos, ImVec2 size, const std::function<void()>& body) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration);
+    body();
+    ImGui::End();
+  };
+  for (int frame = 0; frame < 6; ++frame) {
+    app->sources_open = frame >= 4;
+    if (frame == 2) app->engine->mirror_off();
+    ImGui::NewFrame();
+    panel("top", ImVec2(0, 0), ImVec2(frame % 2 ? 1200 : 1600, 62), [&] { top_bar(*app); });
+    panel("status", ImVec2(0, 912), ImVec2(1600, 28), [&] { status_bar(*app); });
+    panel("central", ImVec2(372, 62), ImVec2(876, 850), [&] { central_panel(*app); });
+    output_windows(*app);
+    ImGui::Render();
+  }
+  EXPECT_NE(app->actions_width, 750.0f);  // measured by the first frame
+  EXPECT_FALSE(app->deck.scroll_to_selected);  // the strip brought the selected card into view
+}
+
 }  // namespace
 }  // namespace vesperine::test
