@@ -109,7 +109,7 @@ bool title_card(GraphicsFrame& frame, bool open) {
 }
 
 void caption_script_editor(App& app, GraphicsFrame& frame) {
-  ui::hint_label("Paste sermon notes or song words, one caption per line. Then press Next line as you go.");
+  ui::wrapped_hint("Paste sermon notes or song words, one caption per line. Then press Next line as you go.");
   ImGui::InputTextMultiline("##script_text", &app.library.caption_script, ImVec2(-FLT_MIN, text_rows_height(4)));
   const std::vector<std::string> lines = caption_script_lines(app.library.caption_script);
   const size_t count = lines.size();

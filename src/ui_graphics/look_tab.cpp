@@ -99,7 +99,7 @@ bool background_card(App& app, const LiveState& snapshot, int index, bool open) 
   if (!open) return clicked;
   ui::text_label(ui::Family::Proportional, 12.5f, ui::colors::muted, label);
   gradient_swatches(*app.engine, app.transition, index);
-  ui::hint_label("Pictures, looping videos and cameras are in the Media tab.");
+  ui::wrapped_hint("Pictures, looping videos and cameras are in the Media tab.");
   return clicked;
 }
 
@@ -112,7 +112,7 @@ bool transition_card(App& app, bool open) {
     chips.next(chip_width(text));
     if (ui::chip_button(option == app.transition, text)) app.transition = option;
   }
-  ui::hint_label("Used when slides and backgrounds change.");
+  ui::wrapped_hint("Used when slides and backgrounds change.");
   return clicked;
 }
 
@@ -150,7 +150,7 @@ void look_tab(App& app) {
   const LiveState snapshot = app.engine->snapshot();
   int index = 0;
   if (snapshot.mirror) {
-    ui::hint_label("Screen and stream share one look. Choose Different pictures at the top to style them separately.");
+    ui::wrapped_hint("Screen and stream share one look. Choose Different pictures at the top to style them separately.");
   } else {
     look_target_chips(app);
     index = look_output(false, app.look_target);
