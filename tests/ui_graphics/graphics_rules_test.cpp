@@ -153,3 +153,35 @@ TEST(GraphicsRules, EngineKeepsOnAirStateAgainstAStaleCopy) {
 
 }  // namespace
 }  // namespace vesperine::test
+
+#include "ui_graphics/picture_dialog.h"
+
+namespace vesperine::test {
+namespace {
+
+TEST(PictureDialog, AnswersOfTheChooser) {
+  const auto run = [](bool exited, int code, std::string out) {
+    CapturedRun r;
+    r.status.exited = exited;
+    r.status.code = code;
+    r.status.signal = exited ? 0 : 9;
+    r.out = std::move(out);
+    return Result<CapturedRun>(std::move(r));
+  };
+  const DialogAnswer chosen = dialog_answer_from(run(true, 0, "/home/ann/Pictures/logo one.png\n"));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen.value(), "/home/ann/Pictures/logo one.png");
+  const DialogAnswer cancelled = dialog_answer_from(run(true, 1, ""));
+  ASSERT_TRUE(cancelled);
+  EXPECT_FALSE(cancelled.value());
+  EXPECT_FALSE(dialog_answer_from(run(true, 255, "")));  // zenity's own failure
+  EXPECT_FALSE(dialog_answer_from(run(false, 0, "")));   // killed
+  EXPECT_FALSE(dialog_answer_from(Result<CapturedRun>(Error{"no such program"})));
+  EXPECT_TRUE(picture_dialog_argv()[0] == "zenity");
+
+  EXPECT_TRUE(usable_picture_path("/pictures/caf\u00E9.png"));
+  EXPECT_FALSE(usable_picture_path("/pictures/caf\xE9.png"));  // Latin-1 bytes in the name
+}
+
+}  // namespace
+}  // namespace vesperine::test

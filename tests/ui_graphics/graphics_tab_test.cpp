@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_graphics/panel_fixture.h"
+#include "ui_graphics/picture_dialog.h"
 
 namespace vesperine::test {
 namespace {
@@ -64,6 +65,27 @@ TEST_F(GraphicsTabTest, EnterSendsTheTrimmedLineAndKeepsTheFieldReady) {
   press_enter(tab());
   EXPECT_EQ(app->engine->snapshot().caption.lines.size(), 2u);
   EXPECT_EQ(app->caption_input, "   ");
+}
+
+TEST_F(GraphicsTabTest, TheChoosersAnswerBecomesTheLogo) {
+  const auto answer = [this](DialogAnswer value) {
+    auto [tx, rx] = unbounded_channel<DialogAnswer>();
+    app->logo_picker_rx = std::move(rx);
+    tx.send(std::move(value));
+    poll_logo_picker(*app);
+    EXPECT_FALSE(app->logo_picker_rx);  // the column is usable again
+  };
+  answer(std::optional<std::string>{});  // cancelled
+  EXPECT_FALSE(app->engine->snapshot().logo.image);
+  EXPECT_TRUE(app->toasts.empty());
+  answer(std::optional<std::string>{"/pictures/logo.png"});
+  EXPECT_EQ(app->engine->snapshot().logo.image, "/pictures/logo.png");
+  answer(std::optional<std::string>{"/pictures/caf\xE9.png"});  // kept as it was, and said why
+  EXPECT_EQ(app->engine->snapshot().logo.image, "/pictures/logo.png");
+  ASSERT_EQ(app->toasts.size(), 1u);
+  EXPECT_TRUE(app->toasts[0].error);
+  answer(Error{"Couldn't open the file chooser."});
+  EXPECT_EQ(app->toasts.size(), 2u);
 }
 
 }  // namespace
