@@ -50,6 +50,7 @@ void break_where_selector(Where& place) {
 
 void break_ad_rows(std::vector<AdItem>& ads) {
   std::optional<size_t> remove, move_up;
+  ImGui::PushID("ads");
   for (size_t i = 0; i < ads.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
@@ -67,6 +68,7 @@ void break_ad_rows(std::vector<AdItem>& ads) {
     if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
   }
+  ImGui::PopID();
   apply_ad_row_actions(ads, remove, move_up);
 }
 
@@ -98,6 +100,7 @@ void new_text_ad_form(App& app, std::vector<AdItem>& ads) {
 void break_music_rows(App& app) {
   const bool playing = app.engine->audio()->is_playing("music");
   std::optional<size_t> remove;
+  ImGui::PushID("music");
   for (size_t i = 0; i < app.library.playlist.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
@@ -108,6 +111,7 @@ void break_music_rows(App& app) {
     if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
   }
+  ImGui::PopID();
   // Removing the playing track leaves its music playing to its end.
   if (remove) remove_playlist_entry(app.library.playlist, app.music_track, *remove);
 }
