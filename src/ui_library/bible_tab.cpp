@@ -89,6 +89,7 @@ void bible_reference_row(App& app) {
                                               ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::SameLine();
   const bool show = ui::action_button("Show", ui::colors::gold, ui::colors::dark, 60, 28);
+  kit::log_item("Show");
   if (enter || show) show_reference(app);
 }
 

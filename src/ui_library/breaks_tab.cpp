@@ -44,8 +44,10 @@ void break_where_selector(Where& place) {
   label_on_row("Show on");
   ImGui::SameLine();
   if (ui::chip_button(place.screen, "Church screen")) place.screen = !place.screen;
+  kit::log_item("Church screen");
   ImGui::SameLine();
   if (ui::chip_button(place.stream, "Stream")) place.stream = !place.stream;
+  kit::log_item("Stream");
 }
 
 void break_ad_rows(std::vector<AdItem>& ads) {
@@ -153,9 +155,13 @@ void breaks_tab(App& app) {
   ImGui::Dummy(ImVec2(0, 10));
   const float width = ImGui::GetContentRegionAvail().x;
   if (app.engine->snapshot().brk.show.visible) {
-    if (ui::action_button("End break", ui::colors::gold, ui::colors::dark, width, 38)) end_break(app);
-  } else if (ui::action_button("Start break now", ui::rgb(46, 51, 66), ui::colors::gold, width, 38)) {
-    start_break(app);
+    const bool end = ui::action_button("End break", ui::colors::gold, ui::colors::dark, width, 38);
+    kit::log_item("End break");
+    if (end) end_break(app);
+  } else {
+    const bool start = ui::action_button("Start break now", ui::rgb(46, 51, 66), ui::colors::gold, width, 38);
+    kit::log_item("Start break now");
+    if (start) start_break(app);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "ui_library/deck.h"
 #include "ui_library/file_dialogs.h"
 #include "ui_library/library_tabs.h"
+#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {
@@ -38,6 +39,7 @@ void library_tab_bar(LibraryTab& tab) {
     first = false;
     // A click takes effect at once, so the chips after it already show the new choice.
     if (ui::chip_button(tab == chip.tab, chip.name)) tab = chip.tab;
+    kit::log_item(chip.name);
   }
 }
 

@@ -21,11 +21,22 @@ ImVec2 small_button_size(std::string_view label) {
   return ImVec2(size.x + style.FramePadding.x * 2, std::max(kSmallButtonHeight, size.y + style.FramePadding.y * 2));
 }
 
+namespace {
+ItemLog* g_item_log = nullptr;  // tests only; UI thread
+}  // namespace
+
+void log_items_to(ItemLog* log) { g_item_log = log; }
+
+void log_item(std::string_view label) {
+  if (g_item_log) g_item_log->items.push_back({std::string(label), ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+}
+
 bool small_button(std::string_view label) {
   const std::string id(label);
   ImGui::PushFont(font(Family::Proportional, kSmallButtonText));
   const bool clicked = ImGui::Button(id.c_str(), ImVec2(0, kSmallButtonHeight));
   ImGui::PopFont();
+  log_item(label);
   return clicked;
 }
 
@@ -79,6 +90,7 @@ Card::Response Card::end(bool clickable, const char* id) {
   const ImVec2 size(width_, max.y - origin_.y);
   if (clickable) {
     response.clicked = ImGui::InvisibleButton(id, size);
+    log_item(id);
     response.hovered = ImGui::IsItemHovered();
     response.double_clicked = response.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -7,6 +7,8 @@
 #include <imgui.h>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "app/fonts.h"
@@ -82,6 +84,19 @@ class WrapRow {
 // Puts the next items at the right end of the current line: call with the total width of the
 // items (and the spacing between them) still to be drawn on this line.
 void align_right(float total_width, float right_x = -1.0f);
+
+// Where the panels' buttons were drawn, by label, in drawing order: lets a test press one.
+struct ItemLog {
+  struct Item {
+    std::string label;
+    ImVec2 min, max;
+  };
+  std::vector<Item> items;
+};
+// Installs (or, with null, removes) the log that log_item writes to. UI thread only.
+void log_items_to(ItemLog* log);
+// Notes the last drawn item under `label` when a log is installed.
+void log_item(std::string_view label);
 
 // Width of `count` items of the given widths with the item spacing between them.
 float row_width(std::initializer_list<float> widths);

@@ -64,11 +64,14 @@ void slide_editor_text_field(Song& item) {
 
 void slide_editor_buttons(const Song& item, bool existing, SlideEditorFlags& flags) {
   if (ui::action_button("Save", ui::colors::gold, ui::colors::dark, 90, 32)) flags.save = true;
+  kit::log_item("Save");
   ImGui::SameLine();
   if (ui::action_button("Cancel", ui::rgb(46, 51, 66), ui::colors::light, 90, 32)) flags.keep_open = false;
+  kit::log_item("Cancel");
   if (existing) {
     ImGui::SameLine();
     if (ui::action_button("Delete", ui::rgb(90, 30, 34), ui::colors::light, 90, 32)) flags.remove = true;
+    kit::log_item("Delete");
   }
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();

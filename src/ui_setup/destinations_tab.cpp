@@ -42,6 +42,7 @@ bool preset_button(const ServicePreset& preset) {
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, lighter(fill, 0.06f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(0, kit::kSmallButtonHeight));
+  kit::log_item(label);
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();
   ImGui::PopFont();

@@ -8,6 +8,7 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/widgets.h"
+#include "ui_library/panel_kit.h"
 #include "ui_setup/setup_tabs.h"
 
 namespace vesperine {
@@ -27,7 +28,9 @@ void setup_tab_bar(App& app) {
   for (const TabChip& chip : kTabs) {
     if (!first) ImGui::SameLine();
     first = false;
-    if (!ui::chip_button(app.setup_tab == chip.tab, chip.name)) continue;
+    const bool clicked = ui::chip_button(app.setup_tab == chip.tab, chip.name);
+    kit::log_item(chip.name);
+    if (!clicked) continue;
     app.setup_tab = chip.tab;
     // The device lists arrive from a worker; ask for them when none has come yet.
     if (chip.tab == SetupTab::SoundScreens && app.input_devices.empty()) start_device_list_worker(app);

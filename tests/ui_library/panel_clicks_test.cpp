@@ -1,0 +1,154 @@
+// Buttons of the library column pressed with the mouse on a headless App: what each press
+// changes in the App, the library and the engine.
+#include "click_fixture.h"
+#include "ui_library/library_column.h"
+
+namespace vesperine::test {
+namespace {
+
+class LibraryClicks : public ClickFixture {
+ protected:
+  void SetUp() override {
+    ClickFixture::SetUp();
+    draw = [this] { library_column(*app); };
+  }
+};
+
+TEST_F(LibraryClicks, ShowPutsTheTypedReferenceOnAirAndABadOneOnlySaysSo) {
+  app->reference_text = "Ps 23";
+  ASSERT_TRUE(click("Show"));
+  EXPECT_EQ(app->deck.title, "Psalms 23 · WEB");
+  ASSERT_TRUE(app->deck.live);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide, app->deck.slides[*app->deck.live]);
+  EXPECT_EQ(app->recent_references, std::vector<std::string>{"Psalms 23:1"});
+
+  app->reference_text = "Hezekiah 4";
+  ASSERT_TRUE(click("Show"));
+  EXPECT_EQ(app->deck.title, "Psalms 23 · WEB");
+  ASSERT_FALSE(app->toasts.empty());
+  EXPECT_EQ(app->toasts.back().text, "I couldn't read that reference. Try something like John 3:16");
+}
+
+TEST_F(LibraryClicks, SearchFindsVersesAndAHitShowsItsChapter) {
+  app->search_text = "love is patient";
+  ASSERT_TRUE(click("Search"));
+  ASSERT_FALSE(app->search_hits.empty());
+  ASSERT_TRUE(click("hit"));
+  EXPECT_EQ(app->deck.title, "1 Corinthians 13 · WEB");
+  ASSERT_TRUE(app->deck.live);
+  EXPECT_EQ(app->deck.slides[*app->deck.live].label, "Verse 4");
+
+  app->search_text = "   ";
+  ASSERT_TRUE(click("Search"));
+  EXPECT_TRUE(app->search_hits.empty());
+  EXPECT_EQ(app->toasts.back().text, "No verses matched those words");
+  EXPECT_FALSE(app->toasts.back().error);
+}
+
+TEST_F(LibraryClicks, ChapterArrowsStepWithinTheBookWithoutGoingOnAir) {
+  const auto air = app->engine->snapshot().outputs[0].slide;
+  ASSERT_TRUE(click("▶"));
+  EXPECT_EQ(app->bible_chapter, 4);
+  EXPECT_EQ(app->deck.title, "John 4 · WEB");
+  app->bible_chapter = 1;
+  ASSERT_TRUE(click("◀"));  // nothing before chapter 1
+  EXPECT_EQ(app->bible_chapter, 1);
+  app->bible_chapter = 21;
+  ASSERT_TRUE(click("▶"));  // John has 21 chapters
+  EXPECT_EQ(app->bible_chapter, 21);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide, air);
+}
+
+TEST_F(LibraryClicks, SongsNewItemsAreRefusedWhileTheEditorIsOpenAndDuplicateAppends) {
+  app->library_tab = LibraryTab::Songs;
+  ASSERT_TRUE(click("+ Song"));
+  EXPECT_EQ(app->editor.mode, SlideEditorMode::NewItem);
+  EXPECT_EQ(app->editor.item.title, "New song");
+  app->editor.item.title = "Typed";
+  ASSERT_TRUE(click("+ Titles"));
+  EXPECT_EQ(app->editor.item.title, "Typed");
+  EXPECT_EQ(app->toasts.back().text, "Save or close the slides you're editing first");
+
+  app->editor = SlideEditor{};
+  const size_t songs = app->library.songs.size();
+  ASSERT_TRUE(click("row", 1));  // the second item
+  EXPECT_EQ(app->selected_song, 1u);
+  EXPECT_EQ(app->deck.title, app->library.songs[1].title);
+  EXPECT_EQ(app->deck.selected, 0u);
+  ASSERT_TRUE(click("Duplicate"));
+  ASSERT_EQ(app->library.songs.size(), songs + 1);
+  EXPECT_EQ(app->library.songs.back().title, app->library.songs[1].title + " (copy)");
+  EXPECT_EQ(app->selected_song, 1u);
+}
+
+TEST_F(LibraryClicks, FilteredRowsSelectTheirPlaceInTheWholeList) {
+  app->library_tab = LibraryTab::Songs;
+  app->library.songs = {Song{"Alpha", "", "one", SlideKind::Lyrics}, Song{"Beta", "", "two", SlideKind::Lyrics},
+                        Song{"Gamma", "", "TWO words", SlideKind::Lyrics}};
+  app->song_filter = "two";
+  ASSERT_TRUE(click("row", 1));
+  EXPECT_EQ(app->selected_song, 2u);
+  EXPECT_EQ(app->deck.title, "Gamma");
+}
+
+TEST_F(LibraryClicks, BreakAdsMoveAndGoThroughTheEngine) {
+  app->library_tab = LibraryTab::Breaks;
+  BreakScene scene = app->engine->snapshot().brk;
+  scene.ads = {AdItem::text("first", "", {}), AdItem::text("second", "", {})};
+  app->engine->update_break(scene);
+  ASSERT_TRUE(click("↑"));  // only the second row has one
+  auto ads = app->engine->snapshot().brk.ads;
+  ASSERT_EQ(ads.size(), 2u);
+  EXPECT_EQ(ads[0].get_if<AdItem::Text>()->title, "second");
+
+  app->new_ad_title = "  ";
+  ASSERT_TRUE(click("Add ad"));
+  EXPECT_EQ(app->engine->snapshot().brk.ads.size(), 2u);
+  app->new_ad_title = "Picnic";
+  ASSERT_TRUE(click("Add ad"));
+  EXPECT_EQ(app->engine->snapshot().brk.ads.size(), 3u);
+  EXPECT_TRUE(app->new_ad_title.empty());
+
+  ASSERT_TRUE(click("✕", 0));
+  EXPECT_EQ(app->engine->snapshot().brk.ads[0].get_if<AdItem::Text>()->title, "first");
+}
+
+TEST_F(LibraryClicks, BreakStartsAndEndsFromItsButton) {
+  app->library_tab = LibraryTab::Breaks;
+  ASSERT_TRUE(click("Church screen"));
+  EXPECT_FALSE(app->engine->snapshot().brk.place.screen);
+  ASSERT_TRUE(click("Start break now"));
+  EXPECT_TRUE(app->engine->snapshot().brk.show.visible);
+  ASSERT_TRUE(click("End break"));
+  EXPECT_FALSE(app->engine->snapshot().brk.show.visible);
+}
+
+TEST_F(LibraryClicks, MusicRowRemovalIsApartFromTheAdRows) {
+  app->library_tab = LibraryTab::Breaks;
+  const size_t ads = app->engine->snapshot().brk.ads.size();
+  ASSERT_GT(ads, 0u);
+  app->library.playlist = {"/m/a.mp3", "/m/b.mp3"};
+  ASSERT_TRUE(click("✕", ads));  // the first music row's
+  EXPECT_EQ(app->library.playlist, std::vector<std::string>{"/m/b.mp3"});
+  EXPECT_EQ(app->engine->snapshot().brk.ads.size(), ads);
+}
+
+TEST_F(LibraryClicks, MediaShowMakesAOneSlideDeckAndRemovalKeepsTheMusicList) {
+  app->library_tab = LibraryTab::Media;
+  app->library.media = {{"/p/cross.png", MediaKind::Image}, {"/m/hymn.mp3", MediaKind::Audio}};
+  ASSERT_TRUE(click("Show"));
+  EXPECT_EQ(app->deck.title, "cross.png");
+  ASSERT_EQ(app->deck.slides.size(), 1u);
+  EXPECT_EQ(app->deck.live, 0u);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide, app->deck.slides[0]);
+
+  ASSERT_TRUE(click("Add to music list"));
+  ASSERT_TRUE(click("Add to music list"));
+  EXPECT_EQ(app->library.playlist, std::vector<std::string>{"/m/hymn.mp3"});
+  ASSERT_TRUE(click("✕", 1));  // the sound's card
+  ASSERT_EQ(app->library.media.size(), 1u);
+  EXPECT_EQ(app->library.playlist.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vesperine::test

@@ -1,0 +1,68 @@
+// Buttons of the Stream setup window pressed with the mouse on a headless App.
+#include <chrono>
+#include <thread>
+
+#include "ui_library/click_fixture.h"
+#include "ui_setup/setup_window.h"
+
+namespace vesperine::test {
+namespace {
+
+class SetupClicks : public ClickFixture {
+ protected:
+  void SetUp() override {
+    ClickFixture::SetUp();
+    panel_width = 640;
+    draw = [this] { setup_window(*app); };
+  }
+};
+
+TEST_F(SetupClicks, PresetsAddNamedDestinationsAndKeysShowOneAtATime) {
+  ASSERT_TRUE(click("YouTube"));
+  ASSERT_TRUE(click("YouTube"));
+  ASSERT_EQ(app->settings.destinations.size(), 2u);
+  EXPECT_EQ(app->settings.destinations[1].name, "YouTube 2");
+  ASSERT_TRUE(click("Show", 0));
+  EXPECT_EQ(app->shown_key, 0u);
+  ASSERT_TRUE(click("Show", 0));  // the second card's: the first now says "Hide"
+  EXPECT_EQ(app->shown_key, 1u);
+  ASSERT_TRUE(click("Hide"));
+  EXPECT_FALSE(app->shown_key);
+}
+
+TEST_F(SetupClicks, ChangeOpensTheServerFieldWithTheSameAddress) {
+  ASSERT_TRUE(click("YouTube"));
+  const std::string server = app->settings.destinations[0].server;
+  ASSERT_TRUE(click("Change"));
+  EXPECT_EQ(app->settings.destinations[0].server, server + " ");
+  frame();
+  EXPECT_FALSE(std::any_of(log.items.begin(), log.items.end(), [](const auto& i) { return i.label == "Change"; }));
+}
+
+TEST_F(SetupClicks, CheckShowsCheckingAndRemoveForgetsChecksAndTheShownKey) {
+  app->settings.destinations = {Destination{"custom", "A", "srt://a", "", true},
+                                Destination{"custom", "B", "srt://b", "key", true}};
+  ASSERT_TRUE(click("Check connection", 1));
+  ASSERT_TRUE(app->destination_checks.count(1));
+  const auto result = app->check_results.recv_for(std::chrono::seconds(10));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->first, 1u);
+  app->destination_checks[1] = DestinationCheck{false, true, result->second.message};
+  app->shown_key = 1;
+  ASSERT_TRUE(click("Remove", 0));
+  ASSERT_EQ(app->settings.destinations.size(), 1u);
+  EXPECT_EQ(app->settings.destinations[0].name, "B");
+  EXPECT_TRUE(app->destination_checks.empty());
+  EXPECT_FALSE(app->shown_key);
+}
+
+TEST_F(SetupClicks, TabsAndTheDeviceListRequest) {
+  ASSERT_TRUE(click("Church & Bible"));
+  EXPECT_EQ(app->setup_tab, SetupTab::ChurchBible);
+  ASSERT_TRUE(click("Sound & screens"));
+  EXPECT_EQ(app->setup_tab, SetupTab::SoundScreens);
+  EXPECT_TRUE(app->device_lists_rx.has_value());  // no names yet: a listing was asked for
+}
+
+}  // namespace
+}  // namespace vesperine::test
