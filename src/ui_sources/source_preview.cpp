@@ -34,9 +34,13 @@ float label_width(std::string_view text, float size) {
 }
 
 void preview_header(const std::optional<Background>& selected) {
-  ImGui::AlignTextToFramePadding();
+  ImFont* heading = ui::font(ui::Family::Heading, 16.0f);
+  ImFont* small = ui::font(ui::Family::Proportional, 12.5f);
+  const float top = ImGui::GetCursorPosY();
   ui::text_label(ui::Family::Heading, 16.0f, ImGui::GetColorU32(ImGuiCol_Text), "Preview");
   ImGui::SameLine();
+  // The title stands on the heading's baseline.
+  ImGui::SetCursorPosY(top + heading->Ascent - small->Ascent);
   const std::string title = selected ? selected->short_label() : "Pick a camera or screen on the right";
   const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   if (ui::ellipsis_label(title, room, ui::Family::Proportional, 12.5f, ui::colors::muted)) ui::hover_text(title);
