@@ -8,7 +8,6 @@
 #include "app/app.h"
 #include "app/widgets.h"
 #include "ui_library/deck.h"
-#include "ui_library/file_dialogs.h"
 #include "ui_library/library_tabs.h"
 #include "ui_library/panel_kit.h"
 
@@ -66,7 +65,6 @@ void replace_deck(App& app, std::string title, std::vector<Slide> slides, std::o
 }
 
 void library_column(App& app) {
-  finish_file_dialog(app);
   library_tab_bar(app.library_tab);
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::BeginChild("library", ImVec2(0, 0), false);
