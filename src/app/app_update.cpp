@@ -329,7 +329,8 @@ void App::update() {
     import_files(*this, dropped);
     library_tab = LibraryTab::Media;
   }
-  ImGui::BeginDisabled(panels_waiting(*this));      // a file chooser is open: wait for it
+  // A file chooser is open: the panels wait for it, the outputs keep running.
+  ImGui::BeginDisabled(panels_waiting(*this) || logo_picker_rx.has_value());
   draw_panels(*this);                               // 15
   draw_setup_window(*this);                         // 16
   draw_slide_editor(*this);

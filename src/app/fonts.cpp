@@ -57,7 +57,9 @@ ImFont* add_font(ImFontAtlas* atlas, Family family, float size, std::vector<unsi
   config.OversampleH = 1;
   ImFont* font = nullptr;
   if (family == Family::Monospace) {
-    if (have_mono) font = atlas->AddFontFromFileTTF(kMonospaceFontPath, size, &config, kTextRanges);
+    ImFontConfig mono;  // read from a file: the atlas owns and frees those bytes
+    mono.OversampleH = 1;
+    if (have_mono) font = atlas->AddFontFromFileTTF(kMonospaceFontPath, size, &mono, kTextRanges);
     if (!font) {
       ImFontConfig fallback;
       fallback.SizePixels = size;

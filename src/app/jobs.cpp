@@ -2,6 +2,8 @@
 // must do, handing the encoder to the engine, stopping it and watching it every frame.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "app/actions.h"
@@ -114,7 +116,9 @@ void start_recording(App& app) {
   job.output_args = recording_output_args(path);
   job.label = "Recording";
   job.record_path = path;
-  job.bitrate_kbps = app.settings.bitrate_kbps >= 3001 ? app.settings.bitrate_kbps * 2 : 6000;
+  // Twice the stream's rate, at least 6000 kbps; computed wide so a huge saved rate cannot wrap.
+  const uint64_t doubled = uint64_t{app.settings.bitrate_kbps} * 2;
+  job.bitrate_kbps = static_cast<uint32_t>(std::clamp<uint64_t>(doubled, 6000, UINT32_MAX));
   auto started = start_encoder(std::move(job), *app.engine->audio());
   if (!started) {
     push_toast(app, started.error(), true);
