@@ -23,6 +23,24 @@ FrameBuffer::FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> sto
   reset_clip();
 }
 
+FrameBuffer::FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes)
+    : pixels_(std::move(storage)), width_(clamp_side(width)), height_(clamp_side(height)) {
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  reset_clip();
+}
+
+FrameBuffer FrameBuffer::adopt(int32_t width, int32_t height, std::vector<uint8_t> storage) {
+  return FrameBuffer(width, height, std::move(storage), KeepBytes{});
+}
+
+FrameBuffer FrameBuffer::without_pixels(int32_t width, int32_t height) {
+  FrameBuffer frame;
+  frame.width_ = clamp_side(width);
+  frame.height_ = clamp_side(height);
+  frame.reset_clip();
+  return frame;
+}
+
 void FrameBuffer::reset_clip() { clip_ = ClipRect{0, 0, width_, height_}; }
 
 void FrameBuffer::clear_opaque_black() {

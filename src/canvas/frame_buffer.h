@@ -48,10 +48,22 @@ class FrameBuffer {
   // The same, reusing `storage` (resized and zeroed) so that pooled buffers avoid a fresh
   // allocation.
   FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage);
+  // Takes `storage` as the pixels without clearing them: it is only resized to width x height
+  // x 4, so a pooled buffer of the right size keeps the bytes of its last frame. For a caller
+  // that overwrites every byte before it reads any (clearing an 8 MB frame that is about to be
+  // covered costs as much as a copy of it).
+  static FrameBuffer adopt(int32_t width, int32_t height, std::vector<uint8_t> storage);
+  // A width x height frame that holds no pixels: its size and clip behave as in a real frame,
+  // but every primitive draws nothing into it. Layers that an opaque layer above them will
+  // cover are drawn into one, so whatever else their drawing does still happens.
+  static FrameBuffer without_pixels(int32_t width, int32_t height);
+  // False only for a frame made by without_pixels (of a size above 0).
+  bool has_pixels() const { return pixels_.size() == stride() * static_cast<size_t>(height_); }
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  // Row y starts at byte y * width * 4; pixel bytes are R, G, B, A.
+  // Row y starts at byte y * width * 4; pixel bytes are R, G, B, A. (A frame without pixels
+  // has no rows.)
   std::span<uint8_t> pixels() { return pixels_; }
   std::span<const uint8_t> pixels() const { return pixels_; }
   uint8_t* row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * stride(); }
@@ -72,6 +84,9 @@ class FrameBuffer {
   friend void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image,
                                 int32_t image_width, int32_t image_height, float x, float y,
                                 float w, float h, float opacity);
+
+  struct KeepBytes {};
+  FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes);
 
   std::vector<uint8_t> pixels_;
   ClipRect clip_;

@@ -31,7 +31,9 @@ struct Span {
 };
 
 // The clip limited to the frame (a clip is always inside, but a default frame has 0 size).
+// Every primitive draws within this span, so a frame without pixels gets an empty one.
 inline Span clip_span(const FrameBuffer& frame) {
+  if (!frame.has_pixels()) return Span{};
   const ClipRect& c = frame.clip();
   return Span{std::max(c.x0, 0), std::max(c.y0, 0), std::min(c.x1, frame.width()),
               std::min(c.y1, frame.height())};

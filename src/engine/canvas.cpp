@@ -83,14 +83,18 @@ bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value
   auto found = plates_.find(key);
   if (found == plates_.end()) return false;
   Plate& plate = found->second;
+  if (plate.pixels.size() != frame.stride() * static_cast<size_t>(frame.height())) return false;
   plate.last_use = ++use_counter_;
   frame.reset_clip();
-  blit_image(frame, plate.pixels, frame.width(), frame.height(), 0, 0, 1.0f, ImageAlpha::Ignore);
+  // Stored opaque, so a plain copy gives exactly what an opaque image copy would.
+  if (frame.has_pixels())
+    std::memcpy(frame.pixels().data(), plate.pixels.data(), plate.pixels.size());
   if (value) *value = plate.value;
   return true;
 }
 
 void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float value) {
+  if (!frame.has_pixels()) return;
   if (plates_.size() >= kMaxPlates && !plates_.contains(key)) {
     auto oldest = std::min_element(
         plates_.begin(), plates_.end(),
@@ -98,7 +102,9 @@ void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float
     plates_.erase(oldest);
   }
   const auto pixels = frame.pixels();
-  plates_[key] = Plate{std::vector<uint8_t>(pixels.begin(), pixels.end()), ++use_counter_, value};
+  std::vector<uint8_t> copy(pixels.begin(), pixels.end());
+  for (size_t i = 3; i < copy.size(); i += 4) copy[i] = 255;
+  plates_[key] = Plate{std::move(copy), ++use_counter_, value};
 }
 
 void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {

@@ -133,8 +133,10 @@ class Canvas final : public OutputRenderer {
   // kMaxPlates are kept, the least recently used going first; emptied when the size changes.
   static constexpr size_t kMaxPlates = 6;
   // Copies the plate over the whole frame; false when there is none for the key. A value
-  // stored with the plate (a slide's band top) is handed back through `value`.
+  // stored with the plate (a slide's band top) is handed back through `value`. A frame
+  // without pixels gets nothing copied but the same answer.
   bool blit_plate(FrameBuffer& frame, const std::string& key, float* value = nullptr);
+  // Keeps a copy of the frame (not of a frame without pixels).
   void store_plate(const std::string& key, const FrameBuffer& frame, float value = 0.0f);
   size_t plate_count() const { return plates_.size(); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/layers.h"
@@ -27,13 +28,19 @@ constexpr Rgb kBlack4{0, 0, 0};
 
 uint32_t strength(float x) { return static_cast<uint32_t>(std::min(x, 1.0f) * 256.0f); }
 
-void draw_band(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, const AdSchedule& ads,
-               size_t count, double t, float b) {
+float band_y(const Canvas& canvas, float H, float s) {
+  return H - 118.0f * s - canvas.ticker_height;
+}
+
+// The band without its countdown: the shade above it, the band with its gold edge, the message,
+// the sub line and the dots of the rotation. All of it stays the same while the ad does.
+void draw_band_still(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk,
+                     const AdSchedule& ads, size_t count, float b) {
   const float W = static_cast<float>(frame.width());
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
   TextRenderer& text = canvas.text();
-  const float y = H - 118.0f * s - canvas.ticker_height;
+  const float y = band_y(canvas, H, s);
 
   // A shade above the band, across the frame within the clip.
   const ClipRect clip = frame.clip();
@@ -54,18 +61,6 @@ void draw_band(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, const 
   text.draw_text_block(frame, kFontFigtree, brk.sub, TextAlign::Left, 22.0f * s, 0.05f * W,
                        y + 72.0f * s, text_style(b, kBreakSub));
 
-  if (brk.ends_at) {
-    const std::string countdown = countdown_text(*brk.ends_at, t);
-    const float tw = text.measure_text(kFontFigtreeBold, countdown, 36.0f * s);
-    const float pw = 44.0f * s + tw;
-    const float px = 0.95f * W - pw;
-    fill_rounded_rect(frame, kGold4, px, y + 30.0f * s, pw, 62.0f * s, 31.0f * s, b);
-    text.draw_text_block(frame, kFontFigtreeSemiBold, "BACK IN", TextAlign::Center, 16.0f * s,
-                         px + pw / 2.0f, y + 10.0f * s, text_style(b, kBreakSub));
-    text.draw_text_block(frame, kFontFigtreeBold, countdown, TextAlign::Center, 36.0f * s,
-                         px + pw / 2.0f, y + 38.0f * s, text_style(b, kDark4));
-  }
-
   if (count >= 2) {
     for (size_t j = 0; j < count; ++j) {
       const float x = (static_cast<float>(j) - static_cast<float>(count - 1) / 2.0f) * 18.0f * s +
@@ -75,6 +70,45 @@ void draw_band(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, const 
                         4.0f * s, current ? b : 0.5f * b);
     }
   }
+}
+
+// The countdown pill in the band. It starts 10 x s below the band's top edge and the dots end
+// 14 x s above it, so drawing it after them gives the picture drawing it before them would.
+void draw_countdown(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t, float b) {
+  if (!brk.ends_at) return;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  TextRenderer& text = canvas.text();
+  const float y = band_y(canvas, H, s);
+  const std::string countdown = countdown_text(*brk.ends_at, t);
+  const float tw = text.measure_text(kFontFigtreeBold, countdown, 36.0f * s);
+  const float pw = 44.0f * s + tw;
+  const float px = 0.95f * W - pw;
+  fill_rounded_rect(frame, kGold4, px, y + 30.0f * s, pw, 62.0f * s, 31.0f * s, b);
+  text.draw_text_block(frame, kFontFigtreeSemiBold, "BACK IN", TextAlign::Center, 16.0f * s,
+                       px + pw / 2.0f, y + 10.0f * s, text_style(b, kBreakSub));
+  text.draw_text_block(frame, kFontFigtreeBold, countdown, TextAlign::Center, 36.0f * s,
+                       px + pw / 2.0f, y + 38.0f * s, text_style(b, kDark4));
+}
+
+// What a still ad with the band's still part depends on (the frame size aside, which empties
+// the plates); empty for a video ad, which moves.
+std::string still_break_key(const Canvas& canvas, const BreakScene& brk, const AdItem& ad,
+                            const AdSchedule& ads) {
+  std::string card;
+  if (const auto* text = ad.get_if<AdItem::Text>()) {
+    card = fmt::format("t{},{},{}|{}:{}|{}", text->color.r, text->color.g, text->color.b,
+                       text->title.size(), text->title, text->body);
+  } else if (const auto* image = ad.get_if<AdItem::Image>()) {
+    card = "i" + image->path;
+  } else {
+    return {};
+  }
+  uint32_t ticker_bits = 0;
+  std::memcpy(&ticker_bits, &canvas.ticker_height, sizeof ticker_bits);
+  return fmt::format("break|{}|{}|{}|{}:{}|{}:{}|{}", brk.ads.size(), ads.current, ticker_bits,
+                     brk.message.size(), brk.message, brk.sub.size(), brk.sub, card);
 }
 
 void draw_slate(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t, float b) {
@@ -133,15 +167,24 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
   const float W = static_cast<float>(frame.width());
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
+  // Black under a picture or video ad; at full opacity an opaque clear, which is the same
+  // picture over the opaque frame a render keeps, and makes every byte its own.
+  const auto black = [&] {
+    if (alpha_weight(a) >= 256) {
+      frame.clear_opaque_black();
+    } else {
+      fill_rect(frame, kBlack4, 0.0f, 0.0f, W, H, a);
+    }
+  };
   if (const auto* image = ad.get_if<AdItem::Image>()) {
-    fill_rect(frame, kBlack4, 0.0f, 0.0f, W, H, a);
+    black();
     if (const FittedPicturePtr picture =
             canvas.load_picture_cached(sources, image->path, PictureMode::Cover)) {
       blit_image(frame, picture->pixels, picture->width, picture->height, 0, 0, a,
                  ImageAlpha::Ignore);
     }
   } else if (const auto* video = ad.get_if<AdItem::Video>()) {
-    fill_rect(frame, kBlack4, 0.0f, 0.0f, W, H, a);
+    black();
     draw_source_full(canvas, frame, video_source_key(video->path, 1, 1), Placement::with_alpha(a),
                      sources);
   } else if (const auto* card = ad.get_if<AdItem::Text>()) {
@@ -177,12 +220,17 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
   }
 }
 
-float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t,
-                 RenderSources& sources) {
+float break_opacity(const BreakScene& brk, double t) {
   const double el = t - brk.show.t0;
   float u = static_cast<float>(std::clamp(el / 0.8, 0.0, 1.0));
   if (!brk.show.visible) u = 1.0f - u;
-  const float b = ease(u);
+  return ease(u);
+}
+
+float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t,
+                 RenderSources& sources) {
+  const double el = t - brk.show.t0;
+  const float b = break_opacity(brk, t);
   if (brk.show.visible || el < 0.8) canvas.set_animating();
   if (!(b > 0.0f)) return 0.0f;
   frame.reset_clip();
@@ -194,10 +242,24 @@ float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, doub
   if (schedule.previous) {
     draw_ad_card(canvas, frame, brk.ads[*schedule.previous], sources, b);
     draw_ad_card(canvas, frame, brk.ads[schedule.current], sources, schedule.fade_in * b);
+    draw_band_still(canvas, frame, brk, schedule, brk.ads.size(), b);
   } else {
-    draw_ad_card(canvas, frame, brk.ads[schedule.current], sources, b);
+    // Fully in, a still ad with the band is the same picture until the next ad: one plate,
+    // with the countdown drawn over it.
+    const AdItem& ad = brk.ads[schedule.current];
+    const std::string plate =
+        b >= 1.0f ? still_break_key(canvas, brk, ad, schedule) : std::string();
+    if (plate.empty() || !canvas.blit_plate(frame, plate)) {
+      const bool loading_before = canvas.pictures_loading();
+      canvas.set_pictures_loading(false);
+      draw_ad_card(canvas, frame, ad, sources, b);
+      draw_band_still(canvas, frame, brk, schedule, brk.ads.size(), b);
+      // A picture still on its way would leave black in the plate: draw again next time.
+      if (!plate.empty() && !canvas.pictures_loading()) canvas.store_plate(plate, frame);
+      canvas.set_pictures_loading(canvas.pictures_loading() || loading_before);
+    }
   }
-  draw_band(canvas, frame, brk, schedule, brk.ads.size(), t, b);
+  draw_countdown(canvas, frame, brk, t, b);
   return b;
 }
 

@@ -52,6 +52,9 @@ void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Lo
 
 // ---- Break scene ----
 
+// The break's opacity at t: it fades in and out over 0.8 s. At 1 its first layer covers the
+// whole frame opaquely (every byte written), so nothing under it shows.
+float break_opacity(const BreakScene& brk, double t);
 // The break scene of one output (the caller checks its Where flag); returns its opacity b.
 float draw_break(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, double t,
                  RenderSources& sources);

@@ -109,9 +109,11 @@ std::string stage_plate_key(const Background& bg, const Look& look, float e) {
 
 void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
                            const LiveState& live, int index, double t, RenderSources& sources) {
-  FrameBuffer frame(static_cast<int32_t>(std::min<uint32_t>(width, FrameBuffer::kMaxSide)),
-                    static_cast<int32_t>(std::min<uint32_t>(height, FrameBuffer::kMaxSide)),
-                    std::move(pixels));
+  // Not cleared: every render begins with a layer that writes every byte (a plate copy, the
+  // opaque black clear, a settled gradient, or the first card of a break that is fully in).
+  FrameBuffer frame = FrameBuffer::adopt(
+      static_cast<int32_t>(std::min<uint32_t>(width, FrameBuffer::kMaxSide)),
+      static_cast<int32_t>(std::min<uint32_t>(height, FrameBuffer::kMaxSide)), std::move(pixels));
   render_output(frame, live, index, t, sources);
   pixels = frame.release_pixels();
 }
@@ -177,6 +179,14 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
   band_top = H;
 
+  // A break fully in covers the whole frame with opaque layers. Everything under it is drawn
+  // into a frame without pixels: no pixel work, but the sources it shows stay wanted, its
+  // pictures are fitted and its animation keeps the loop going, exactly as when drawn.
+  const bool break_covers = placed_on(live.brk.place, index) && break_opacity(live.brk, t) >= 1.0f;
+  FrameBuffer hidden = FrameBuffer::without_pixels(break_covers ? frame.width() : 0,
+                                                   break_covers ? frame.height() : 0);
+  FrameBuffer& under = break_covers ? hidden : frame;
+
   // 3, 6, 7, 9. Clear, text area, the background stage and the layout shading. A settled
   //    background with its shading is the same picture on every render: it is drawn once into
   //    a plate and copied afterwards.
@@ -208,22 +218,22 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     const std::string slide_key =
         slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line)
                        : std::string();
-    if (slide_in_plate && blit_plate(frame, slide_key, &band_top)) {
+    if (slide_in_plate && blit_plate(under, slide_key, &band_top)) {
       slide_drawn = true;
     } else {
       const bool loading_before = pictures_loading();
       set_pictures_loading(false);
-      if (!blit_plate(frame, stage_key)) {
-        frame.clear_opaque_black();
-        draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
-        draw_layout_shading(*this, frame, look, e);
+      if (!blit_plate(under, stage_key)) {
+        under.clear_opaque_black();
+        draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
+        draw_layout_shading(*this, under, look, e);
         // A picture still on its way would leave black in the plate: draw again next time.
-        if (!pictures_loading()) store_plate(stage_key, frame);
+        if (!pictures_loading()) store_plate(stage_key, under);
       }
       if (slide_in_plate) {
-        draw_slide(*this, frame, *o.slide, look, Placement{}, sources);
+        draw_slide(*this, under, *o.slide, look, Placement{}, sources);
         slide_drawn = true;
-        if (!pictures_loading()) store_plate(slide_key, frame, band_top);
+        if (!pictures_loading()) store_plate(slide_key, under, band_top);
       }
       set_pictures_loading(pictures_loading() || loading_before);
     }
@@ -231,16 +241,16 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     // A settled gradient writes every pixel opaque anyway: no need to clear first.
     if (o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
         !(side && e > 0.0f)) {
-      frame.reset_clip();
+      under.reset_clip();
     } else {
-      frame.clear_opaque_black();
+      under.clear_opaque_black();
     }
-    draw_background_stage(*this, frame, o, StageFactors{e, pa, two_pictures}, t, sources);
-    if (!two_pictures) draw_layout_shading(*this, frame, look, e);
+    draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
+    if (!two_pictures) draw_layout_shading(*this, under, look, e);
   }
 
   // 10. The corner picture.
-  if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, frame, o, pa, sources);
+  if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, under, o, pa, sources);
 
   // 11. Slides, fading with clean view.
   if (cf > 0.0f && !slide_drawn) {
@@ -250,10 +260,10 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       auto [prev, cur] = slide_placements(o.transition, g, W, H);
       prev.alpha *= cf;
       cur.alpha *= cf;
-      if (o.prev_slide) draw_slide(*this, frame, *o.prev_slide, look, prev, sources);
-      if (o.slide) draw_slide(*this, frame, *o.slide, look, cur, sources);
+      if (o.prev_slide) draw_slide(*this, under, *o.prev_slide, look, prev, sources);
+      if (o.slide) draw_slide(*this, under, *o.slide, look, cur, sources);
     } else if (o.slide) {
-      draw_slide(*this, frame, *o.slide, look, Placement::with_alpha(cf), sources);
+      draw_slide(*this, under, *o.slide, look, Placement::with_alpha(cf), sources);
     }
   }
 

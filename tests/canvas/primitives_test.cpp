@@ -216,6 +216,44 @@ TEST(Primitives, ClearAndClip) {
   FrameBuffer reused(2, 2, std::move(storage));
   EXPECT_EQ(reused.pixels().size(), 16u);
   EXPECT_EQ(reused.pixels()[3], 0);
+
+  // Adopting keeps the old bytes; only a size change adds (zero) bytes or drops some.
+  FrameBuffer kept = FrameBuffer::adopt(2, 2, std::vector<uint8_t>(16, 7));
+  EXPECT_EQ(kept.clip(), (ClipRect{0, 0, 2, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(kept.pixels().begin(), kept.pixels().end()),
+            std::vector<uint8_t>(16, 7));
+  FrameBuffer grown = FrameBuffer::adopt(3, 2, std::vector<uint8_t>(16, 7));
+  ASSERT_EQ(grown.pixels().size(), 24u);
+  EXPECT_EQ(grown.pixels()[15], 7);
+  EXPECT_EQ(grown.pixels()[16], 0);
+  EXPECT_EQ(FrameBuffer::adopt(-1, 5, std::vector<uint8_t>(16, 7)).pixels().size(), 0u);
+}
+
+// A frame without pixels keeps its size and clip, and every primitive draws nothing into it.
+TEST(Primitives, AFrameWithoutPixelsDrawsNothing) {
+  FrameBuffer f = FrameBuffer::without_pixels(64, 36);
+  EXPECT_EQ(f.width(), 64);
+  EXPECT_EQ(f.height(), 36);
+  EXPECT_FALSE(f.has_pixels());
+  EXPECT_TRUE(f.pixels().empty());
+  EXPECT_EQ(f.clip(), (ClipRect{0, 0, 64, 36}));
+  set_clip(f, 4, 4, 20, 20);
+  EXPECT_EQ(f.clip(), (ClipRect{4, 4, 20, 20}));
+  const std::vector<uint8_t> image(32 * 32 * 4, 200);
+  const std::vector<uint8_t> mask(32 * 32, 255);
+  fill_rect(f, Rgb{1, 2, 3}, 0, 0, 64, 36, 1.0f);
+  fill_rect(f, Rgb{1, 2, 3}, 0, 0, 64, 36, 0.5f);
+  fill_rounded_rect(f, Rgb{1, 2, 3}, 0, 0, 64, 36, 8, 0.5f);
+  blit_image(f, image, 32, 32, 0, 0, 1.0f, ImageAlpha::Ignore);
+  blit_image(f, image, 32, 32, 0, 0, 0.5f, ImageAlpha::Use);
+  draw_image_scaled(f, image, 32, 32, 0, 0, 64, 36, 1.0f);
+  draw_image_scaled(f, image, 32, 32, 0, 0, 8, 8, 1.0f);
+  blend_glyph_mask(f, 0, 0, 32, 32, mask, Rgb{9, 9, 9}, 1.0f);
+  f.clear_opaque_black();
+  EXPECT_TRUE(f.pixels().empty());
+  EXPECT_EQ(f.clip(), (ClipRect{0, 0, 64, 36}));
+  FrameBuffer empty;
+  EXPECT_TRUE(empty.has_pixels());
 }
 
 TEST(Primitives, ScaledPathsFollowTheRatio) {

@@ -283,6 +283,90 @@ TEST(PlateTest, CopiesAreExactlyWhatDrawingGives) {
   }
 }
 
+// A render does not clear the recycled buffer it is given: every layer stack starts with one
+// that writes every byte. Whatever the buffer held before, the picture is the same.
+TEST(PlateTest, ARecycledBufferGivesTheSamePicture) {
+  constexpr uint32_t kW = 160;
+  constexpr uint32_t kH = 90;
+  const double t = scenes::kSceneTime;
+  std::vector<LiveState> states = {
+      scenes::welcome(kW, kH, true),    scenes::lyrics(kW, kH, false),
+      scenes::scripture(kW, kH, false), scenes::break_with_ads(kW, kH, true),
+      scenes::break_slate(kW, kH),      scenes::side_panel(kW, kH)};
+  // A picture that cannot be read (black under the slide), a slide coming in over a still
+  // gradient (the unshaded path), and the break fading in.
+  LiveState unreadable = scenes::scripture(kW, kH, true);
+  unreadable.outputs[0].background = Background::image("unreadable");
+  unreadable.outputs[0].look.layout = SlideLayout::Transparent;
+  states.push_back(unreadable);
+  LiveState incoming = scenes::welcome(kW, kH, true);
+  incoming.outputs[0].slide_t0 = t - 0.2;
+  states.push_back(incoming);
+  LiveState break_in = scenes::break_with_ads(kW, kH, false);
+  break_in.brk.show.t0 = t - 0.3;
+  states.push_back(break_in);
+  for (size_t i = 0; i < states.size(); ++i) {
+    for (int output : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "state " << i << " output " << output);
+      scenes::PatternSources sources;
+      sources.frame_width = kW;
+      sources.frame_height = kH;
+      const auto draw = [&](uint8_t fill) {
+        Canvas canvas;
+        FrameBytes pixels;
+        for (int attempt = 0; attempt < 500; ++attempt) {
+          pixels.assign(size_t{kW} * kH * 4, fill);
+          canvas.begin_render();
+          canvas.render_output(pixels, kW, kH, states[i], output, t, sources);
+          if (!canvas.pictures_loading()) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return pixels;
+      };
+      EXPECT_EQ(draw(0), draw(0xA5));
+    }
+  }
+}
+
+// A break fully in hides every layer under it: they are not drawn, but what they show stays
+// wanted and keeps the loop rendering, and the picture is the break's alone.
+TEST(PlateTest, LayersUnderAFullBreakStayWanted) {
+  constexpr uint32_t kW = 160;
+  constexpr uint32_t kH = 90;
+  const double t = scenes::kSceneTime;
+  LiveState busy = scenes::break_with_ads(kW, kH, true);
+  busy.outputs[0].background = Background::video("/v.mp4");
+  busy.outputs[0].pip = Background::camera("0|Cam");
+  busy.outputs[0].pip_layout = PipLayout::Corner;
+  Slide media;
+  media.kind = SlideKind::Media;
+  media.media = MediaRef::video("/m.mp4", true, false);
+  busy.outputs[0].slide = media;
+  const LiveState quiet = scenes::break_with_ads(kW, kH, true);
+  for (double at : {t, t + 8.3}) {  // one ad, then a crossfade between two
+    SCOPED_TRACE(at);
+    scenes::PatternSources sources;
+    sources.frame_width = kW;
+    sources.frame_height = kH;
+    const auto draw = [&](const LiveState& live, WantedSources* used) {
+      Canvas canvas;
+      FrameBytes pixels(size_t{kW} * kH * 4, 0x33);
+      for (int attempt = 0; attempt < 500; ++attempt) {
+        canvas.begin_render();
+        canvas.render_output(pixels, kW, kH, live, 0, at, sources);
+        if (!canvas.pictures_loading()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(canvas.animating());
+      if (used) *used = canvas.used_sources();
+      return pixels;
+    };
+    WantedSources used;
+    EXPECT_EQ(draw(busy, &used), draw(quiet, nullptr));
+    EXPECT_EQ(used, (WantedSources{{"c:0|Cam", 0}, {"v:01:/m.mp4", 1}, {"v:10:/v.mp4", 0}}));
+  }
+}
+
 // The background under a Cover backdrop is not drawn, but its source stays wanted.
 TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
   Canvas canvas;
