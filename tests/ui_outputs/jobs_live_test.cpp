@@ -10,7 +10,7 @@
 #include "audio/audio.h"
 #include "audio/sound_layer.h"
 #include "engine/compositor.h"
-#include "ui_outputs/live_fixture.h"
+#include "stream/stream_fixtures.h"
 #include "util/time.h"
 
 namespace vesperine::test {
