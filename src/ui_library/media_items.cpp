@@ -6,17 +6,6 @@
 
 namespace vesperine {
 
-const std::array<std::pair<Rgb, Rgb>, 8> kBackgroundGradients = {{
-    {{28, 32, 58}, {92, 52, 74}},
-    {{12, 40, 60}, {20, 110, 120}},
-    {{40, 20, 60}, {140, 60, 110}},
-    {{16, 16, 20}, {52, 52, 64}},
-    {{70, 40, 20}, {180, 110, 50}},
-    {{10, 50, 30}, {60, 130, 90}},
-    {{20, 30, 80}, {80, 140, 220}},
-    {{60, 10, 20}, {160, 40, 60}},
-}};
-
 const std::array<Rgb, 3> kBackgroundColors = {{{0, 0, 0}, {255, 255, 255}, {20, 60, 40}}};
 
 const std::vector<std::string> kMediaFileExtensions = {"png", "jpg", "jpeg", "webp", "bmp", "gif",

@@ -21,8 +21,7 @@ Slide media_slide(const MediaFile& file);
 // "Play now": the path's first position in the music list, appending it when it is missing.
 size_t playlist_position(std::vector<std::string>& playlist, const std::string& path);
 
-// The eight gradient swatches (first colour, second colour) and the three plain ones.
-extern const std::array<std::pair<Rgb, Rgb>, 8> kBackgroundGradients;
+// The three plain background swatches (the gradient ones are the look tab's kGradientSwatches).
 extern const std::array<Rgb, 3> kBackgroundColors;
 
 // Extensions of "Add files…" ("Pictures, videos and music").

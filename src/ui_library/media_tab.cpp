@@ -13,6 +13,7 @@
 #include "ui_library/deck.h"
 #include "ui_library/file_dialogs.h"
 #include "ui_library/library_tabs.h"
+#include "ui_graphics/look_rules.h"
 #include "ui_library/media_items.h"
 #include "ui_library/panel_kit.h"
 
@@ -56,7 +57,7 @@ bool swatch(const char* id, ImVec2 size, ImU32 left, ImU32 right, bool bordered)
 void background_swatches(App& app) {
   kit::WrapRow row;
   int id = 0;
-  for (const auto& [first, second] : kBackgroundGradients) {
+  for (const auto& [first, second] : kGradientSwatches) {
     row.next(46);
     ImGui::PushID(id++);
     if (swatch("gradient", ImVec2(46, 28), to_u32(first), to_u32(second), false)) {
