@@ -13,33 +13,24 @@
 
 #include "app/app.h"
 #include "app/fonts.h"
+#include "app/imgui_fixture.h"
 #include "support/temp_dir.h"
 #include "ui_graphics/panel_widgets.h"
 
 namespace vesperine::test {
 
-class PanelFixture : public testing::Test {
+class PanelFixture : public ImGuiFixture {
  protected:
   void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1600, 940);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
-    ui::setup_fonts(true);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGuiFixture::SetUp();
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
     ui::install_item_recorder(&items);
     app = App::create_headless(LaunchOptions{}, (dir / "config").string());
   }
   void TearDown() override {
     app.reset();
     ui::install_item_recorder(nullptr);
-    ui::teardown_fonts();
-    ImGui::DestroyContext(context_);
+    ImGuiFixture::TearDown();
   }
 
   // One frame with `draw` inside a panel window `width` wide.
@@ -91,7 +82,6 @@ class PanelFixture : public testing::Test {
   }
 
   static constexpr int kEnterKey = 13;
-  ImGuiContext* context_ = nullptr;
   float width = 352;
   ui::ItemRecorder items;
   TempDir dir;
