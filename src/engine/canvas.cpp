@@ -8,6 +8,10 @@
 
 #include "engine/pixel_ops.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesperine {
 
 float ease(float x) {
@@ -95,16 +99,23 @@ bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value
 
 void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float value) {
   if (!frame.has_pixels()) return;
-  if (plates_.size() >= kMaxPlates && !plates_.contains(key)) {
+  // The bytes of the plate replaced or dropped are reused: no fresh 8 MB (and its page faults)
+  // for every new plate once the plates are full.
+  std::vector<uint8_t> storage;
+  if (auto same = plates_.find(key); same != plates_.end()) {
+    storage = std::move(same->second.pixels);
+  } else if (plates_.size() >= kMaxPlates) {
     auto oldest = std::min_element(
         plates_.begin(), plates_.end(),
         [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
+    storage = std::move(oldest->second.pixels);
     plates_.erase(oldest);
   }
   const auto pixels = frame.pixels();
-  std::vector<uint8_t> copy(pixels.begin(), pixels.end());
-  for (size_t i = 3; i < copy.size(); i += 4) copy[i] = 255;
-  plates_[key] = Plate{std::move(copy), ++use_counter_, value};
+  storage.assign(pixels.begin(), pixels.end());
+  // Stored opaque (a render's frame always is), as blit_plate's plain copy needs.
+  for (size_t i = 3; i < storage.size(); i += 4) storage[i] = 255;
+  plates_[key] = Plate{std::move(storage), ++use_counter_, value};
 }
 
 void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {
@@ -115,6 +126,25 @@ void Canvas::apply_vignette(FrameBuffer& frame, uint32_t k) const {
   const auto pixels = frame.pixels();
   if (k == 0 || vignette_.size() * 4 != pixels.size()) return;
   darken_by_mask(pixels.data(), vignette_.data(), vignette_.size(), std::min<uint32_t>(k, 256));
+}
+
+void Canvas::blit_with_vignette(FrameBuffer& frame, const GradientPicture& gradient, float alpha,
+                                uint32_t k) const {
+  const uint32_t a = alpha_weight(alpha);
+  const auto pixels = frame.pixels();
+  const bool whole = a > 0 && k > 0 && frame.has_pixels() &&
+                     frame.clip() == ClipRect{0, 0, frame.width(), frame.height()} &&
+                     gradient.width == frame.width() && gradient.height == frame.height() &&
+                     gradient.pixels.size() == pixels.size() &&
+                     vignette_.size() * 4 == pixels.size();
+  if (!whole) {
+    blit_image(frame, gradient.pixels, gradient.width, gradient.height, 0, 0, alpha,
+               ImageAlpha::Ignore);
+    apply_vignette(frame, k);
+    return;
+  }
+  blend_then_darken(pixels.data(), gradient.pixels.data(), vignette_.data(), vignette_.size(), a,
+                    std::min<uint32_t>(k, 256));
 }
 
 namespace {
@@ -129,6 +159,20 @@ uint8_t mix_channel(uint8_t c0, uint8_t c1, float t) {
   return static_cast<uint8_t>(std::clamp(r, 0.0, 255.0));
 }
 
+#if defined(__SSE2__)
+// mix_channel for four values of t: the same float products and sums, and floor(v + 0.5) as
+// the whole part plus one when the exact fraction is at least a half (v is never negative).
+inline __m128i mix_channel4(float c0, float d, __m128 t) {
+  const __m128 v = _mm_add_ps(_mm_set1_ps(c0), _mm_mul_ps(_mm_set1_ps(d), t));
+  const __m128i whole = _mm_cvttps_epi32(v);
+  const __m128 fraction = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+  const __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
+  return _mm_sub_epi32(whole, up);
+}
+#endif
+
+// Building a 1080p gradient one channel at a time in double took over 30 ms, a whole tick: four
+// pixels a step in float lanes give the same bytes.
 GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
   auto picture = std::make_shared<GradientPicture>();
   picture->width = width;
@@ -138,10 +182,27 @@ GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
   for (int32_t i = 0; i < width; ++i) {
     column_t[static_cast<size_t>(i)] = 0.55f * static_cast<float>(i) / static_cast<float>(width);
   }
+  const auto f = [](uint8_t v) { return static_cast<float>(v); };
   for (int32_t j = 0; j < height; ++j) {
     const float row_t = 0.45f * static_cast<float>(j) / static_cast<float>(height);
     uint8_t* row = picture->pixels.data() + static_cast<size_t>(j) * width * 4;
-    for (int32_t i = 0; i < width; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 row_v = _mm_set1_ps(row_t);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= width; i += 4) {
+      // fmin(1, x) for x never NaN.
+      const __m128 t = _mm_min_ps(_mm_add_ps(_mm_loadu_ps(column_t.data() + i), row_v), one);
+      const __m128i r = mix_channel4(f(c0.r), f(c1.r) - f(c0.r), t);
+      const __m128i g = mix_channel4(f(c0.g), f(c1.g) - f(c0.g), t);
+      const __m128i b = mix_channel4(f(c0.b), f(c1.b) - f(c0.b), t);
+      const __m128i px = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                                      _mm_or_si128(_mm_slli_epi32(b, 16), opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + static_cast<size_t>(i) * 4), px);
+    }
+#endif
+    for (; i < width; ++i) {
       const float t = std::fmin(1.0f, column_t[static_cast<size_t>(i)] + row_t);
       uint8_t* px = row + static_cast<size_t>(i) * 4;
       px[0] = mix_channel(c0.r, c1.r, t);

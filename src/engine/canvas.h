@@ -110,6 +110,10 @@ class Canvas final : public OutputRenderer {
   const std::vector<uint8_t>& vignette() const { return vignette_; }
   // Darkens every pixel by the vignette at strength k (0..256): c = c * (256 - (m*k >> 8)) >> 8.
   void apply_vignette(FrameBuffer& frame, uint32_t k) const;
+  // blit_image of the gradient at (0, 0) at opacity `alpha`, then apply_vignette at strength
+  // k: one pass over the frame when both cover all of it.
+  void blit_with_vignette(FrameBuffer& frame, const GradientPicture& gradient, float alpha,
+                          uint32_t k) const;
   // The gradient picture of the colour pair at the frame size (made once, then shared).
   GradientPtr gradient_image(Rgb c0, Rgb c1);
   // The picture at `path` resized for `mode`; null while it is loading (then the picture is

@@ -190,8 +190,8 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
   if (side && !factors.two_pictures && factors.e > 0.0f) {
     // The side panel slides in with the text and out when the text goes.
     if (factors.e < 1.0f) canvas.set_animating();
-    blit_gradient(canvas, frame, kDefaultTop, kDefaultBottom, 0, 0, 1.0f);
-    canvas.apply_vignette(frame, 128);
+    canvas.blit_with_vignette(frame, *canvas.gradient_image(kDefaultTop, kDefaultBottom), 1.0f,
+                              128);
     const float g = ease(factors.e);
     const float pw = 0.42f * W * g;
     const bool left = layout == SlideLayout::SideLeft;
@@ -268,13 +268,17 @@ void draw_layout_shading(Canvas& canvas, FrameBuffer& frame, const Look& look, f
     case SlideLayout::LowerThird:
       if (look.vignette) canvas.apply_vignette(frame, 102);
       break;
-    case SlideLayout::Cover:
-      if (e > 0.0f) blit_gradient(canvas, frame, kDefaultTop, kDefaultBottom, 0, 0, e);
-      if (look.vignette) {
-        const auto a = static_cast<uint32_t>(std::min(std::max(e, 0.0f) * 0.65f, 1.0f) * 256.0f);
-        if (a > 0) canvas.apply_vignette(frame, a);
+    case SlideLayout::Cover: {
+      const uint32_t k =
+          look.vignette ? static_cast<uint32_t>(std::min(std::max(e, 0.0f) * 0.65f, 1.0f) * 256.0f)
+                        : 0;
+      if (e > 0.0f) {
+        canvas.blit_with_vignette(frame, *canvas.gradient_image(kDefaultTop, kDefaultBottom), e, k);
+      } else if (k > 0) {
+        canvas.apply_vignette(frame, k);
       }
       break;
+    }
     case SlideLayout::Transparent:
     case SlideLayout::SideLeft:
     case SlideLayout::SideRight:

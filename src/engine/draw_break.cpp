@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/layers.h"
+#include "engine/pixel_ops.h"
 #include "engine/text_layout.h"
 #include "media/source_keys.h"
 #include "util/numeric.h"
@@ -119,9 +120,7 @@ void draw_slate(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, doubl
   // Fully in, the slate's backdrop is the same picture on every render.
   if (b < 1.0f || !canvas.blit_plate(frame, "slate")) {
     const GradientPtr gradient = canvas.gradient_image(kSlateTop, kSlateBottom);
-    blit_image(frame, gradient->pixels, gradient->width, gradient->height, 0, 0, b,
-               ImageAlpha::Ignore);
-    canvas.apply_vignette(frame, strength(0.6f * b));
+    canvas.blit_with_vignette(frame, *gradient, b, strength(0.6f * b));
     if (b >= 1.0f) canvas.store_plate("slate", frame);
   }
   text.draw_text_block(frame, kFontPlayfair, brk.message, TextAlign::Center, 84.0f * s, 0.5f * W,
@@ -133,6 +132,37 @@ void draw_slate(Canvas& canvas, FrameBuffer& frame, const BreakScene& brk, doubl
   if (brk.ends_at) {
     text.draw_text_block(frame, kFontFigtreeBold, countdown_text(*brk.ends_at, t),
                          TextAlign::Center, 96.0f * s, 0.5f * W, 0.58f * H, text_style(b, kGold4));
+  }
+}
+
+// Black under a picture or video ad. At full opacity an opaque clear: over the opaque frame a
+// render keeps it is the same picture, and it writes every byte itself.
+void draw_black(FrameBuffer& frame, float a) {
+  if (alpha_weight(a) >= 256) {
+    frame.clear_opaque_black();
+  } else {
+    fill_rect(frame, kBlack4, 0.0f, 0.0f, static_cast<float>(frame.width()),
+              static_cast<float>(frame.height()), a);
+  }
+}
+
+// Black, then the picture over it at opacity a. A picture of the frame's size (a fitted cover
+// picture) makes the two one pass, and fully opaque its copy alone writes every byte.
+void draw_picture_ad(FrameBuffer& frame, const FittedPicture* picture, float a) {
+  const uint32_t w = alpha_weight(a);
+  const auto pixels = frame.pixels();
+  const bool covers = picture && w > 0 && frame.has_pixels() &&
+                      frame.clip() == ClipRect{0, 0, frame.width(), frame.height()} &&
+                      picture->width == frame.width() && picture->height == frame.height() &&
+                      picture->pixels.size() == pixels.size();
+  if (covers && w < 256) {
+    fade_over_black(pixels.data(), picture->pixels.data(), pixels.size() / 4, w);
+    return;
+  }
+  if (!covers) draw_black(frame, a);
+  if (picture) {
+    blit_image(frame, picture->pixels, picture->width, picture->height, 0, 0, a,
+               ImageAlpha::Ignore);
   }
 }
 
@@ -167,24 +197,12 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
   const float W = static_cast<float>(frame.width());
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
-  // Black under a picture or video ad; at full opacity an opaque clear, which is the same
-  // picture over the opaque frame a render keeps, and makes every byte its own.
-  const auto black = [&] {
-    if (alpha_weight(a) >= 256) {
-      frame.clear_opaque_black();
-    } else {
-      fill_rect(frame, kBlack4, 0.0f, 0.0f, W, H, a);
-    }
-  };
   if (const auto* image = ad.get_if<AdItem::Image>()) {
-    black();
-    if (const FittedPicturePtr picture =
-            canvas.load_picture_cached(sources, image->path, PictureMode::Cover)) {
-      blit_image(frame, picture->pixels, picture->width, picture->height, 0, 0, a,
-                 ImageAlpha::Ignore);
-    }
+    const FittedPicturePtr picture =
+        canvas.load_picture_cached(sources, image->path, PictureMode::Cover);
+    draw_picture_ad(frame, picture.get(), a);
   } else if (const auto* video = ad.get_if<AdItem::Video>()) {
-    black();
+    draw_black(frame, a);
     draw_source_full(canvas, frame, video_source_key(video->path, 1, 1), Placement::with_alpha(a),
                      sources);
   } else if (const auto* card = ad.get_if<AdItem::Text>()) {
@@ -200,9 +218,7 @@ void draw_ad_card(Canvas& canvas, FrameBuffer& frame, const AdItem& ad, RenderSo
     };
     const Rgb dark{dim(card->color.r), dim(card->color.g), dim(card->color.b)};
     const GradientPtr gradient = canvas.gradient_image(card->color, dark);
-    blit_image(frame, gradient->pixels, gradient->width, gradient->height, 0, 0, a,
-               ImageAlpha::Ignore);
-    canvas.apply_vignette(frame, strength(0.5f * a));
+    canvas.blit_with_vignette(frame, *gradient, a, strength(0.5f * a));
     const TextBlock title =
         canvas.fit_text(kFontPlayfair, card->title, 0.8f * W, 0.3f * H, 82.0f * s, 30.0f * s);
     const TextBlock body =

@@ -3,9 +3,11 @@
 // vignette, the sources a render records and whether it reports the picture as moving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
@@ -186,6 +188,38 @@ TEST_F(RenderFixture, GradientRunsFromTheFirstColourTowardsTheSecond) {
   EXPECT_EQ(at(frame, 50, 20), (Pixel{73, 37, 0, 255}));
   // Never quite the second colour: t = min(1, 0.55 x 0.99 + 0.45 x 0.99).
   EXPECT_EQ(at(frame, 99, 99), (Pixel{198, 99, 0, 255}));
+}
+
+// Every byte of the gradient against the literal formula: t = min(1, 0.55 i / W + 0.45 j / H),
+// each channel c0 + (c1 - c0) t in float, rounded half up in double.
+TEST_F(RenderFixture, GradientMatchesItsFormulaEverywhere) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (auto [w, h] : {std::pair{37, 5}, std::pair{64, 36}, std::pair{1280, 720}}) {
+    render(LiveState{}, 0, kT0, w, h);
+    for (int pair = 0; pair < 6; ++pair) {
+      const auto channel = [&] { return static_cast<uint8_t>(byte(rng)); };
+      const Rgb c0 = pair == 0 ? Rgb{0, 255, 7} : Rgb{channel(), channel(), channel()};
+      const Rgb c1 = pair == 0 ? Rgb{255, 0, 7} : Rgb{channel(), channel(), channel()};
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " pair " << pair);
+      const GradientPtr gradient = canvas.gradient_image(c0, c1);
+      ASSERT_EQ(gradient->pixels.size(), size_t(w) * h * 4);
+      const auto mix = [](uint8_t a, uint8_t b, float t) {
+        const float v = float(a) + (float(b) - float(a)) * t;
+        return static_cast<uint8_t>(std::clamp(double(v) + 0.5, 0.0, 255.0));
+      };
+      for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+          const float t =
+              std::fmin(1.0f, 0.55f * float(i) / float(w) + 0.45f * float(j) / float(h));
+          const uint8_t* p = gradient->pixels.data() + (size_t(j) * w + i) * 4;
+          ASSERT_EQ((Pixel{p[0], p[1], p[2], p[3]}),
+                    (Pixel{mix(c0.r, c1.r, t), mix(c0.g, c1.g, t), mix(c0.b, c1.b, t), 255}))
+              << i << "," << j;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(RenderFixture, ANewFrameSizeEmptiesTheCaches) {
