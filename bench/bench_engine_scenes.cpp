@@ -1,6 +1,8 @@
 // Four reference scenes, each one render of both outputs, at 720p and 1080p, with same-picture
 // mode on (1) and off (0). Pictures are fitted before timing starts (that happens once, off the
-// tick); the slow zoom scales the picture on every render, as it does live.
+// tick): the warm-up renders the first half minute of the scene, so a picture that only comes
+// up later (the break's picture ad) is ready too. The slow zoom scales the picture on every
+// render, as it does live.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,11 +33,16 @@ void run_scene(benchmark::State& state, SceneFn scene) {
     canvas.render_output(screen, width, height, live, 0, t, sources);
     canvas.render_output(stream, width, height, live, 1, t, sources);
   };
-  for (int i = 0; i < 1000; ++i) {
-    render();
-    if (!canvas.pictures_loading()) break;
+  for (int pass = 0; pass < 200; ++pass) {
+    bool loading = false;
+    for (t = scenes::kSceneTime; t < scenes::kSceneTime + 30.0; t += 0.5) {
+      render();
+      loading = loading || canvas.pictures_loading();
+    }
+    if (!loading) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  t = scenes::kSceneTime;
   for (auto _ : state) {
     render();
     benchmark::DoNotOptimize(screen.data());
