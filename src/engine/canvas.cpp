@@ -60,6 +60,8 @@ Canvas::~Canvas() = default;
 std::unique_ptr<OutputRenderer> make_canvas_renderer() { return std::make_unique<Canvas>(); }
 
 void Canvas::begin_render() {
+  ++render_count_;
+  twin_.valid = false;
   used_sources_.clear();
   animating_ = false;
   pictures_loading_ = false;

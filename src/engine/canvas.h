@@ -92,6 +92,9 @@ class Canvas final : public OutputRenderer {
 
   // ---- OutputRenderer ----
   void begin_render() override;
+  // When both outputs show the same picture (same_picture_on_both), output 0 keeps a copy of
+  // its pixels and output 1 of the same render takes that copy in exchange for its buffer
+  // instead of drawing it all again.
   void render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
                      int index, double t, RenderSources& sources) override;
   const WantedSources& used_sources() const override { return used_sources_; }
@@ -190,12 +193,32 @@ class Canvas final : public OutputRenderer {
     float value = 0.0f;
   };
   std::map<std::string, Plate> plates_;
+  // Output 0's pixels for output 1 of the same render (begin_render count, live state, t and
+  // size all the same); used once. One frame's bytes, exchanged with output 1's buffer.
+  struct Twin {
+    bool valid = false;
+    uint64_t render = 0;
+    const LiveState* live = nullptr;
+    uint64_t version = 0;
+    double t = 0.0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const Twin&, const Twin&) = default;
+  };
+  Twin twin_;
+  std::vector<uint8_t> twin_pixels_;
+  uint64_t render_count_ = 0;
   uint64_t use_counter_ = 0;
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;
   bool animating_ = false;
   bool pictures_loading_ = false;
 };
+
+// Whether outputs 0 and 1 of `live` at t are the same picture: the same output record (same-
+// picture mode, or two equal records), and no graphic or break drawn on one output only, nor
+// the live badge (stream only). A graphic placed on one output but fully hidden draws nothing.
+bool same_picture_on_both(const LiveState& live, double t);
 
 // The Canvas as the compositor's renderer (made on the compositor thread).
 std::unique_ptr<OutputRenderer> make_canvas_renderer();

@@ -107,15 +107,44 @@ std::string stage_plate_key(const Background& bg, const Look& look, float e) {
 
 }  // namespace
 
+bool same_picture_on_both(const LiveState& live, double t) {
+  if (!live.mirror && !(live.outputs[0] == live.outputs[1])) return false;
+  // Placed alike, or hidden for longer than its fade (then neither output draws it).
+  const auto alike = [t](const Where& where, const Showable& show, double fade) {
+    return where.screen == where.stream || (!show.visible && t - show.t0 >= fade);
+  };
+  const LogoBug& logo = live.logo;
+  const bool badge = live.is_live && logo.live_badge && logo.place.stream &&
+                     !(!logo.show.visible && t - logo.show.t0 >= 0.55);
+  return !badge && alike(live.title.place, live.title.show, 0.55) &&
+         alike(live.lower_third.place, live.lower_third.show, 0.55) &&
+         alike(live.ticker.place, live.ticker.show, 0.55) &&
+         alike(live.caption.place, live.caption.show, 0.55) && alike(logo.place, logo.show, 0.55) &&
+         alike(live.brk.place, live.brk.show, 0.8);
+}
+
 void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
                            const LiveState& live, int index, double t, RenderSources& sources) {
+  const uint32_t w = std::min<uint32_t>(width, FrameBuffer::kMaxSide);
+  const uint32_t h = std::min<uint32_t>(height, FrameBuffer::kMaxSide);
+  const Twin twin{true, render_count_, &live, live.version, t, w, h};
+  if (index == 1 && twin_ == twin) {
+    // Drawing it again would give these very bytes, and would record the same sources.
+    twin_.valid = false;
+    pixels.swap(twin_pixels_);
+    return;
+  }
+  twin_.valid = false;
   // Not cleared: every render begins with a layer that writes every byte (a plate copy, the
   // opaque black clear, a settled gradient, or the first card of a break that is fully in).
-  FrameBuffer frame = FrameBuffer::adopt(
-      static_cast<int32_t>(std::min<uint32_t>(width, FrameBuffer::kMaxSide)),
-      static_cast<int32_t>(std::min<uint32_t>(height, FrameBuffer::kMaxSide)), std::move(pixels));
+  FrameBuffer frame =
+      FrameBuffer::adopt(static_cast<int32_t>(w), static_cast<int32_t>(h), std::move(pixels));
   render_output(frame, live, index, t, sources);
   pixels = frame.release_pixels();
+  if (index == 0 && same_picture_on_both(live, t)) {
+    twin_pixels_.assign(pixels.begin(), pixels.end());
+    twin_ = twin;
+  }
 }
 
 void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index, double t,

@@ -367,6 +367,61 @@ TEST(PlateTest, LayersUnderAFullBreakStayWanted) {
   }
 }
 
+// With both outputs the same picture, output 1 takes output 0's pixels: exactly what drawing
+// it would give, with the same sources recorded, and only within the render they belong to.
+TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
+  constexpr uint32_t kW = 160;
+  constexpr uint32_t kH = 90;
+  const double t = scenes::kSceneTime;
+  LiveState zoom = scenes::scripture(kW, kH, true);  // slow zoom, drawn afresh every time
+  zoom.outputs[0].look.layout = SlideLayout::Full;
+  zoom.outputs[0].pip = Background::camera("0|Cam");
+  zoom.outputs[0].pip_layout = PipLayout::Corner;
+  LiveState crossfade = scenes::break_with_ads(kW, kH, true);
+  crossfade.brk.show.t0 = t - 8.35;
+  for (const LiveState& live : {zoom, crossfade}) {
+    ASSERT_TRUE(same_picture_on_both(live, t));
+    scenes::PatternSources sources;
+    sources.frame_width = kW;
+    sources.frame_height = kH;
+    Canvas both;
+    Canvas alone;
+    FrameBytes screen(size_t{kW} * kH * 4, 1);
+    FrameBytes stream(size_t{kW} * kH * 4, 2);
+    FrameBytes reference(size_t{kW} * kH * 4, 3);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      both.begin_render();
+      both.render_output(screen, kW, kH, live, 0, t, sources);
+      both.render_output(stream, kW, kH, live, 1, t, sources);
+      alone.begin_render();
+      alone.render_output(reference, kW, kH, live, 1, t, sources);
+      if (!both.pictures_loading() && !alone.pictures_loading()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(stream, reference);
+    EXPECT_EQ(stream, screen);
+    EXPECT_EQ(both.used_sources(), alone.used_sources());
+    EXPECT_EQ(both.animating(), alone.animating());
+    // Taken, not drawn: output 1 comes back in other storage.
+    const uint8_t* before = stream.data();
+    both.begin_render();
+    both.render_output(screen, kW, kH, live, 0, t, sources);
+    both.render_output(stream, kW, kH, live, 1, t, sources);
+    EXPECT_NE(stream.data(), before);
+
+    // A later render (another time) draws output 1 itself.
+    both.begin_render();
+    both.render_output(screen, kW, kH, live, 0, t, sources);
+    both.begin_render();
+    before = stream.data();
+    both.render_output(stream, kW, kH, live, 1, t + 1.0, sources);
+    EXPECT_EQ(stream.data(), before);
+    alone.begin_render();
+    alone.render_output(reference, kW, kH, live, 1, t + 1.0, sources);
+    EXPECT_EQ(stream, reference);
+  }
+}
+
 // The background under a Cover backdrop is not drawn, but its source stays wanted.
 TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
   Canvas canvas;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -219,6 +220,75 @@ TEST_F(RenderFixture, GradientMatchesItsFormulaEverywhere) {
         }
       }
     }
+  }
+}
+
+// When the two outputs are the same picture, output 1 may take output 0's pixels.
+TEST(SamePictureTest, OnlyWhenNothingDiffersBetweenTheOutputs) {
+  const double t = kT0;
+  const auto shown = [t](double ago) { return Showable{true, t - ago}; };
+  const auto hidden = [t](double ago) { return Showable{false, t - ago}; };
+  struct Case {
+    const char* name;
+    std::function<void(LiveState&)> change;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"fresh start", [](LiveState&) {}, true},
+      {"lower third on the stream", [&](LiveState& l) { l.lower_third.show = shown(5); }, false},
+      {"lower third on both",
+       [&](LiveState& l) {
+         l.lower_third.show = shown(5);
+         l.lower_third.place = Where::both();
+       },
+       true},
+      {"stream-only title still fading out", [&](LiveState& l) { l.title.show = hidden(0.3); },
+       false},
+      {"stream-only title gone", [&](LiveState& l) { l.title.show = hidden(0.6); }, true},
+      {"ticker on the stream", [&](LiveState& l) { l.ticker.show = shown(1); }, false},
+      {"captions on both", [&](LiveState& l) { l.caption.show = shown(1); }, true},
+      {"captions on the screen only",
+       [&](LiveState& l) {
+         l.caption.show = shown(1);
+         l.caption.place = Where{true, false};
+       },
+       false},
+      {"break on both", [&](LiveState& l) { l.brk.show = shown(1); }, true},
+      {"break on the stream only",
+       [&](LiveState& l) {
+         l.brk.show = hidden(0.5);
+         l.brk.place = Where::stream_only();
+       },
+       false},
+      {"live with the logo on both",
+       [&](LiveState& l) {
+         l.is_live = true;
+         l.logo.show = shown(5);
+         l.logo.place = Where::both();
+       },
+       false},
+      {"live without the badge",
+       [&](LiveState& l) {
+         l.is_live = true;
+         l.logo.show = shown(5);
+         l.logo.place = Where::both();
+         l.logo.live_badge = false;
+       },
+       true},
+      {"live with the logo hidden", [&](LiveState& l) { l.is_live = true; }, true},
+      {"different pictures mode", [](LiveState& l) { l.mirror = false; }, false},
+      {"different pictures mode, equal records",
+       [](LiveState& l) {
+         l.mirror = false;
+         l.outputs[1] = l.outputs[0];
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveState live;
+    c.change(live);
+    EXPECT_EQ(same_picture_on_both(live, t), c.same);
   }
 }
 
