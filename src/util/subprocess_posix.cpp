@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
@@ -119,7 +120,17 @@ Result<std::unique_ptr<Subprocess>> Subprocess::spawn(const SpawnOptions& option
   std::vector<char*> envp;
   char** env = environ;
   if (!options.extra_env.empty()) {
-    for (char** e = environ; e && *e; ++e) env_storage.emplace_back(*e);
+    // An extra entry replaces a variable of the same name instead of standing behind it.
+    const auto overridden = [&](std::string_view entry) {
+      const std::string_view name = entry.substr(0, entry.find('='));
+      for (const auto& extra : options.extra_env) {
+        if (std::string_view(extra).substr(0, extra.find('=')) == name) return true;
+      }
+      return false;
+    };
+    for (char** e = environ; e && *e; ++e) {
+      if (!overridden(*e)) env_storage.emplace_back(*e);
+    }
     for (const auto& extra : options.extra_env) env_storage.push_back(extra);
     for (auto& e : env_storage) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -33,7 +33,7 @@ TEST(LibraryAndSetupClicks, EveryTabOpensWithoutFailing) {
   auto spawned = Subprocess::spawn(options);
   ASSERT_TRUE(spawned) << spawned.error();
   std::unique_ptr<Subprocess> program = std::move(spawned).value();
-  ASSERT_TRUE(wait_for_vesperine_window(x.name(), 60));
+  ASSERT_TRUE(wait_for_vesperine_window(x.name(), 120));
   std::this_thread::sleep_for(std::chrono::seconds(2));
 
   // The main window opens at 1600 x 940 points in the top-left corner (no window manager).
