@@ -216,8 +216,9 @@ class Canvas final : public OutputRenderer {
 };
 
 // Whether outputs 0 and 1 of `live` at t are the same picture: the same output record (same-
-// picture mode, or two equal records), and no graphic or break drawn on one output only, nor
-// the live badge (stream only). A graphic placed on one output but fully hidden draws nothing.
+// picture mode, or two equal records) or a break fully in on both outputs with the same clean
+// view and black, and no graphic or break drawn on one output only, nor the live badge (stream
+// only). A graphic placed on one output but fully hidden draws nothing.
 bool same_picture_on_both(const LiveState& live, double t);
 
 // The Canvas as the compositor's renderer (made on the compositor thread).

@@ -108,7 +108,18 @@ std::string stage_plate_key(const Background& bg, const Look& look, float e) {
 }  // namespace
 
 bool same_picture_on_both(const LiveState& live, double t) {
-  if (!live.mirror && !(live.outputs[0] == live.outputs[1])) return false;
+  const OutputLive& screen = live.outputs[0];
+  const OutputLive& stream = live.outputs[1];
+  if (!live.mirror && !(screen == stream)) {
+    // Two records still give one picture under a break that covers both outputs: of a record,
+    // only its clean view and black reach what is drawn over the break.
+    const bool covered =
+        live.brk.place.screen && live.brk.place.stream && break_opacity(live.brk, t) >= 1.0f;
+    if (!covered || screen.clean != stream.clean || screen.clean_t0 != stream.clean_t0 ||
+        screen.black != stream.black || screen.black_t0 != stream.black_t0) {
+      return false;
+    }
+  }
   // Placed alike, or hidden for longer than its fade (then neither output draws it).
   const auto alike = [t](const Where& where, const Showable& show, double fade) {
     return where.screen == where.stream || (!show.visible && t - show.t0 >= fade);
@@ -129,8 +140,14 @@ void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
   const uint32_t h = std::min<uint32_t>(height, FrameBuffer::kMaxSide);
   const Twin twin{true, render_count_, &live, live.version, t, w, h};
   if (index == 1 && twin_ == twin) {
-    // Drawing it again would give these very bytes, and would record the same sources.
+    // Drawing it again would give these very bytes. From the same record it would also record
+    // the same sources; from another (under a break) it is drawn without pixels for them.
     twin_.valid = false;
+    if (!live.mirror && !(live.outputs[0] == live.outputs[1])) {
+      FrameBuffer hidden =
+          FrameBuffer::without_pixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
+      render_output(hidden, live, index, t, sources);
+    }
     pixels.swap(twin_pixels_);
     return;
   }

@@ -379,29 +379,40 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
   zoom.outputs[0].pip_layout = PipLayout::Corner;
   LiveState crossfade = scenes::break_with_ads(kW, kH, true);
   crossfade.brk.show.t0 = t - 8.35;
-  for (const LiveState& live : {zoom, crossfade}) {
+  // Different pictures mode with other records under a break on both: the stream's own
+  // sources are still wanted.
+  LiveState under_break = scenes::break_with_ads(kW, kH, false);
+  under_break.outputs[1].background = Background::video("/v.mp4");
+  under_break.outputs[1].pip = Background::camera("1|Cam");
+  under_break.outputs[1].pip_layout = PipLayout::Corner;
+  for (const LiveState& live : {zoom, crossfade, under_break}) {
     ASSERT_TRUE(same_picture_on_both(live, t));
     scenes::PatternSources sources;
     sources.frame_width = kW;
     sources.frame_height = kH;
     Canvas both;
-    Canvas alone;
+    Canvas apart;  // draws each output in full (the frame-buffer form never takes a copy)
     FrameBytes screen(size_t{kW} * kH * 4, 1);
     FrameBytes stream(size_t{kW} * kH * 4, 2);
-    FrameBytes reference(size_t{kW} * kH * 4, 3);
+    FrameBuffer screen_apart(kW, kH);
+    FrameBuffer stream_apart(kW, kH);
     for (int attempt = 0; attempt < 500; ++attempt) {
       both.begin_render();
       both.render_output(screen, kW, kH, live, 0, t, sources);
       both.render_output(stream, kW, kH, live, 1, t, sources);
-      alone.begin_render();
-      alone.render_output(reference, kW, kH, live, 1, t, sources);
-      if (!both.pictures_loading() && !alone.pictures_loading()) break;
+      apart.begin_render();
+      apart.render_output(screen_apart, live, 0, t, sources);
+      apart.render_output(stream_apart, live, 1, t, sources);
+      if (!both.pictures_loading() && !apart.pictures_loading()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(stream, reference);
+    const auto bytes = [](const FrameBuffer& f) {
+      return FrameBytes(f.pixels().begin(), f.pixels().end());
+    };
+    EXPECT_EQ(stream, bytes(stream_apart));
     EXPECT_EQ(stream, screen);
-    EXPECT_EQ(both.used_sources(), alone.used_sources());
-    EXPECT_EQ(both.animating(), alone.animating());
+    EXPECT_EQ(both.used_sources(), apart.used_sources());
+    EXPECT_EQ(both.animating(), apart.animating());
     // Taken, not drawn: output 1 comes back in other storage.
     const uint8_t* before = stream.data();
     both.begin_render();
@@ -416,10 +427,14 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
     before = stream.data();
     both.render_output(stream, kW, kH, live, 1, t + 1.0, sources);
     EXPECT_EQ(stream.data(), before);
-    alone.begin_render();
-    alone.render_output(reference, kW, kH, live, 1, t + 1.0, sources);
-    EXPECT_EQ(stream, reference);
+    apart.begin_render();
+    apart.render_output(stream_apart, live, 1, t + 1.0, sources);
+    EXPECT_EQ(stream, bytes(stream_apart));
   }
+  // Under the break the stream's sources are its own.
+  EXPECT_TRUE(same_picture_on_both(under_break, t));
+  under_break.outputs[1].black = true;
+  EXPECT_FALSE(same_picture_on_both(under_break, t));
 }
 
 // The background under a Cover backdrop is not drawn, but its source stays wanted.

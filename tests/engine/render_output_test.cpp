@@ -283,6 +283,25 @@ TEST(SamePictureTest, OnlyWhenNothingDiffersBetweenTheOutputs) {
          l.outputs[1] = l.outputs[0];
        },
        true},
+      {"different pictures mode under a break",
+       [&](LiveState& l) {
+         l.mirror = false;
+         l.brk.show = shown(1);
+       },
+       true},
+      {"different pictures mode, break still fading in",
+       [&](LiveState& l) {
+         l.mirror = false;
+         l.brk.show = shown(0.5);
+       },
+       false},
+      {"different pictures mode under a break, stream in clean view",
+       [&](LiveState& l) {
+         l.mirror = false;
+         l.brk.show = shown(1);
+         l.outputs[1].clean = true;
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
