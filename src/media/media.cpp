@@ -13,6 +13,7 @@
 #include "media/source_keys.h"
 #include "media/window_crop.h"
 #include "util/time.h"
+#include "util/shared_value.h"
 
 namespace vesperine {
 
@@ -44,23 +45,6 @@ struct CropEntry {
   uint64_t last_used = 0;  // a use counter, for dropping the least recently used
 };
 
-template <class T>
-class Guarded {
- public:
-  T get() const {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard lock(mutex_);
-    value_ = std::move(value);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  T value_;  // guarded by mutex_
-};
-
 }  // namespace
 
 struct Media::Impl {
@@ -81,10 +65,10 @@ struct Media::Impl {
   std::map<std::string, CropEntry> crops;  // guarded by crops_mutex, by window key as passed
   uint64_t crop_uses = 0;                  // guarded by crops_mutex
 
-  Guarded<std::optional<std::string>> selected;
-  Guarded<std::optional<std::string>> active_screen;
-  Guarded<std::optional<std::string>> on_air_screen;
-  Guarded<std::shared_ptr<CaptureDeviceLookup>> lookup;
+  SharedValue<std::optional<std::string>> selected;
+  SharedValue<std::optional<std::string>> active_screen;
+  SharedValue<std::optional<std::string>> on_air_screen;
+  SharedValue<std::shared_ptr<CaptureDeviceLookup>> lookup;
 
   double now() const { return clock ? clock() : now_s(); }
 
