@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/canvas.h"
-#include "engine/reference_scenes.h"
+#include "scenes/reference_scenes.h"
 
 namespace vesperine {
 namespace {

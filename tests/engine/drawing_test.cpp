@@ -9,7 +9,7 @@
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
-#include "engine/reference_scenes.h"
+#include "scenes/reference_scenes.h"
 #include "fakes.h"
 
 namespace vesperine {

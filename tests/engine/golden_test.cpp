@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/canvas.h"
-#include "engine/reference_scenes.h"
+#include "scenes/reference_scenes.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {

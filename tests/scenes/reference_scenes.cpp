@@ -1,4 +1,4 @@
-#include "engine/reference_scenes.h"
+#include "scenes/reference_scenes.h"
 
 #include <cmath>
 #include <cstdio>
