@@ -11,26 +11,6 @@ namespace {
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Every run of ASCII digits in order; a run too large for 16 bits is kept as none.
-std::vector<std::optional<uint16_t>> number_runs(std::string_view text) {
-  std::vector<std::optional<uint16_t>> runs;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!is_ascii_digit(static_cast<unsigned char>(text[i]))) {
-      ++i;
-      continue;
-    }
-    uint32_t value = 0;
-    bool fits = true;
-    for (; i < text.size() && is_ascii_digit(static_cast<unsigned char>(text[i])); ++i) {
-      if (fits) value = value * 10 + static_cast<uint32_t>(text[i] - '0');
-      if (value > 0xFFFF) fits = false;
-    }
-    runs.push_back(fits ? std::optional<uint16_t>(static_cast<uint16_t>(value)) : std::nullopt);
-  }
-  return runs;
-}
-
 // Byte offset where the number part starts: the first ASCII digit after position 0 whose
 // preceding character is a letter, a space or a full stop, with a letter somewhere before it.
 size_t number_part_start(std::string_view text) {
@@ -97,8 +77,21 @@ std::string normalize_book_name(std::string_view text) {
 
 std::vector<uint16_t> reference_numbers(std::string_view text) {
   std::vector<uint16_t> numbers;
-  for (const auto& run : number_runs(text)) {
-    if (run) numbers.push_back(*run);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!is_ascii_digit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    // A run too large for 16 bits names no chapter or verse: it is left out and the others
+    // keep their order.
+    uint32_t value = 0;
+    bool fits = true;
+    for (; i < text.size() && is_ascii_digit(static_cast<unsigned char>(text[i])); ++i) {
+      if (fits) value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+      if (value > 0xFFFF) fits = false;
+    }
+    if (fits) numbers.push_back(static_cast<uint16_t>(value));
   }
   return numbers;
 }
@@ -112,19 +105,12 @@ std::optional<BibleRef> parse_reference(std::string_view text) {
   const auto book = match_book(key);
   if (!book) return std::nullopt;
 
-  // Chapter, verse and end are the first three numbers. One too large for 16 bits cannot name
-  // a passage; leaving it out would shift the others into its place ("John 99999:1" would
-  // become John 1), so the reference finds nothing instead.
-  auto runs = number_runs(text.substr(split));
-  if (runs.size() > 3) runs.resize(3);
-  if (std::any_of(runs.begin(), runs.end(), [](const auto& n) { return !n; })) {
-    return std::nullopt;
-  }
+  const std::vector<uint16_t> numbers = reference_numbers(text.substr(split));
   BibleRef ref;
   ref.book = *book;
-  if (!runs.empty()) ref.chapter = *runs[0];
-  if (runs.size() > 1) ref.verse = *runs[1];
-  if (runs.size() > 2 && *runs[2] >= *ref.verse) ref.end = *runs[2];
+  if (!numbers.empty()) ref.chapter = numbers[0];
+  if (numbers.size() > 1) ref.verse = numbers[1];
+  if (numbers.size() > 2 && numbers[2] >= numbers[1]) ref.end = numbers[2];
   return ref;
 }
 

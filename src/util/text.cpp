@@ -164,9 +164,14 @@ std::string to_upper(std::string_view text) { return map_case(text, u_strToUpper
 std::string to_lower(std::string_view text) { return map_case(text, u_strToLower); }
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
-bool is_letter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+// Alphabetic is the Unicode property (letters, letter numbers, combining vowel signs), not
+// only the letter categories; numeric takes every number category (digits, Ⅻ, ½).
+bool is_letter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 bool is_digit(char32_t c) { return u_isdigit(static_cast<UChar32>(c)); }
-bool is_alphanumeric(char32_t c) { return u_isalnum(static_cast<UChar32>(c)); }
+bool is_numeric(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+bool is_alphanumeric(char32_t c) { return is_letter(c) || is_numeric(c); }
 
 std::string_view trim(std::string_view text) {
   size_t start = 0;

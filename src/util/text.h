@@ -34,6 +34,7 @@ std::string to_lower(std::string_view text);
 bool is_white_space(char32_t c);
 bool is_letter(char32_t c);
 bool is_digit(char32_t c);
+bool is_numeric(char32_t c);
 bool is_alphanumeric(char32_t c);
 
 // Removes leading and trailing White_Space characters.

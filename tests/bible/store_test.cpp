@@ -143,6 +143,12 @@ TEST(BibleStore, ScatteredChapterNeverShowsOtherVerses) {
   EXPECT_EQ(texts(0, 1), (std::vector<std::string>{"g1", "g2", "g3", "g2 again"}));
   EXPECT_EQ(texts(1, 1), (std::vector<std::string>{"e1", "e2"}));
   EXPECT_EQ(texts(0, 2), (std::vector<std::string>{"h1"}));
+  // Each chapter is one unbroken range, in the order of its first appearance.
+  using Range = std::optional<std::pair<size_t, size_t>>;
+  EXPECT_EQ(bible.chapter_range(0, 1), (Range{{0, 4}}));
+  EXPECT_EQ(bible.chapter_range(1, 1), (Range{{4, 6}}));
+  EXPECT_EQ(bible.chapter_range(0, 2), (Range{{6, 7}}));
+  EXPECT_EQ(bible.chapter_range(0, 3), Range{});
   for (size_t i = 0; i < bible.verses().size(); ++i) {
     EXPECT_EQ(bible.lower_text(i), bible.verses()[i].text);
   }

@@ -98,6 +98,11 @@ TEST(VplAbbrev, FromStem) {
       {"eng-eng-x_vpl_vpl", "X"},
       {"straße", "STRASSE"},
       {"ÉgliseΩ", "ÉGLISEΩ"},
+      // Letters and numbers in the Unicode sense: every numeric category, the Alphabetic
+      // property (Roman numeral letters, Devanagari vowel signs).
+      {"v½", "V½"},
+      {"psalter Ⅻ", "PSALTERⅫ"},
+      {"hin-भारत", "HINभारत"},
   };
   for (const auto& [stem, abbr] : cases) {
     EXPECT_EQ(bible_abbrev_from_stem(stem), abbr) << stem;
