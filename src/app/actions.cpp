@@ -60,6 +60,7 @@ void play_music(App& app, size_t track) {
   if (app.library.playlist.empty()) return;
   track %= app.library.playlist.size();
   app.music_track = track;
+  app.music_next.reset();
   app.engine->audio()->play_file("music", app.library.playlist[track], SoundKind::Music, 1.0f, 1.2f, false);
   if (!app.ffmpeg) push_toast(app, "Music needs FFmpeg to play. Open Stream setup to add it.", true);
 }
@@ -70,7 +71,7 @@ void start_break(App& app) {
   if (scene.mute_mic) app.engine->audio()->edit_controls([](Controls& c) { c.break_mute_mic = true; });
   if (scene.pause_recording && app.recording) app.recording->set_paused(true);
   if (scene.music && !app.library.playlist.empty() && !app.engine->audio()->is_playing("music")) {
-    play_music(app, app.music_track.value_or(0));
+    play_music(app, app.music_track.value_or(app.music_next.value_or(0)));
   }
 }
 

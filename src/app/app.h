@@ -154,6 +154,7 @@ struct App {
   // ---- Sound ----
   bool mic_started = false;
   std::optional<size_t> music_track;
+  std::optional<size_t> music_next;  // set when the playing track left the list
   uint64_t music_failures = 0;
   std::vector<std::string> input_devices;
   std::vector<std::string> output_devices;

@@ -56,6 +56,8 @@ void collect_finished_sounds(App& app) {
       push_toast(app, "Couldn't play the break music. Check the music files are still on this computer.", true);
     } else if (app.music_track) {
       play_music(app, *app.music_track + 1);
+    } else if (app.music_next) {
+      play_music(app, *app.music_next);
     }
   }
 }

@@ -44,16 +44,17 @@ void add_music_files(Library& library, const std::vector<std::string>& paths) {
   }
 }
 
-void remove_playlist_entry(std::vector<std::string>& playlist, std::optional<size_t>& music_track, size_t index) {
+void remove_playlist_entry(std::vector<std::string>& playlist, std::optional<size_t>& music_track,
+                           std::optional<size_t>& music_next, size_t index) {
   if (index >= playlist.size()) return;
   playlist.erase(playlist.begin() + static_cast<std::ptrdiff_t>(index));
-  if (!music_track || playlist.empty()) return;
+  if (music_next && index < *music_next) --*music_next;
+  if (!music_track) return;
   if (index < *music_track) {
     --*music_track;
   } else if (index == *music_track) {
-    // The track after the removed one now sits at `index`; the next track played is
-    // music_track + 1 (modulo the list), so point one before it.
-    *music_track = (index + playlist.size() - 1) % playlist.size();
+    music_track.reset();
+    if (!playlist.empty()) music_next = index % playlist.size();
   }
 }
 

@@ -29,7 +29,9 @@ void add_music_files(Library& library, const std::vector<std::string>& paths);
 
 // "✕" on music row `index`. The playing-track index moves with the list so that the marker
 // stays on the playing row and the next track is the one after it: a removal before it moves
-// it up; removing the playing track itself makes the row that takes its place the next one.
-void remove_playlist_entry(std::vector<std::string>& playlist, std::optional<size_t>& music_track, size_t index);
+// it up. Removing the playing track itself takes the marker away (that sound plays on but is
+// in no row) and makes the row that took its place `music_next`, played when the sound ends.
+void remove_playlist_entry(std::vector<std::string>& playlist, std::optional<size_t>& music_track,
+                           std::optional<size_t>& music_next, size_t index);
 
 }  // namespace vesperine

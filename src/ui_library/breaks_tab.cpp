@@ -115,7 +115,7 @@ void break_music_rows(App& app) {
   }
   ImGui::PopID();
   // Removing the playing track leaves its music playing to its end.
-  if (remove) remove_playlist_entry(app.library.playlist, app.music_track, *remove);
+  if (remove) remove_playlist_entry(app.library.playlist, app.music_track, app.music_next, *remove);
 }
 
 }  // namespace

@@ -118,27 +118,37 @@ TEST(BreakMusic, AddedFilesJoinBothListsOnce) {
   EXPECT_EQ(library.media.size(), 2u);
 }
 
-TEST(BreakMusic, RemovingARowKeepsThePlayingTrackAndTheNextOne) {
+TEST(BreakMusic, RemovingARowKeepsTheMarkOnThePlayingTrackOrTakesItAway) {
   struct Case {
     std::optional<size_t> track;
     size_t remove;
-    std::optional<size_t> after;
+    std::optional<size_t> marked;  // the row with "♪" afterwards
+    std::optional<size_t> next;    // the row played when the removed track's sound ends
   };
-  // The list is a, b, c, d; after removal the next track played is (after + 1) mod size.
+  // The list is a, b, c, d; while a track is marked, the next played is (marked + 1) mod size.
   const Case cases[] = {
-      {2, 0, 1},     // c still marked; d next
-      {2, 3, 2},     // after the playing row: unchanged
-      {2, 2, 1},     // the playing track itself: the row that took its place (d) comes next
-      {0, 0, 2},     // first of four removed: next is (2 + 1) mod 3 = 0, the old second row
-      {{}, 1, {}},   // no music: nothing to follow
-      {1, 9, 1},     // no such row
+      {2, 0, 1, {}},   // c still marked; d next
+      {2, 3, 2, {}},   // after the playing row: unchanged
+      {2, 2, {}, 2},   // the playing track itself: no row is marked; d (now row 2) comes next
+      {3, 3, {}, 0},   // the last row: the list starts over
+      {0, 0, {}, 0},   // the first row: the old second row comes next
+      {{}, 1, {}, {}}, // no music: nothing to follow
+      {1, 9, 1, {}},   // no such row
   };
   for (const Case& c : cases) {
     std::vector<std::string> playlist = {"a", "b", "c", "d"};
     std::optional<size_t> track = c.track;
-    remove_playlist_entry(playlist, track, c.remove);
-    EXPECT_EQ(track, c.after) << "track " << c.track.value_or(99) << " remove " << c.remove;
+    std::optional<size_t> next;
+    remove_playlist_entry(playlist, track, next, c.remove);
+    EXPECT_EQ(track, c.marked) << "track " << c.track.value_or(99) << " remove " << c.remove;
+    EXPECT_EQ(next, c.next) << "track " << c.track.value_or(99) << " remove " << c.remove;
   }
+  // A removal before the waiting row moves it up with the list.
+  std::vector<std::string> playlist = {"a", "b", "c"};
+  std::optional<size_t> track;
+  std::optional<size_t> next = 2;
+  remove_playlist_entry(playlist, track, next, 0);
+  EXPECT_EQ(next, 1u);
 }
 
 TEST(MediaItems, SlidesOfPicturesAndVideos) {
