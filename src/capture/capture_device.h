@@ -36,6 +36,11 @@ struct StalledCamera {
   bool operator==(const StalledCamera&) const = default;
 };
 
+// The key under which a stalled camera's failures are counted.
+inline std::string failure_key(const StalledCamera& camera) {
+  return camera.usb_device + ":" + std::to_string(camera.product_id);
+}
+
 struct CameraFailure {
   std::string key;
   bool needs_fix = false;

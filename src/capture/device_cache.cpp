@@ -7,12 +7,14 @@
 
 namespace vesperine {
 
-DeviceCache::DeviceCache(VideoLister lister, std::function<double()> clock)
-    : lister_(std::move(lister)), clock_(clock ? std::move(clock) : std::function<double()>(now_s)) {}
+DeviceCache::DeviceCache(VideoLister lister, std::function<double()> clock, StallFinder stalls)
+    : lister_(std::move(lister)),
+      clock_(clock ? std::move(clock) : std::function<double()>(now_s)),
+      stall_finder_(std::move(stalls)) {}
 
-std::vector<CaptureDevice> DeviceCache::list(const std::string& ffmpeg) {
+std::optional<std::vector<VideoPair>> DeviceCache::list_pairs(const std::string& ffmpeg) {
   auto pairs = lister_(ffmpeg);
-  if (!pairs) return {};
+  if (!pairs) return std::nullopt;
   auto map = unique_name_map(*pairs);
   const double now = clock_();
   {
@@ -20,7 +22,38 @@ std::vector<CaptureDevice> DeviceCache::list(const std::string& ffmpeg) {
     listed_at_ = now;
     index_by_name_ = std::move(map);
   }
-  return pairs_to_devices(*pairs);
+  return pairs;
+}
+
+std::vector<CaptureDevice> DeviceCache::list(const std::string& ffmpeg) {
+  const auto pairs = list_pairs(ffmpeg);
+  return pairs ? pairs_to_devices(*pairs) : std::vector<CaptureDevice>{};
+}
+
+DeviceScanResult DeviceCache::scan(const std::string& ffmpeg) {
+  DeviceScanResult result;
+  auto pairs = list_pairs(ffmpeg);
+  if (!pairs) return result;
+  if (stall_finder_) {
+    std::set<std::string> no_frame;
+    {
+      std::lock_guard lock(stalls_mutex_);
+      no_frame.swap(no_frame_);
+    }
+    StalledScan stalls = stall_finder_(*pairs, no_frame);
+    std::erase_if(*pairs, [&](const VideoPair& p) { return stalls.indexes.contains(p.index); });
+    result.stalled = std::move(stalls.stalled);
+    result.failures = std::move(stalls.failures);
+  }
+  result.devices = pairs_to_devices(*pairs);
+  return result;
+}
+
+void DeviceCache::note_camera_stalled(const std::string& device_id) {
+  const size_t bar = device_id.find('|');
+  if (bar == std::string::npos) return;
+  std::lock_guard lock(stalls_mutex_);
+  no_frame_.insert(device_id.substr(0, bar));
 }
 
 void DeviceCache::refresh(const std::string& ffmpeg) {
@@ -39,9 +72,14 @@ std::optional<std::string> DeviceCache::index_for_name(const std::string& name) 
 }
 
 DeviceCache& device_cache() {
-  static DeviceCache cache([](const std::string&) -> std::optional<std::vector<VideoPair>> {
-    return linux_video_pairs(LinuxVideoSources{});
-  });
+  static DeviceCache cache(
+      [](const std::string&) -> std::optional<std::vector<VideoPair>> {
+        return linux_video_pairs(LinuxVideoSources{});
+      },
+      {},
+      [](const std::vector<VideoPair>& pairs, const std::set<std::string>& no_frame) {
+        return find_stalled_cameras(pairs, no_frame);
+      });
   return cache;
 }
 
@@ -57,9 +95,7 @@ std::optional<std::string> device_index_for_name(const std::string& name) {
 
 void run_device_scan(DeviceScanJob job) {
   set_thread_name("camera-scan");
-  DeviceScanResult result;
-  result.devices = list_capture_devices(job.ffmpeg);
-  job.reply.send(std::move(result));  // false when the receiver is gone: nothing to do
+  job.reply.send(device_cache().scan(job.ffmpeg));  // false when the receiver is gone: nothing to do
 }
 
 }  // namespace vesperine

@@ -11,6 +11,9 @@ class CacheLookup final : public CaptureDeviceLookup {
   std::optional<std::string> device_index_for_name(const std::string& name) const override {
     return cache_.index_for_name(name);
   }
+  void note_camera_stalled(const std::string& device_id) override {
+    cache_.note_camera_stalled(device_id);
+  }
 
  private:
   DeviceCache& cache_;  // DeviceCache locks for itself

@@ -46,6 +46,8 @@ class CaptureDeviceLookup {
   virtual void refresh_device_cache(const std::string& ffmpeg_path) = 0;
   // The cached index of exactly this name, or none. Never lists by itself.
   virtual std::optional<std::string> device_index_for_name(const std::string& name) const = 0;
+  // A capture of camera `device_id` opened but sent no picture within the first-frame deadline.
+  virtual void note_camera_stalled(const std::string& /*device_id*/) {}
 };
 
 // Process-wide "Show mouse pointer" switch of the cameras and screens panel (initially on).

@@ -53,11 +53,22 @@ void kill_slot_process(ProcessSlot& slot) {
   if (auto process = slot.take()) process->kill_and_wait();
 }
 
+bool is_screen_device(std::string_view device) {
+  return device.size() >= 7 && (device.starts_with("screen:") || device.starts_with("window:"));
+}
+
+// A camera that opens but sends no picture is told to the camera scan, which then offers the
+// operator help; the remaining candidates are still tried.
+void note_camera_stall(const CaptureJob& job) {
+  if (job.device && job.lookup && !is_screen_device(*job.device)) {
+    job.lookup->note_camera_stalled(*job.device);
+  }
+}
+
 std::vector<CaptureCandidate> device_candidates(const CaptureJob& job) {
   const std::string& device = *job.device;
   if (job.lookup) job.lookup->refresh_device_cache(job.ffmpeg_path);
-  const bool screen =
-      device.size() >= 7 && (device.starts_with("screen:") || device.starts_with("window:"));
+  const bool screen = is_screen_device(device);
   const unsigned count =
       screen ? job.inputs->screen_candidate_count() : job.inputs->camera_candidate_count();
   const bool pointer = show_mouse_pointer();
@@ -236,6 +247,7 @@ void run_capture_source(CaptureJob job) {
       std::vector<uint8_t> pixels(frame_bytes);
       const ReadOutcome outcome =
           read_exact(out_fd, pixels.data(), frame_bytes, frames == 0 ? deadline : std::nullopt);
+      if (outcome == ReadOutcome::TimedOut && index == 0) note_camera_stall(job);
       if (outcome != ReadOutcome::Full) break;
       if (frames++ == 0) job.messages->erase(job.key);
       job.frame->put(make_capture_frame(std::move(pixels), job.width, job.height));

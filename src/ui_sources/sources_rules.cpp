@@ -120,10 +120,6 @@ std::string stalled_names(const std::vector<StalledCamera>& cameras) {
   return names;
 }
 
-std::string failure_key(const StalledCamera& camera) {
-  return camera.usb_device + ":" + std::to_string(camera.product_id);
-}
-
 bool usb_card_needed(const std::vector<StalledCamera>& cameras, const std::map<std::string, uint8_t>& failures,
                      bool fix_needed) {
   if (cameras.empty()) return false;

@@ -76,7 +76,6 @@ std::string stalled_names(const std::vector<StalledCamera>& cameras);
 // The USB camera card shows when a fix is needed or every stalled camera failed three times.
 bool usb_card_needed(const std::vector<StalledCamera>& cameras, const std::map<std::string, uint8_t>& failures,
                      bool fix_needed);
-std::string failure_key(const StalledCamera& camera);
 
 // ---- Capture chooser ----
 // The target is of the wanted kind and its label, lower-cased, holds `search_lower`.

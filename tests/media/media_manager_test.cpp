@@ -7,10 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "audio/audio.h"
+#include "media/capture_inputs.h"
 #include "media/capture_messages.h"
 #include "media/media.h"
 #include "media/source_keys.h"
@@ -168,15 +170,37 @@ TEST_F(MediaManager, MissingCameraSaysSo) {
   EXPECT_FALSE(media_->latest_frame(key));
 }
 
-TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadline) {
+// Remembers which cameras the readers reported as sending no picture.
+class StallRecorder : public CaptureDeviceLookup {
+ public:
+  void refresh_device_cache(const std::string&) override {}
+  std::optional<std::string> device_index_for_name(const std::string&) const override { return {}; }
+  void note_camera_stalled(const std::string& device_id) override {
+    std::lock_guard lock(mutex);
+    stalled.push_back(device_id);
+  }
+  std::vector<std::string> noted() {
+    std::lock_guard lock(mutex);
+    return stalled;
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> stalled;
+};
+
+TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   TempDir dir;
   inputs_->fifo = (dir / "never").string();
   ASSERT_EQ(::mkfifo(inputs_->fifo.c_str(), 0600), 0);
-  make(nullptr, 0.5);
-  sync({"c:stall|Stick"});
+  auto recorder = std::make_shared<StallRecorder>();
+  make(nullptr, 0.5).set_device_lookup(recorder);
+  sync({"c:stall|Stick", "c:lavfi|Working"});
   const CaptureFramePtr frame = wait_frame("c:stall|Stick");
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 1280u);
+  // The camera scan hears of the stall once; the camera that sent pictures is not named.
+  ASSERT_TRUE(wait_frame("c:lavfi|Working"));
+  EXPECT_EQ(recorder->noted(), std::vector<std::string>{"stall|Stick"});
 }
 
 TEST_F(MediaManager, StopsOnlyAfterOneAndAHalfSecondsUnwanted) {

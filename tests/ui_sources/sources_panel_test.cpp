@@ -123,6 +123,24 @@ TEST_F(SourcesPanelTest, OneScanAtATimeAndTheManualFlagIsKept) {
   EXPECT_TRUE(result) << "no scan result";
 }
 
+TEST_F(SourcesPanelTest, AStalledCameraBringsTheUsbCameraCard) {
+  // What the camera scan gives for a camera the user may not open: no camera tile, the camera
+  // stalled, the fix needed.
+  app->capture_devices = {{"screen:@0|Screen 1", "Screen 1", true}};
+  app->stuck_cameras = {{"Webcam C270", "1-2", 0x046d, 0x0825}};
+  frame(panel());
+  EXPECT_FALSE(has_item("start_camera"));  // "Starting Webcam C270…" while it may still start
+  EXPECT_FALSE(has_item("usb_try_again"));
+
+  app->camera_restarts = {{"1-2:2085", 3}};  // silent three times: the advice
+  frame(panel());
+  EXPECT_TRUE(has_item("usb_try_again"));
+
+  app->camera_fix_needed = true;
+  frame(panel());
+  EXPECT_TRUE(has_item("start_camera"));
+}
+
 class UsbCameraCardTest : public PanelFixture {
  protected:
   void SetUp() override {
