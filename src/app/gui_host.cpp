@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/input_queue.h"
 #include "app/stop_signal.h"
 #include "util/text.h"
 #include "util/time.h"
@@ -21,6 +22,7 @@ struct GuiHost::Slot {
   GuiHost* host = nullptr;
   ImGuiContext* context = nullptr;
   bool close_requested = false;
+  InputQueue input;  // keys, characters and focus, handed to the context frame by frame
 };
 
 class ExtraWindow {
@@ -61,8 +63,17 @@ struct HostCallbacks {
     slot->host->last_input_ = now_s();
     slot->host->repaint_->request_now();
   }
+  // Keys, characters and focus are queued in order (see InputQueue), not written into ImGui here.
+  template <class Fn>
+  static void queue(GLFWwindow* window, Fn&& fn) {
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(window));
+    if (!slot || !slot->context) return;
+    fn(slot->input);
+    slot->host->last_input_ = now_s();
+    slot->host->repaint_->request_now();
+  }
   static void focus(GLFWwindow* w, int focused) {
-    in_context(w, [&] { ImGui_ImplGlfw_WindowFocusCallback(w, focused); });
+    queue(w, [&](InputQueue& input) { input.push_focus(focused != 0); });
   }
   static void cursor_enter(GLFWwindow* w, int entered) {
     in_context(w, [&] { ImGui_ImplGlfw_CursorEnterCallback(w, entered); });
@@ -76,11 +87,12 @@ struct HostCallbacks {
   static void scroll(GLFWwindow* w, double x, double y) {
     in_context(w, [&] { ImGui_ImplGlfw_ScrollCallback(w, x, y); });
   }
-  static void key(GLFWwindow* w, int key, int scancode, int action, int mods) {
-    in_context(w, [&] { ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods); });
+  static void key(GLFWwindow* w, int key, int, int action, int) {
+    if (action == GLFW_REPEAT) return;
+    queue(w, [&](InputQueue& input) { input.push_key(key, action == GLFW_PRESS); });
   }
   static void character(GLFWwindow* w, unsigned int c) {
-    in_context(w, [&] { ImGui_ImplGlfw_CharCallback(w, c); });
+    queue(w, [&](InputQueue& input) { input.push_char(c); });
   }
   static void refresh(GLFWwindow* w) {
     in_context(w, [] {});
@@ -231,12 +243,14 @@ void GuiHost::run(const std::function<void()>& frame) {
     }
     now = now_s();
     repaint_->frame_started(now);
+    if (input_waiting()) repaint_->request_after(kInputFrameIntervalS, now);
     if (main_slot_->close_requested) {
       main_slot_->close_requested = false;
     }
 
     glfwMakeContextCurrent(main_window_);
     ImGui::SetCurrentContext(main_context_);
+    main_slot_->input.feed_frame(ImGui::GetIO());
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -329,6 +343,7 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   ImGuiContext* previous = ImGui::GetCurrentContext();
   glfwMakeContextCurrent(extra->window);
   ImGui::SetCurrentContext(extra->slot_.context);
+  extra->slot_.input.feed_frame(ImGui::GetIO());
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -336,6 +351,11 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   render_current(extra->window, false);
   glfwMakeContextCurrent(main_window_);
   ImGui::SetCurrentContext(previous);
+}
+
+bool GuiHost::input_waiting() const {
+  if (!main_slot_->input.empty()) return true;
+  return std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w->slot_.input.empty(); });
 }
 
 bool GuiHost::take_close_request(ExtraWindow* extra) {

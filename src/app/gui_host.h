@@ -100,6 +100,8 @@ class GuiHost {
   GuiHost() = default;
   void render_current(GLFWwindow* window, bool is_main);
   static void install_callbacks(GLFWwindow* window);
+  // Some window still has queued keys or characters for the coming frames.
+  bool input_waiting() const;
   friend struct HostCallbacks;
 
   GLFWwindow* main_window_ = nullptr;

@@ -15,7 +15,10 @@ namespace vesperine {
 
 namespace {
 
+// Stepping keys repeat while held; Escape, B and C act once per press (a held Escape that closed a
+// window must not clear the outputs one repeat later, a held B must not flicker black).
 bool pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, true); }
+bool pressed_once(int key) { return key >= 0 && ImGui::IsKeyPressed(key, false); }
 
 }  // namespace
 
@@ -26,9 +29,9 @@ ShortcutKeys read_shortcut_keys() {
   keys.back = pressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow)) || pressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow)) ||
               pressed(ImGui::GetKeyIndex(ImGuiKey_PageUp));
   // ImGui 1.86 names no B key: the GLFW key code indexes KeysDown directly.
-  keys.black = pressed(GLFW_KEY_B);
-  keys.clean = pressed(GLFW_KEY_C);
-  keys.escape = pressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  keys.black = pressed_once(GLFW_KEY_B);
+  keys.clean = pressed_once(GLFW_KEY_C);
+  keys.escape = pressed_once(ImGui::GetKeyIndex(ImGuiKey_Escape));
   return keys;
 }
 

@@ -13,7 +13,8 @@ struct ShortcutKeys {
   bool escape = false;
 };
 
-// This frame's presses (auto-repeat included) from the current ImGui context.
+// This frame's presses from the current ImGui context: the stepping keys with their
+// auto-repeat, Escape, B and C only when they go down.
 ShortcutKeys read_shortcut_keys();
 // True while a widget holds the keyboard (typing never changes the outputs).
 bool any_widget_focused();

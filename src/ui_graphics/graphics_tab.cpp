@@ -140,8 +140,10 @@ bool captions_card(App& app, GraphicsFrame& frame, bool open, size_t script_line
     if (auto line = caption_line_from_input(app.caption_input)) {
       frame.new_line = std::move(line);
       app.caption_input.clear();
-      ImGui::SetKeyboardFocusHere(-1);
     }
+    // Enter lets go of the field; take it back at once, also for a held Enter's repeats on the
+    // emptied field, or the next letters would go to the presentation keys.
+    ImGui::SetKeyboardFocusHere(-1);
   }
   ImGui::Checkbox("Large", &copy.large);
   ImGui::SameLine();

@@ -1,6 +1,8 @@
 // The presentation keys on a headless application, in the order the update handles them.
 #include "app/keys.h"
 
+#include <GLFW/glfw3.h>
+
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/imgui_fixture.h"
@@ -73,6 +75,37 @@ TEST_F(KeysTest, BlackAndCleanFollowTheClickTarget) {
   EXPECT_FALSE(live.outputs[0].black);
   EXPECT_TRUE(live.outputs[1].black);
   EXPECT_TRUE(live.outputs[1].clean);
+}
+
+// Keys held down over many frames, read the way the update reads them.
+TEST_F(KeysTest, HeldKeysActOncePerPressExceptTheSteppingKeys) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
+  const auto hold = [&](int key, double seconds) {
+    io.KeysDown[key] = true;
+    for (double t = 0; t < seconds; t += io.DeltaTime) {
+      begin_frame();
+      if (!any_widget_focused()) handle_keys(*app, read_shortcut_keys());
+      end_frame();
+    }
+    io.KeysDown[key] = false;
+    begin_frame();
+    end_frame();
+  };
+  app->setup_open = true;
+  hold(GLFW_KEY_ESCAPE, 0.5);
+  EXPECT_FALSE(app->setup_open);
+  EXPECT_TRUE(screen_text());  // the repeat did not go on to clear the outputs
+
+  for (const int key : {GLFW_KEY_B, GLFW_KEY_C}) {
+    hold(key, 0.5);
+  }
+  EXPECT_TRUE(app->engine->snapshot().outputs[0].black);
+  EXPECT_TRUE(app->engine->snapshot().outputs[0].clean);
+
+  hold(GLFW_KEY_RIGHT, 0.4);  // one press, then the repeat after its delay steps on
+  EXPECT_EQ(screen_text(), "three");
 }
 
 TEST_F(KeysTest, EscapeWithAMenuOpenOnlyClosesTheMenu) {

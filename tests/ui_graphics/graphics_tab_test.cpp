@@ -67,6 +67,22 @@ TEST_F(GraphicsTabTest, EnterSendsTheTrimmedLineAndKeepsTheFieldReady) {
   EXPECT_EQ(app->caption_input, "   ");
 }
 
+TEST_F(GraphicsTabTest, AHeldEnterLeavesTheFieldFocusedForTheNextLine) {
+  open_card("Captions");
+  frame(tab());
+  click("caption_input", tab());
+  type("First", tab());
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[kEnterKey] = true;  // held long enough to repeat on the emptied field
+  for (int i = 0; i < 40; ++i) frame(tab());
+  io.KeysDown[kEnterKey] = false;
+  frame(tab());
+  EXPECT_EQ(app->engine->snapshot().caption.lines, (std::vector<std::string>{"First"}));
+  EXPECT_TRUE(io.WantTextInput);  // letters still go to the field, not to the presentation keys
+  type("Second", tab());
+  EXPECT_EQ(app->caption_input, "Second");
+}
+
 TEST_F(GraphicsTabTest, TheChoosersAnswerBecomesTheLogo) {
   const auto answer = [this](DialogAnswer value) {
     auto [tx, rx] = unbounded_channel<DialogAnswer>();
