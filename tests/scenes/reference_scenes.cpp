@@ -119,6 +119,50 @@ LiveState scripture(uint32_t width, uint32_t height, bool mirror) {
   return live;
 }
 
+LiveState slide_fade(uint32_t width, uint32_t height, bool mirror) {
+  LiveState live = sized(width, height, mirror);
+  for (OutputLive& out : live.outputs) {
+    out.background = Background::image("pattern:2560:1600");
+    out.look.layout = SlideLayout::Full;
+    out.look.slow_zoom = false;
+    out.prev_slide = make_slide(SlideKind::Lyrics,
+                                "Be thou my vision, O Lord of my heart\n"
+                                "Naught be all else to me, save that thou art");
+    out.slide = make_slide(SlideKind::Lyrics,
+                           "Thou my best thought, by day or by night\n"
+                           "Waking or sleeping, thy presence my light");
+    out.transition = Transition::Fade;
+    out.slide_t0 = kSceneTime - 0.05;
+  }
+  return live;
+}
+
+LiveState background_fade(uint32_t width, uint32_t height, bool mirror) {
+  LiveState live = sized(width, height, mirror);
+  for (OutputLive& out : live.outputs) {
+    out.prev_background = Background::image("pattern:2560:1600");
+    out.background = Background::image("pattern:1600:1200");
+    out.look.layout = SlideLayout::Full;
+    out.look.slow_zoom = false;
+    out.slide.reset();
+    out.transition = Transition::Fade;
+    out.bg_t0 = kSceneTime - 0.05;
+  }
+  return live;
+}
+
+LiveState slow_zoom_full(uint32_t width, uint32_t height, bool mirror) {
+  LiveState live = sized(width, height, mirror);
+  for (OutputLive& out : live.outputs) {
+    out.background = Background::image("pattern:2560:1600");
+    out.bg_t0 = kSceneTime - 5.0;
+    out.look.layout = SlideLayout::Full;
+    out.look.slow_zoom = true;
+    out.slide.reset();
+  }
+  return live;
+}
+
 LiveState break_with_ads(uint32_t width, uint32_t height, bool mirror) {
   LiveState live = sized(width, height, mirror);
   live.brk.ads = {

@@ -41,6 +41,15 @@ LiveState scripture(uint32_t width, uint32_t height, bool mirror);
 LiveState break_with_ads(uint32_t width, uint32_t height, bool mirror);
 // The break slate without ads.
 LiveState break_slate(uint32_t width, uint32_t height);
+// A lyrics slide fading into the next over a still picture (Full layout), caught mid-fade at
+// kSceneTime + 0 .. 0.5.
+LiveState slide_fade(uint32_t width, uint32_t height, bool mirror);
+// One picture background fading into another (no slow zoom, no text), caught mid-fade at
+// kSceneTime + 0 .. 0.5.
+LiveState background_fade(uint32_t width, uint32_t height, bool mirror);
+// A picture background with slow zoom in the Full layout with no text: the picture visible
+// under the vignette.
+LiveState slow_zoom_full(uint32_t width, uint32_t height, bool mirror);
 // Lyrics in the side panel with a corner camera, captions and a centred title card.
 LiveState side_panel(uint32_t width, uint32_t height);
 
