@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/app_types.h"
+#include "app/ffmpeg_search.h"
+#include "app/file_dialogs.h"
 #include "app/gl_texture.h"
 #include "app/gui_host.h"
 #include "app/toasts.h"
@@ -30,8 +32,6 @@
 #include "model/saved.h"
 #include "model/store.h"
 #include "stream/encoder.h"
-#include "ui_library/file_dialogs.h"
-#include "ui_setup/ffmpeg_search.h"
 #include "util/channel.h"
 
 namespace vesperine {

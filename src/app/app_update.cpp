@@ -11,17 +11,18 @@
 #include "app/fonts.h"
 #include "app/keys.h"
 #include "app/panel_layout.h"
+#include "app/right_column.h"
 #include "app/theme.h"
 #include "audio/audio.h"
 #include "capture/screen_access.h"
 #include "media/media.h"
 #include "media/source_keys.h"
 #include "model/library.h"
-#include "ui_graphics/right_column.h"
 #include "ui_library/library_column.h"
 #include "ui_library/panel_jobs.h"
 #include "ui_outputs/panels.h"
 #include "ui_setup/setup_window.h"
+#include "ui_sound/top_bar_sound.h"
 #include "ui_sources/sources_panel.h"
 #include "util/time.h"
 
@@ -197,7 +198,7 @@ void draw_panels(App& app) {
   const ImVec2 origin = vp->WorkPos;
   const ImVec2 size = vp->WorkSize;
   constexpr float kTopHeight = 62.0f, kStatusHeight = 28.0f;
-  panel_window("top", origin, ImVec2(size.x, kTopHeight), {ImVec2(10, 4), kBarFill}, [&] { top_bar(app); });
+  panel_window("top", origin, ImVec2(size.x, kTopHeight), {ImVec2(10, 4), kBarFill}, [&] { top_bar(app, top_bar_sound); });
   panel_window("status", ImVec2(origin.x, origin.y + size.y - kStatusHeight), ImVec2(size.x, kStatusHeight),
                {ImVec2(10, 2), kBarFill}, [&] { status_bar(app); });
   const float top = origin.y + kTopHeight;
@@ -216,7 +217,7 @@ void draw_panels(App& app) {
   app.right_width = std::clamp(origin.x + size.x - column_splitter("graphics_edge", right_x, top, height), 320.0f,
                                480.0f);
   panel_window("central", ImVec2(left, top), ImVec2(std::max(0.0f, right_x - left), height),
-               {ImVec2(12, 12), kBarFill}, [&] { central_panel(app); });
+               {ImVec2(12, 12), kBarFill}, [&] { central_panel(app, sources_area); });
 }
 
 template <class Body>

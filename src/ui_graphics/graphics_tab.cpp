@@ -10,11 +10,11 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
-#include "ui_graphics/cards.h"
 #include "ui_graphics/graphics_rules.h"
-#include "ui_graphics/panel_widgets.h"
 #include "ui_graphics/picture_dialog.h"
+#include "ui_kit/cards.h"
+#include "ui_kit/panel_widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine {
 

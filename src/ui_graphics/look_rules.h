@@ -1,5 +1,5 @@
-// The rules of the Look & effects tab that need no window: labels, the order of the lists,
-// the gradient swatches and the summaries.
+// The rules of the Look & effects tab that need no window: labels, the order of the lists
+// and the summaries.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include "model/color.h"
 #include "model/enums.h"
 #include "model/live_state.h"
+#include "ui_kit/swatches.h"
 
 namespace vesperine {
 
@@ -25,22 +26,6 @@ inline constexpr std::array<SlideLayout, 6> kLayoutOptions{SlideLayout::Cover,  
                                                            SlideLayout::SideLeft,    SlideLayout::SideRight};
 inline constexpr std::array<Transition, 5> kTransitionOptions{Transition::Cut, Transition::Fade, Transition::Push,
                                                               Transition::Rise, Transition::Wipe};
-
-struct Swatch {
-  Rgb first;
-  Rgb second;
-};
-// The first is the engine's default background.
-inline constexpr std::array<Swatch, 8> kGradientSwatches{{
-    {{28, 32, 58}, {92, 52, 74}},
-    {{12, 40, 60}, {20, 110, 120}},
-    {{40, 20, 60}, {140, 60, 110}},
-    {{16, 16, 20}, {52, 52, 64}},
-    {{70, 40, 20}, {180, 110, 50}},
-    {{10, 50, 30}, {60, 130, 90}},
-    {{20, 30, 80}, {80, 140, 220}},
-    {{60, 10, 20}, {160, 40, 60}},
-}};
 
 // Which output the tab edits: output 0 in same-picture mode, else the chosen one.
 int look_output(bool mirror, uint8_t look_target);

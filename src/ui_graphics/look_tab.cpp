@@ -8,11 +8,11 @@
 
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "model/debug_text.h"
-#include "ui_graphics/cards.h"
 #include "ui_graphics/look_rules.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/cards.h"
+#include "ui_kit/panel_widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine {
 

@@ -10,14 +10,14 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "bible/passage.h"
 #include "bible/reference.h"
 #include "bible/search.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_column.h"
 #include "ui_library/library_tabs.h"
-#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {

@@ -10,15 +10,15 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/file_dialogs.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "audio/audio.h"
 #include "model/background.h"
 #include "model/debug_text.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/break_edits.h"
-#include "ui_library/file_dialogs.h"
 #include "ui_library/library_tabs.h"
-#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {

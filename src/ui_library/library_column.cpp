@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/widgets.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_tabs.h"
-#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {

@@ -7,15 +7,15 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/file_dialogs.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "model/background.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/swatches.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
-#include "ui_library/file_dialogs.h"
 #include "ui_library/library_tabs.h"
-#include "ui_graphics/look_rules.h"
 #include "ui_library/media_items.h"
-#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {

@@ -1,8 +1,8 @@
 #include "ui_library/panel_jobs.h"
 
 #include "app/app.h"
-#include "ui_library/file_dialogs.h"
-#include "ui_setup/ffmpeg_search.h"
+#include "app/ffmpeg_search.h"
+#include "app/file_dialogs.h"
 #include "util/time.h"
 
 namespace vesperine {

@@ -10,9 +10,9 @@
 
 #include "app/app_types.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/library_column.h"
-#include "ui_library/panel_kit.h"
 
 namespace vesperine {
 namespace {

@@ -10,10 +10,10 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_tabs.h"
-#include "ui_library/panel_kit.h"
 #include "ui_library/song_list.h"
 
 namespace vesperine {

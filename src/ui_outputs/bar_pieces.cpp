@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_outputs/central_texts.h"
 #include "ui_outputs/status_texts.h"
 

@@ -2,16 +2,14 @@
 // the slide strip, the Cameras & screens panel, or a hint when there are no slides.
 #include "ui_outputs/central_area.h"
 
-#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_outputs/bar_pieces.h"
 #include "ui_outputs/card.h"
 #include "ui_outputs/central_texts.h"
@@ -19,15 +17,12 @@
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
 #include "ui_outputs/slide_strip.h"
-#include "ui_sources/sources_panel.h"
-#include "util/time.h"
 
 namespace vesperine {
 
 namespace {
 
 constexpr CardStyle kHintCard{ui::rgb(33, 37, 48), ui::rgb(52, 57, 72), 10.0f, 10.0f};
-constexpr double kRescanSeconds = 4.0;
 
 struct LayoutChip {
   SlideLayout layout;
@@ -113,16 +108,6 @@ void slide_strip_area(App& app) {
   if (clicked) click_slide(app, *clicked);
 }
 
-void sources_area(App& app, float width) {
-  sources_housekeeping(app, now_s());
-  if (app.host) app.host->repaint()->request_after(kRescanSeconds, now_s());
-  const float left = std::max(0.56f * width, 360.0f);
-  const float right = width - left - 12.0f;
-  ImGui::BeginChild("sources", ImVec2(0, 0), false);
-  sources_panel(left, app, right);
-  ImGui::EndChild();
-}
-
 }  // namespace
 
 void click_slide(App& app, size_t index) {
@@ -133,29 +118,7 @@ void click_slide(App& app, size_t index) {
   show_slide(app, app.deck.slides[index]);
 }
 
-void sources_housekeeping(App& app, double now) {
-  if (app.camera_fix_rx) {
-    RecvStatus status = RecvStatus::Empty;
-    std::optional<Status> result = app.camera_fix_rx->try_recv(&status);
-    if (result) {
-      app.camera_fix_rx.reset();
-      if (result->ok()) {
-        app.camera_fix_needed = false;
-        app.camera_restarts.clear();
-        app.last_discovery = std::numeric_limits<double>::lowest();  // rescan at once
-      } else if (result->error() != "cancelled") {
-        push_toast(app, fmt::format("Couldn't start the camera: {}", result->error()), true);
-      }
-    } else if (status == RecvStatus::Closed) {
-      app.camera_fix_rx.reset();
-    }
-  }
-  if (!app.device_scan_rx && app.ffmpeg && !app.screenshot_path && now - app.last_discovery > kRescanSeconds) {
-    start_device_scan(app, false);
-  }
-}
-
-void central_panel(App& app) {
+void central_panel(App& app, DrawSourcesArea sources_area) {
   const bool mirror = app.engine->snapshot().mirror;
   const float width = ImGui::GetContentRegionAvail().x;
   monitors_row(app, width);

@@ -11,8 +11,4 @@ struct App;
 // deck no longer has is ignored.
 void click_slide(App& app, size_t index);
 
-// While the Cameras & screens panel is open: collects the camera fix job's result and starts an
-// automatic camera and screen scan every 4 s (not without FFmpeg or in screenshot mode).
-void sources_housekeeping(App& app, double now);
-
 }  // namespace vesperine

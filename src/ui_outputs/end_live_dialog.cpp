@@ -4,7 +4,7 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_outputs/panels.h"
 
 namespace vesperine {

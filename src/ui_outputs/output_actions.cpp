@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/fonts.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_outputs/display_choice.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/still_picture.h"

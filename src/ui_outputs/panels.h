@@ -6,9 +6,15 @@ namespace vesperine {
 
 struct App;
 
-void top_bar(App& app);
+// Panels of other folders that the shell's panels hold; the app hands them in.
+// The top bar's on-air sound block at the current position; `compact` uses the short names.
+using DrawSoundBlock = void (*)(App& app, bool compact);
+// The Cameras & screens panel in the central area, `width` wide.
+using DrawSourcesArea = void (*)(App& app, float width);
+
+void top_bar(App& app, DrawSoundBlock sound_block);
 void status_bar(App& app);
-void central_panel(App& app);
+void central_panel(App& app, DrawSourcesArea sources_area);
 // Shows every output whose window mode is not Closed, each in a native window of its own.
 void output_windows(App& app);
 // The end-live confirmation while App.confirm_end is set.

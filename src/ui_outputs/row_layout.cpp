@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine {
 

@@ -8,11 +8,10 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
 #include "ui_outputs/top_bar_texts.h"
-#include "ui_sound/top_bar_sound.h"
 #include "util/time.h"
 
 namespace vesperine {
@@ -177,7 +176,7 @@ void top_bar_actions(App& app, bool compact, double now, RowLayout& row) {
   projector_button(app, compact, row);
 }
 
-void top_bar_contents(App& app, bool compact, double now, ImVec2 origin, ImVec2 size) {
+void top_bar_contents(App& app, DrawSoundBlock sound_block, bool compact, double now, ImVec2 origin, ImVec2 size) {
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, size.y, ImGui::GetStyle().ItemSpacing.x);
   row.space(4);
   mark(row);
@@ -202,7 +201,7 @@ void top_bar_contents(App& app, bool compact, double now, ImVec2 origin, ImVec2 
     ImGui::BeginChild("top_bar_sound", ImVec2(room, size.y), false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
-    top_bar_sound(app, sound == SoundBlock::Compact);
+    sound_block(app, sound == SoundBlock::Compact);
     ImGui::EndChild();
   }
 
@@ -212,10 +211,10 @@ void top_bar_contents(App& app, bool compact, double now, ImVec2 origin, ImVec2 
 
 }  // namespace
 
-void top_bar(App& app) {
+void top_bar(App& app, DrawSoundBlock sound_block) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 size = ImGui::GetContentRegionAvail();
-  top_bar_contents(app, top_bar_is_compact(size.x), now_s(), origin, size);
+  top_bar_contents(app, sound_block, top_bar_is_compact(size.x), now_s(), origin, size);
   // Declare the row's space so the panel does not grow scroll bars.
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(size.x, size.y));

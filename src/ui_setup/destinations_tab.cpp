@@ -9,9 +9,9 @@
 
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "stream/destinations.h"
-#include "ui_library/panel_kit.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_setup/destination_check.h"
 #include "ui_setup/destination_edits.h"
 #include "ui_setup/setup_tabs.h"

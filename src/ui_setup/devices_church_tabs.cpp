@@ -11,11 +11,11 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/file_dialogs.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "audio/audio.h"
-#include "ui_library/file_dialogs.h"
-#include "ui_library/panel_kit.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_setup/setup_tabs.h"
 
 namespace vesperine {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/ffmpeg_search.h"
+#include "app/file_dialogs.h"
 #include "app/theme.h"
-#include "app/widgets.h"
-#include "ui_library/file_dialogs.h"
-#include "ui_library/panel_kit.h"
-#include "ui_setup/ffmpeg_search.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_setup/quality_choices.h"
 #include "ui_setup/setup_tabs.h"
 

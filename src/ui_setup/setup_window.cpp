@@ -7,8 +7,8 @@
 
 #include "app/actions.h"
 #include "app/app.h"
-#include "app/widgets.h"
-#include "ui_library/panel_kit.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/widgets.h"
 #include "ui_setup/setup_tabs.h"
 
 namespace vesperine {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/theme.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 
 namespace vesperine::ui {
 

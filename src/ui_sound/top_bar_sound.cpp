@@ -9,7 +9,7 @@
 #include "app/fonts.h"
 #include "app/theme.h"
 #include "audio/audio.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_sound/sound_widgets.h"
 #include "util/time.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/fonts.h"
 #include "app/theme.h"
-#include "app/widgets.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_sources/sources_panel.h"
 #include "ui_sources/sources_rules.h"
 #include "util/text.h"

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/theme.h"
 #include "capture/camera_fix.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 
 namespace vesperine {
 

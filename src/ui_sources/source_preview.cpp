@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "app/theme.h"
-#include "app/widgets.h"
 #include "media/media.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_sources/source_tile.h"
 #include "ui_sources/sources_rules.h"
 

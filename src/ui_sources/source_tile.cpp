@@ -10,7 +10,7 @@
 #include "app/theme.h"
 #include "capture/screen_access.h"
 #include "media/media.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_sources/sources_rules.h"
 
 namespace vesperine {

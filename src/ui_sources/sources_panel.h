@@ -17,6 +17,12 @@ struct App;
 
 // Two columns side by side: the preview (left) and the sources list (right), 12 apart.
 void sources_panel(float left_width, App& app, float right_width);
+// The panel as the central area shows it, `width` wide: the housekeeping below, a repaint
+// for the next scan, and the two columns in the scroll area "sources".
+void sources_area(App& app, float width);
+// While the Cameras & screens panel is open: collects the camera fix job's result and starts an
+// automatic camera and screen scan every 4 s (not without FFmpeg or in screenshot mode).
+void sources_housekeeping(App& app, double now);
 // The right column: the Find button, cameras, screens and windows, library pictures and
 // videos as tiles two to a row, and what is on air now. A tile click selects the preview.
 void sources_list(App& app, float width);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui_graphics/panel_fixture.h"
 #include "ui_graphics/picture_dialog.h"
+#include "ui_kit/panel_fixture.h"
 
 namespace vesperine::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_graphics/look_rules.h"
-#include "ui_graphics/panel_fixture.h"
+#include "ui_kit/panel_fixture.h"
 
 namespace vesperine::test {
 namespace {

@@ -1,6 +1,6 @@
 // Buttons of the library column pressed with the mouse on a headless App: what each press
 // changes in the App, the library and the engine.
-#include "click_fixture.h"
+#include "ui_kit/click_fixture.h"
 #include "ui_library/library_column.h"
 
 namespace vesperine::test {

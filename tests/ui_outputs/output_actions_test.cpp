@@ -17,6 +17,8 @@
 #include "ui_outputs/display_choice.h"
 #include "ui_outputs/monitors.h"
 #include "ui_outputs/panels.h"
+#include "ui_sound/top_bar_sound.h"
+#include "ui_sources/sources_panel.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -212,27 +214,6 @@ TEST_F(OutputActionsTest, SlideClickPutsTheCardOnAirAndIgnoresAStaleIndex) {
   EXPECT_FALSE(app->deck.scroll_to_selected);
 }
 
-TEST_F(OutputActionsTest, CameraFixResultsCancelledIsSilent) {
-  const auto deliver = [&](Status result) {
-    auto [tx, rx] = bounded_channel<Status>(1);
-    (void)tx.send(std::move(result));
-    app->camera_fix_rx = std::move(rx);
-    sources_housekeeping(*app, now_s());
-    EXPECT_FALSE(app->camera_fix_rx);
-  };
-  deliver(Error{"cancelled"});
-  EXPECT_TRUE(app->toasts.empty());
-  deliver(Error{"the helper could not run"});
-  EXPECT_EQ(last_toast(), "Couldn't start the camera: the helper could not run");
-  app->camera_fix_needed = true;
-  app->camera_restarts["c:cam"] = 3;
-  app->last_discovery = 100.0;
-  deliver(Status{});
-  EXPECT_FALSE(app->camera_fix_needed);
-  EXPECT_TRUE(app->camera_restarts.empty());
-  EXPECT_LT(app->last_discovery, -1e300);
-}
-
 TEST_F(OutputActionsTest, MenusOfferWhatEachOutputCanDo) {
   const std::string screen = frame_text([&] { output_menu(*app, 0); });
   EXPECT_NE(screen.find("In-church screen"), std::string::npos) << screen;
@@ -324,9 +305,9 @@ TEST_F(OutputActionsTest, EveryPanelDrawsInAFrame) {
     app->sources_open = frame >= 4;
     if (frame == 2) app->engine->mirror_off();
     ImGui::NewFrame();
-    panel("top", ImVec2(0, 0), ImVec2(frame % 2 ? 1200 : 1600, 62), [&] { top_bar(*app); });
+    panel("top", ImVec2(0, 0), ImVec2(frame % 2 ? 1200 : 1600, 62), [&] { top_bar(*app, top_bar_sound); });
     panel("status", ImVec2(0, 912), ImVec2(1600, 28), [&] { status_bar(*app); });
-    panel("central", ImVec2(372, 62), ImVec2(876, 850), [&] { central_panel(*app); });
+    panel("central", ImVec2(372, 62), ImVec2(876, 850), [&] { central_panel(*app, sources_area); });
     output_windows(*app);
     ImGui::Render();
   }

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ui_library/click_fixture.h"
+#include "ui_kit/click_fixture.h"
 #include "ui_setup/setup_window.h"
 
 namespace vesperine::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio.h"
-#include "ui_graphics/panel_fixture.h"
+#include "ui_kit/panel_fixture.h"
 #include "ui_sound/sound_rules.h"
 #include "ui_sound/top_bar_sound.h"
 

@@ -8,8 +8,9 @@
 #include <limits>
 #include <system_error>
 
-#include "ui_graphics/panel_fixture.h"
+#include "ui_kit/panel_fixture.h"
 #include "ui_sources/fix_cards.h"
+#include "util/time.h"
 
 namespace vesperine::test {
 namespace {
@@ -139,6 +140,27 @@ TEST_F(SourcesPanelTest, AStalledCameraBringsTheUsbCameraCard) {
   app->camera_fix_needed = true;
   frame(panel());
   EXPECT_TRUE(has_item("start_camera"));
+}
+
+TEST_F(SourcesPanelTest, CameraFixResultsCancelledIsSilent) {
+  const auto deliver = [&](Status result) {
+    auto [tx, rx] = bounded_channel<Status>(1);
+    (void)tx.send(std::move(result));
+    app->camera_fix_rx = std::move(rx);
+    sources_housekeeping(*app, now_s());
+    EXPECT_FALSE(app->camera_fix_rx);
+  };
+  deliver(Error{"cancelled"});
+  EXPECT_TRUE(app->toasts.empty());
+  deliver(Error{"the helper could not run"});
+  EXPECT_EQ((app->toasts.empty() ? std::string() : app->toasts.back().text), "Couldn't start the camera: the helper could not run");
+  app->camera_fix_needed = true;
+  app->camera_restarts["c:cam"] = 3;
+  app->last_discovery = 100.0;
+  deliver(Status{});
+  EXPECT_FALSE(app->camera_fix_needed);
+  EXPECT_TRUE(app->camera_restarts.empty());
+  EXPECT_LT(app->last_discovery, -1e300);
 }
 
 class UsbCameraCardTest : public PanelFixture {

@@ -1,4 +1,4 @@
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui_library/file_dialogs.h"
+#include "app/file_dialogs.h"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/ffmpeg_search.h"
 #include "ui_library/break_edits.h"
 #include "ui_library/media_items.h"
 #include "ui_setup/bible_files.h"
-#include "ui_setup/ffmpeg_search.h"
 #include "util/text.h"
 
 namespace vesperine {

@@ -1,4 +1,4 @@
-#include "ui_graphics/cards.h"
+#include "ui_kit/cards.h"
 
 #include <imgui_internal.h>
 
@@ -6,7 +6,7 @@
 
 #include "app/fonts.h"
 #include "app/theme.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 
 namespace vesperine {
 

@@ -1,15 +1,12 @@
-// File choosers: zenity's command line and answer, the worker that waits for it (with a
-// stand-in command), and what each chooser's answer does to a headless App.
-#include "ui_library/file_dialog.h"
+// File choosers: zenity's command line and answer, and the worker that waits for it (with a
+// stand-in command).
+#include "ui_kit/file_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "app/app.h"
-#include "support/temp_dir.h"
-#include "ui_library/file_dialogs.h"
 
 namespace vesperine::test {
 namespace {
@@ -68,61 +65,6 @@ TEST(FileDialogRun, DroppingAnOpenDialogClosesIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-}
-
-class DialogOnAppTest : public testing::Test {
- protected:
-  void SetUp() override { app = App::create_headless(LaunchOptions{}, (dir / "config").string()); }
-  TempDir dir;
-  std::unique_ptr<App> app;
-};
-
-TEST_F(DialogOnAppTest, AnsweredChooserIsUsedOnceAndThenGone) {
-  app->library.media.clear();
-  app->file_dialog = PendingDialog{DialogPurpose::AddMedia,
-                                   FileDialog::open({"/bin/sh", "-c", "printf '/p/a.png\\n/d/notes.txt\\n'"})};
-  EXPECT_TRUE(file_dialog_open(*app));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (app->file_dialog && std::chrono::steady_clock::now() < until) {
-    finish_file_dialog(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_FALSE(file_dialog_open(*app));
-  ASSERT_EQ(app->library.media.size(), 1u);
-  EXPECT_EQ(app->library.media[0], (MediaFile{"/p/a.png", MediaKind::Image}));
-}
-
-TEST_F(DialogOnAppTest, OnlyOneChooserAtATime) {
-  app->file_dialog = PendingDialog{DialogPurpose::BreakMusic, FileDialog::open({"/bin/sleep", "30"})};
-  open_file_dialog(*app, DialogPurpose::AddMedia);
-  EXPECT_EQ(app->file_dialog->purpose, DialogPurpose::BreakMusic);
-}
-
-TEST_F(DialogOnAppTest, EachPurposeUsesItsPaths) {
-  const size_t ads = app->engine->snapshot().brk.ads.size();
-  use_dialog_paths(*app, DialogPurpose::BreakAd, {"/m/hymn.mp3"});  // a sound is no ad
-  EXPECT_EQ(app->engine->snapshot().brk.ads.size(), ads);
-  use_dialog_paths(*app, DialogPurpose::BreakAd, {"/v/intro.MOV"});
-  ASSERT_EQ(app->engine->snapshot().brk.ads.size(), ads + 1);
-  EXPECT_EQ(app->engine->snapshot().brk.ads.back(), AdItem::video("/v/intro.MOV"));
-
-  use_dialog_paths(*app, DialogPurpose::BreakMusic, {"/m/a.mp3"});
-  EXPECT_EQ(app->library.playlist.back(), "/m/a.mp3");
-
-  use_dialog_paths(*app, DialogPurpose::RecordFolder, {"/rec/caf\xE9"});
-  EXPECT_EQ(app->settings.record_dir, "/rec/caf\xEF\xBF\xBD");  // invalid bytes replaced
-
-  write_file(dir / "eng-abc_vpl.txt", [] {
-    std::string t;
-    for (int i = 1; i <= 100; ++i) t += "GEN 1:" + std::to_string(i) + " text\n";
-    return t;
-  }());
-  app->search_hits = {1, 2, 3};
-  use_dialog_paths(*app, DialogPurpose::BibleFile, {(dir / "eng-abc_vpl.txt").string()});
-  EXPECT_EQ(app->bible_status, "Added ABC with 100 verses");
-  EXPECT_EQ(app->bibles.back().abbr(), "ABC");
-  EXPECT_TRUE(app->search_hits.empty());
-  EXPECT_TRUE(std::filesystem::exists(dir / "config/bibles/eng-abc_vpl.txt"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Widgets the operator panels (right column, sound block, cameras and screens) share beyond
-// app/widgets.h: labels in a given face, small text buttons, hover texts, guarded sliders,
+// ui_kit/widgets.h: labels in a given face, small text buttons, hover texts, guarded sliders,
 // colour buttons over saved colours, wrapped rows, framed boxes and one-line cut labels.
 // UI thread only.
 #pragma once

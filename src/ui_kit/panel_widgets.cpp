@@ -1,4 +1,4 @@
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 
 #include <imgui_internal.h>
 

@@ -1,13 +1,13 @@
 // The right column: three tab chips over a scroll area holding the current tab's cards.
-#include "ui_graphics/right_column.h"
+#include "app/right_column.h"
 
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/widgets.h"
 #include "ui_graphics/graphics_tab.h"
 #include "ui_graphics/look_tab.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
+#include "ui_kit/widgets.h"
 #include "ui_sound/sound_tab.h"
 
 namespace vesperine {

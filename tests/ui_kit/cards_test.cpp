@@ -1,8 +1,8 @@
-#include "ui_graphics/cards.h"
+#include "ui_kit/cards.h"
 
 #include <gtest/gtest.h>
 
-#include "ui_graphics/panel_fixture.h"
+#include "ui_kit/panel_fixture.h"
 
 namespace vesperine::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/fonts.h"
 #include "app/imgui_fixture.h"
 #include "support/temp_dir.h"
-#include "ui_graphics/panel_widgets.h"
+#include "ui_kit/panel_widgets.h"
 
 namespace vesperine::test {
 

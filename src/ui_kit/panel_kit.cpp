@@ -1,4 +1,4 @@
-#include "ui_library/panel_kit.h"
+#include "ui_kit/panel_kit.h"
 
 #include <imgui_internal.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/theme.h"
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine::kit {
 

@@ -1,4 +1,4 @@
-#include "ui_library/file_dialog.h"
+#include "ui_kit/file_dialog.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui_library/file_dialog.h"
+#include "ui_kit/file_dialog.h"
 
 namespace vesperine {
 

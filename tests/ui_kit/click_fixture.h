@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/imgui_fixture.h"
 #include "support/temp_dir.h"
-#include "ui_library/panel_kit.h"
+#include "ui_kit/panel_kit.h"
 
 namespace vesperine::test {
 

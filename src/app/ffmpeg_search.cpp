@@ -1,4 +1,4 @@
-#include "ui_setup/ffmpeg_search.h"
+#include "app/ffmpeg_search.h"
 
 #include <string>
 #include <system_error>

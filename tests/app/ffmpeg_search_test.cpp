@@ -1,6 +1,6 @@
 // "Look again" and a chosen FFmpeg file: the search runs off the UI thread and its answer is
 // stored, and announced, when a later frame takes it up.
-#include "ui_setup/ffmpeg_search.h"
+#include "app/ffmpeg_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Layout pieces the library column and the Stream setup window share beyond app/widgets.h:
+// Layout pieces the library column and the Stream setup window share beyond ui_kit/widgets.h:
 // cards (a frame with fill and border around content of any height), rows that wrap, items
 // laid out from the right, small buttons and sized, coloured text.
 // UI thread only; every call draws into the current ImGui window.

@@ -1,8 +1,8 @@
-#include "app/widgets.h"
+#include "ui_kit/widgets.h"
 
 #include "app/fonts.h"
-#include "app/theme.h"
 #include "app/imgui_fixture.h"
+#include "app/theme.h"
 
 namespace vesperine::test {
 namespace {
