@@ -31,12 +31,12 @@ void log_item(std::string_view label) {
   if (g_item_log) g_item_log->items.push_back({std::string(label), ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
 }
 
-bool small_button(std::string_view label) {
-  const std::string id(label);
+bool small_button(ui::Label label) {
+  const std::string id = label.imgui_label();
   ImGui::PushFont(font(Family::Proportional, kSmallButtonText));
   const bool clicked = ImGui::Button(id.c_str(), ImVec2(0, kSmallButtonHeight));
   ImGui::PopFont();
-  log_item(label);
+  log_item(label.text);
   return clicked;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/fonts.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine::kit {
 
@@ -21,7 +22,7 @@ inline constexpr float kSmallButtonText = 13.0f;
 inline constexpr float kSmallButtonHeight = 26.0f;
 
 // An ordinary button with 13-point text, at least 26 points high.
-bool small_button(std::string_view text);
+bool small_button(ui::Label label);
 ImVec2 small_button_size(std::string_view text);
 
 // One line of text in a family, size and colour (no wrapping).

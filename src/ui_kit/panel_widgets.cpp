@@ -59,8 +59,8 @@ ImVec2 text_button_size(std::string_view label, float min_height) {
   return ImVec2(text.x + style.FramePadding.x * 2, std::max(min_height, text.y + style.FramePadding.y * 2));
 }
 
-bool text_button(std::string_view label, float min_height) {
-  const std::string text(label);
+bool text_button(Label label, float min_height) {
+  const std::string text = label.imgui_label();
   ImGui::PushFont(font(Family::Proportional, kPanelButtonText));
   const bool clicked = ImGui::Button(text.c_str(), ImVec2(0, min_height));
   ImGui::PopFont();

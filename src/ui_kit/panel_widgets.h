@@ -15,6 +15,7 @@
 
 #include "app/fonts.h"
 #include "model/color.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine::ui {
 
@@ -32,9 +33,9 @@ void hover_text(std::string_view text);
 // The pointing-hand pointer while the last item is hovered.
 void hand_cursor_on_hover();
 
-// A theme button with 13-point text, at least kPanelButtonHeight high. `label` is also the id
-// (push an id per card where a label repeats).
-bool text_button(std::string_view label, float min_height = kPanelButtonHeight);
+// A theme button with 13-point text, at least kPanelButtonHeight high (push an id per card where
+// a label repeats).
+bool text_button(Label label, float min_height = kPanelButtonHeight);
 ImVec2 text_button_size(std::string_view label, float min_height = kPanelButtonHeight);
 // A filled button with a face, size and colours of its own.
 bool fill_button(std::string_view id, std::string_view text, Family family, float size, ImU32 fill,

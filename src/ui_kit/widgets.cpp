@@ -1,6 +1,7 @@
 #include "ui_kit/widgets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/fonts.h"
@@ -75,17 +76,41 @@ ImVec2 action_button_size(std::string_view text, float min_width, float min_heig
                 std::max(min_height, natural.y + style.FramePadding.y * 2));
 }
 
-bool action_button(std::string_view text, ImU32 fill, ImU32 text_color, float min_width, float min_height) {
-  const std::string id(text);
-  return filled_button(id.c_str(), text, font(Family::Bold, kActionFontSize), kActionFontSize, fill,
+std::string Label::imgui_label() const {
+  std::string label(text);
+  if (id != text) {
+    label += "###";
+    label += id;
+  }
+  return label;
+}
+
+bool action_button(Label label, ImU32 fill, ImU32 text_color, float min_width, float min_height) {
+  const std::string id(label.id);
+  return filled_button(id.c_str(), label.text, font(Family::Bold, kActionFontSize), kActionFontSize, fill,
                        text_color, ImVec2(min_width, min_height), 8.0f);
 }
 
-bool chip_button(bool selected, std::string_view text) {
-  const std::string id(text);
-  return filled_button(id.c_str(), text, font(Family::Semi, kChipFontSize), kChipFontSize,
+bool chip_button(bool selected, Label label) {
+  const std::string id(label.id);
+  return filled_button(id.c_str(), label.text, font(Family::Semi, kChipFontSize), kChipFontSize,
                        selected ? colors::gold : colors::raised, selected ? colors::dark : colors::soft,
                        ImVec2(0, kChipMinHeight), 14.0f);
+}
+
+bool switch_click(std::string_view group, bool clicked) {
+  if (!clicked) return false;
+  // The time of the last click let through, in whole milliseconds plus one (0: none yet), kept
+  // in the window's storage as a pointer-sized number: a float would lose the precision needed
+  // after a few days of running.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(group.data(), group.data() + group.size());
+  const uintptr_t now_ms = static_cast<uintptr_t>(std::max(0.0, ImGui::GetTime()) * 1000.0) + 1;
+  const uintptr_t last_ms = reinterpret_cast<uintptr_t>(storage->GetVoidPtr(key));
+  const double window_ms = static_cast<double>(ImGui::GetIO().MouseDoubleClickTime) * 1000.0;
+  if (last_ms != 0 && now_ms >= last_ms && static_cast<double>(now_ms - last_ms) < window_ms) return false;
+  storage->SetVoidPtr(key, reinterpret_cast<void*>(now_ms));
+  return true;
 }
 
 void section_label(std::string_view text) { colored_text(Family::Semi, 11.5f, colors::muted, to_upper(text)); }

@@ -44,7 +44,7 @@ void slides_header(App& app, bool mirror, float width) {
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, ImGui::GetStyle().ItemSpacing.x);
   const std::string slides = app.deck.title.empty() ? std::string("Slides") : "Slides · " + app.deck.title;
   row.place(chip_size(slides));
-  if (ui::chip_button(!app.sources_open, slides)) app.sources_open = false;
+  if (ui::chip_button(!app.sources_open, {slides, "slides"})) app.sources_open = false;
   constexpr const char* kSources = "\U0001F3A5 Cameras & screens";
   row.place(chip_size(kSources));
   if (ui::chip_button(app.sources_open, kSources)) app.sources_open = true;

@@ -83,7 +83,8 @@ void monitor_buttons(App& app, int output, const OutputLive& shown, float right)
     const Button& button = buttons[b];
     wrap_place(b == 0, plain_button_size(button.text, 13, 26).x, right);
     ImGui::PushID(b);
-    const bool clicked = plain_button(button.text, 13, 26, button.selected);
+    // Black and Clear view change their text when a key or the other output toggles them.
+    const bool clicked = plain_button({button.text, "button"}, 13, 26, button.selected);
     ImGui::PopID();
     if (button.hover) hover_text(button.hover);
     if (!clicked) continue;

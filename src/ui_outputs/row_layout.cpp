@@ -68,14 +68,14 @@ ImVec2 plain_button_size(std::string_view text, float size, float min_height) {
   return ImVec2(natural.x + style.FramePadding.x * 2, std::max(min_height, natural.y + style.FramePadding.y * 2));
 }
 
-bool plain_button(std::string_view text, float size, float min_height, bool selected) {
-  const std::string label(text);
+bool plain_button(ui::Label label, float size, float min_height, bool selected) {
+  const std::string imgui_label = label.imgui_label();
   ImGui::PushFont(ui::font(ui::Family::Proportional, size));
   if (selected) {
     ImGui::PushStyleColor(ImGuiCol_Button, ui::colors::gold);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::colors::dark);
   }
-  const bool clicked = ImGui::Button(label.c_str(), plain_button_size(text, size, min_height));
+  const bool clicked = ImGui::Button(imgui_label.c_str(), plain_button_size(label.text, size, min_height));
   if (selected) ImGui::PopStyleColor(2);
   ImGui::PopFont();
   return clicked;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/fonts.h"
+#include "ui_kit/widgets.h"
 
 namespace vesperine {
 
@@ -49,7 +50,7 @@ void vertical_separator(float height);
 ImVec2 chip_size(std::string_view text);
 // A plain button with text of `size` points, at least `min_height` high; drawn selected when asked.
 ImVec2 plain_button_size(std::string_view text, float size, float min_height);
-bool plain_button(std::string_view text, float size, float min_height, bool selected = false);
+bool plain_button(ui::Label label, float size, float min_height, bool selected = false);
 // A tooltip over the last item while the mouse is on it.
 void hover_text(const char* text);
 

@@ -8,6 +8,7 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
@@ -102,14 +103,18 @@ void transition_picker(Transition& transition, RowLayout& row) {
   ImGui::EndGroup();
 }
 
-bool action(RowLayout& row, const std::string& text, ImU32 fill, ImU32 text_color, float min_width) {
-  row.place(ui::action_button_size(text, min_width, kActionHeight));
-  return ui::action_button(text, fill, text_color, min_width, kActionHeight);
+// The bar's buttons keep a fixed id whatever their text says (clocks, counts, states).
+bool action(RowLayout& row, ui::Label label, ImU32 fill, ImU32 text_color, float min_width) {
+  row.place(ui::action_button_size(label.text, min_width, kActionHeight));
+  const bool clicked = ui::action_button(label, fill, text_color, min_width, kActionHeight);
+  ui::record_item("top_bar:", label.id);
+  return clicked;
 }
 
 void stream_button(App& app, bool compact, double now, RowLayout& row) {
   if (!app.stream) {
-    if (action(row, go_live_label(app.settings.destinations), kDeepRed, kWhite, compact ? 0 : 128)) go_live(app);
+    const std::string label = go_live_label(app.settings.destinations);
+    if (ui::switch_click("stream", action(row, {label, "stream"}, kDeepRed, kWhite, compact ? 0 : 128))) go_live(app);
     hover_text("Start streaming to every destination that is switched on");
     return;
   }
@@ -117,12 +122,17 @@ void stream_button(App& app, bool compact, double now, RowLayout& row) {
   const std::string label = state.status.kind == EncoderStatus::Kind::Starting
                                 ? std::string("CONNECTING…")
                                 : "END LIVE  " + encoder_running_time(state, now);
-  if (action(row, label, kRed, kWhite, compact ? 0 : 150)) app.confirm_end = true;
+  if (ui::switch_click("stream", action(row, {label, "stream"}, kRed, kWhite, compact ? 0 : 150))) {
+    app.confirm_end = true;
+  }
 }
 
 void recording_buttons(App& app, bool compact, double now, RowLayout& row) {
   if (!app.recording) {
-    if (action(row, compact ? "● REC" : "● RECORD", kButton, ui::colors::light, 0)) start_recording(app);
+    const char* label = compact ? "● REC" : "● RECORD";
+    if (ui::switch_click("record", action(row, {label, "record"}, kButton, ui::colors::light, 0))) {
+      start_recording(app);
+    }
     hover_text("Record the stream picture and sound to a video file");
     return;
   }
@@ -130,8 +140,14 @@ void recording_buttons(App& app, bool compact, double now, RowLayout& row) {
   const std::shared_ptr<Encoder> recording = app.recording;
   const EncoderState state = recording->state_copy();
   const bool paused = recording->is_paused();
-  if (action(row, "■ STOP", kButton, ui::colors::light, 78)) stop_recording(app);
-  if (action(row, paused ? "▶ RESUME" : "❚❚ PAUSE", kButton, ui::colors::light, 92)) recording->set_paused(!paused);
+  // PAUSE is in the same group: it may be the button that lands under the pointer after RECORD.
+  if (ui::switch_click("record", action(row, {"■ STOP", "record"}, kButton, ui::colors::light, 78))) {
+    stop_recording(app);
+  }
+  const char* pause = paused ? "▶ RESUME" : "❚❚ PAUSE";
+  if (ui::switch_click("record", action(row, {pause, "pause"}, kButton, ui::colors::light, 92))) {
+    recording->set_paused(!paused);
+  }
   hover_text("Pause or resume the recording file");
   const std::string label = "● REC " + encoder_running_time(state, now);
   row.place(text_size(ui::Family::Bold, 14, label));
@@ -141,17 +157,21 @@ void recording_buttons(App& app, bool compact, double now, RowLayout& row) {
 void break_button(App& app, bool compact, double now, RowLayout& row) {
   const LiveState live = app.engine->snapshot();
   if (!live.brk.show.visible) {
-    if (action(row, compact ? "☕ BREAK" : "☕ START BREAK", kButton, ui::colors::gold, 0)) start_break(app);
+    const char* label = compact ? "☕ BREAK" : "☕ START BREAK";
+    if (ui::switch_click("break", action(row, {label, "break"}, kButton, ui::colors::gold, 0))) start_break(app);
     hover_text("Show the break screen with ads and a countdown, and play break music");
     return;
   }
-  if (action(row, end_break_label(live.brk.ends_at, now), ui::colors::gold, ui::colors::dark, 150)) end_break(app);
+  const std::string label = end_break_label(live.brk.ends_at, now);
+  if (ui::switch_click("break", action(row, {label, "break"}, ui::colors::gold, ui::colors::dark, 150))) {
+    end_break(app);
+  }
 }
 
 void projector_button(App& app, bool compact, RowLayout& row) {
   const bool closed = app.output_modes[0].is_closed();
   const char* label = closed ? (compact ? "Projector" : "Open projector") : (compact ? "Close proj." : "Close projector");
-  const bool clicked = action(row, label, kButton, ui::colors::light, 0);
+  const bool clicked = action(row, {label, "projector"}, kButton, ui::colors::light, 0);
   app.actions_width = row.used();
   hover_text(
       "Show the church screen full screen on the projector or TV. Right-click a preview for more choices.");
@@ -164,7 +184,9 @@ void top_bar_actions(App& app, bool compact, double now, RowLayout& row) {
   if (plain_button("Stream setup", 13, 26)) app.setup_open = true;
   const char* library = compact ? "Library" : (app.library_visible ? "Hide library" : "Show library");
   row.place(plain_button_size(library, 13, 26));
-  if (plain_button(library, 13, 26, compact && app.library_visible)) app.library_visible = !app.library_visible;
+  const bool library_clicked = plain_button({library, "library"}, 13, 26, compact && app.library_visible);
+  ui::record_item("top_bar:library");
+  if (library_clicked) app.library_visible = !app.library_visible;
   hover_text("Show or hide the Bible and library column to give the monitors more room");
   row.space(4);
   stream_button(app, compact, now, row);

@@ -125,7 +125,8 @@ RightControl mic_on_control(bool& mic_on) {
 RightControl music_play_control(bool playing, std::optional<MusicAction>& action) {
   const std::string_view text = playing ? "\u25A0 Fade out" : "\u25B6 Play";
   return {ui::text_button_size(text).x, [playing, text, &action] {
-            if (ui::text_button(text)) action = playing ? MusicAction::FadeOut : MusicAction::Play;
+            // The text changes by itself when the music ends.
+            if (ui::text_button({text, "music_play"})) action = playing ? MusicAction::FadeOut : MusicAction::Play;
           }};
 }
 

@@ -1,8 +1,13 @@
 #include "ui_kit/widgets.h"
 
+#include <functional>
+#include <string>
+
 #include "app/fonts.h"
 #include "app/imgui_fixture.h"
 #include "app/theme.h"
+#include "ui_kit/panel_kit.h"
+#include "ui_kit/panel_widgets.h"
 
 namespace vesperine::test {
 namespace {
@@ -26,6 +31,32 @@ TEST_F(WidgetTest, ButtonsKeepTheirMinimumSizes) {
   EXPECT_GE(last_item_size().x, 200.0f);
   EXPECT_GE(last_item_size().y, ui::kMinWidgetHeight);
   end_frame();
+}
+
+TEST_F(WidgetTest, AFixedIdKeepsTheClickWhenTheTextChangesWhileHeld) {
+  using Button = std::function<bool(const std::string& text)>;
+  const std::pair<const char*, Button> buttons[] = {
+      {"action", [](const std::string& t) { return ui::action_button({t, "b"}, ui::colors::gold, 0, 150, 34); }},
+      {"chip", [](const std::string& t) { return ui::chip_button(false, {t, "b"}); }},
+      {"text", [](const std::string& t) { return ui::text_button({t, "b"}); }},
+      {"small", [](const std::string& t) { return kit::small_button({t, "b"}); }},
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(name);
+    int clicks = 0;
+    // Frames 0 and 1 place the pointer; 2 presses with one text; 3 releases with the next.
+    const char* texts[] = {"END BREAK  00:02", "END BREAK  00:02", "END BREAK  00:02", "END BREAK  00:01"};
+    for (int f = 0; f < 4; ++f) {
+      io.MouseDown[0] = f == 2;
+      begin_frame();
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      if (button(texts[f])) ++clicks;
+      if (f == 0) io.MousePos = ImVec2(ImGui::GetItemRectMin().x + 8, ImGui::GetItemRectMin().y + 8);
+      end_frame();
+    }
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 TEST_F(WidgetTest, EveryFamilyDrawsTheInterfaceSymbols) {
