@@ -105,8 +105,8 @@ bool card_header(bool open, std::string_view title, std::optional<ImU32> dot, st
   ImGui::SetCursorScreenPos(area_min);
   const bool clicked = ImGui::InvisibleButton("##title", ImVec2(title_width, std::max(area_max.y - area_min.y, 1.0f)));
   ui::record_item("title:", title);
+  ui::hand_cursor_on_hover();
   if (ImGui::IsItemHovered()) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const std::string_view hint = open ? "Click to close" : "Click to open";
     ImGui::BeginTooltip();
     if (cut) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/theme.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 
 namespace vesperine::kit {
@@ -93,7 +94,7 @@ Card::Response Card::end(bool clickable, const char* id) {
     log_item(id);
     response.hovered = ImGui::IsItemHovered();
     response.double_clicked = response.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ui::hand_cursor_on_hover();
   } else {
     ImGui::Dummy(size);
   }

@@ -112,8 +112,7 @@ float guarded_value(float value, float min, float max, float fallback) {
 bool guarded_slider(const char* id, float& value, float min, float max, const char* format) {
   float edited = value;
   if (!ImGui::SliderFloat(id, &edited, min, max, format, ImGuiSliderFlags_AlwaysClamp)) return false;
-  if (!std::isfinite(edited)) return false;
-  edited = std::clamp(edited, min, max);
+  edited = guarded_value(edited, min, max, value);
   if (edited == value) return false;
   value = edited;
   return true;
@@ -122,8 +121,7 @@ bool guarded_slider(const char* id, float& value, float min, float max, const ch
 bool guarded_drag(const char* id, float& value, float speed, float min, float max, const char* format) {
   float edited = value;
   if (!ImGui::DragFloat(id, &edited, speed, min, max, format, ImGuiSliderFlags_AlwaysClamp)) return false;
-  if (!std::isfinite(edited)) return false;
-  edited = std::clamp(edited, min, max);
+  edited = guarded_value(edited, min, max, value);
   if (edited == value) return false;
   value = edited;
   return true;

@@ -80,7 +80,7 @@ PillResponse sound_status_pill(std::string_view name, std::string_view short_nam
   PillResponse response;
   response.clicked = ImGui::InvisibleButton("##pill", size);
   response.hovered = ImGui::IsItemHovered();
-  if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  ui::hand_cursor_on_hover();
   const PillColors colors = pill_colors(state, response.hovered);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), colors.fill, 8.0f);

@@ -35,7 +35,7 @@ bool target_card(const CaptureTarget& target) {
   }
   ui::record_item("target:", target.label);
   const bool hovered = ImGui::IsItemHovered();
-  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  ui::hand_cursor_on_hover();
   return hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
 }
 

@@ -80,7 +80,7 @@ struct Placement {
 void placement_buttons(App& app, const Background& source) {
   static constexpr std::array<Placement, 4> kButtons{{
       {"Show full picture", "Put this source behind everything, filling the picture", true},
-      {"Corner picture", "Show this source small in a corner over the main picture", false},
+      {"Corner picture", "Show this source small in the top-right corner over the main picture", false},
       {"Next to slides", "Slide text on one half, this camera or screen on the other half", false},
       {"Two pictures side by side", "Split the picture: the main picture on the left, this source on the right",
        false},
