@@ -92,10 +92,13 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
                                                           : std::array<uint32_t, 2>{1280, 720};
   if (live.logo.text.empty()) live.logo.text = app->settings.church_name;
 
-  // 5.-8. FFmpeg, the engine, its repaint handle and the compositor.
-  // Headless tests skip the probe (seconds of trial encodes) and set app.ffmpeg themselves.
-  if (start_threads) app->ffmpeg = find_ffmpeg(app->settings.ffmpeg_path);
-  app->engine = Engine::create(std::move(live), app->ffmpeg ? app->ffmpeg->path : std::string());
+  // 5.-8. The engine, its repaint handle and the compositor. FFmpeg is looked for on a worker
+  // (its probes and trial encodes take a second or more, much longer on a busy machine): the
+  // window shows its first frame meanwhile, the status line tells that the search runs, and the
+  // engine gets the path when the answer arrives. Headless tests skip the search and set
+  // app.ffmpeg themselves.
+  app->engine = Engine::create(std::move(live), std::string());
+  if (start_threads) start_ffmpeg_search(*app, false);
   // Camera and screen keys are turned into FFmpeg inputs through the capture device cache.
   app->engine->media().set_device_lookup(make_device_lookup());
   if (app->host) app->engine->set_repaint_handle(std::make_shared<HostRepaint>(app->host->repaint()));

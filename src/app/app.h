@@ -18,6 +18,7 @@
 #include "app/ffmpeg_search.h"
 #include "app/file_dialogs.h"
 #include "app/gl_texture.h"
+#include "app/shown_picture.h"
 #include "app/gui_host.h"
 #include "app/toasts.h"
 #include "bible/bible.h"
@@ -98,8 +99,15 @@ struct App {
   // ---- Frames and textures ----
   uint64_t frame_count = 0;
   uint64_t last_serial = 0;
+  // Full-size pictures of output 0 and 1, kept only while that output's window is open.
   std::unique_ptr<GlTexture> screen_texture;
   std::unique_ptr<GlTexture> stream_texture;
+  // Each output at the size its monitor tile shows it; the width (in pixels) is the one the
+  // tile drew at in the last frame.
+  std::array<std::unique_ptr<GlTexture>, 2> monitor_textures;
+  std::array<ShownPicture, 2> monitor_pictures;
+  std::array<ShownPicture, 2> window_pictures;
+  std::array<int, 2> monitor_widths{};
   std::map<std::string, Thumbnail> source_thumbs;
 
   // ---- Jobs ----

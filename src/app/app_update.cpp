@@ -34,18 +34,31 @@ constexpr double kAutosaveSeconds = 20.0;
 constexpr size_t kMaxInputDevices = 64;
 const ImU32 kBarFill = ui::rgb(17, 19, 25);
 
+// Each monitor gets the output picture at the size it shows it, and each open output window
+// the full picture; pictures are remade only for a new frame and uploaded only when they differ.
 void upload_output_frames(App& app) {
   const OutputFrames frames = app.engine->frames();
-  if (frames.serial == app.last_serial && app.screen_texture) return;
   app.last_serial = frames.serial;
-  const size_t n = static_cast<size_t>(frames.width) * frames.height * 4;
-  const auto upload = [&](const SharedFrame& frame, std::unique_ptr<GlTexture>& texture) {
-    if (!frame || frame->size() != n || n == 0) return;  // a size change in progress: keep the old picture
-    if (!texture) texture = std::make_unique<GlTexture>();
-    texture->upload(frame->data(), static_cast<int>(frames.width), static_cast<int>(frames.height));
+  const auto upload = [&](ShownPicture& picture, const SharedFrame& frame, int width,
+                          std::unique_ptr<GlTexture>& texture) {
+    // A frame of another size is a size change in progress: the old picture stays.
+    if (!frame) return;
+    picture.update(frames.serial, *frame, frames.width, frames.height, width, [&](const uint8_t* rgba, int w, int h) {
+      if (!texture) texture = std::make_unique<GlTexture>();
+      texture->upload(rgba, w, h);
+    });
   };
-  upload(frames.screen, app.screen_texture);
-  upload(frames.stream, app.stream_texture);
+  const std::array<const SharedFrame*, 2> pictures{&frames.screen, &frames.stream};
+  const std::array<std::unique_ptr<GlTexture>*, 2> full{&app.screen_texture, &app.stream_texture};
+  for (size_t i = 0; i < 2; ++i) {
+    upload(app.monitor_pictures[i], *pictures[i], app.monitor_widths[i], app.monitor_textures[i]);
+    if (app.output_modes[i].is_closed()) {
+      full[i]->reset();
+      app.window_pictures[i].reset();
+    } else {
+      upload(app.window_pictures[i], *pictures[i], static_cast<int>(frames.width), *full[i]);
+    }
+  }
 }
 
 void collect_finished_sounds(App& app) {
@@ -343,6 +356,12 @@ void App::update() {
   if (confirm_end) confirm_end_dialog(*this);       // 18
   draw_toasts(toasts);                              // 19
   if (screenshot_path) run_screenshot_mode(*this);  // 20
+  // An output window opened in this frame shows its picture from the next one.
+  for (size_t i = 0; i < 2; ++i) {
+    if (!output_modes[i].is_closed() && !(i == 0 ? screen_texture : stream_texture)) {
+      host->repaint()->request_after(0.016, now_s());
+    }
+  }
   if (stream || recording || engine->audio()->is_playing("music")) {  // 21
     host->repaint()->request_after(0.100, now_s());
   }

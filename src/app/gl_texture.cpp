@@ -3,10 +3,31 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <unordered_map>
+
 namespace vesperine {
 
+namespace {
+
+// Texture id -> the version of its picture. UI thread only, like the textures themselves.
+std::unordered_map<unsigned int, uint64_t>& versions() {
+  static std::unordered_map<unsigned int, uint64_t> map;
+  return map;
+}
+uint64_t next_version = 0;
+
+}  // namespace
+
+uint64_t GlTexture::version(ImTextureID id) {
+  const auto& map = versions();
+  const auto it = map.find(static_cast<unsigned int>(reinterpret_cast<intptr_t>(id)));
+  return it == map.end() ? 0 : it->second;
+}
+
 GlTexture::~GlTexture() {
-  if (id_ != 0) glDeleteTextures(1, &id_);
+  if (id_ == 0) return;
+  versions().erase(id_);
+  glDeleteTextures(1, &id_);
 }
 
 void GlTexture::upload(const uint8_t* rgba, int width, int height) {
@@ -30,6 +51,7 @@ void GlTexture::upload(const uint8_t* rgba, int width, int height) {
   } else {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   }
+  versions()[id_] = ++next_version;
   // The output windows draw it from other contexts: make the upload visible to them.
   glFlush();
 }

@@ -22,6 +22,10 @@ class GlTexture {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // Changes at every upload into the texture behind `id` (ids are reused after a texture goes,
+  // so versions are never reused); 0 for textures made elsewhere (the font atlas).
+  static uint64_t version(ImTextureID id);
+
  private:
   unsigned int id_ = 0;
   int width_ = 0;

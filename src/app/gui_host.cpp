@@ -10,7 +10,10 @@
 #include <cmath>
 #include <string>
 
+#include "app/draw_record.h"
+#include "app/gl_texture.h"
 #include "app/input_queue.h"
+#include "app/offscreen_target.h"
 #include "app/stop_signal.h"
 #include "util/text.h"
 #include "util/time.h"
@@ -23,6 +26,7 @@ struct GuiHost::Slot {
   ImGuiContext* context = nullptr;
   bool close_requested = false;
   InputQueue input;  // keys, characters and focus, handed to the context frame by frame
+  DrawRecord drawn;  // the window's last drawn frame: an identical frame is not drawn again
 };
 
 class ExtraWindow {
@@ -95,6 +99,8 @@ struct HostCallbacks {
     queue(w, [&](InputQueue& input) { input.push_char(c); });
   }
   static void refresh(GLFWwindow* w) {
+    // The window system lost the window's pixels: the next frame is drawn whatever it holds.
+    if (auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w))) slot->drawn.forget();
     in_context(w, [] {});
   }
   static void close(GLFWwindow* w) {
@@ -182,6 +188,7 @@ GuiHost::~GuiHost() {
   while (!windows_.empty()) close_window(windows_.back().get());
   if (main_window_) {
     glfwMakeContextCurrent(main_window_);
+    if (offscreen_) offscreen_->release();
     ImGui::SetCurrentContext(main_context_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -196,16 +203,46 @@ void GuiHost::request_close() { glfwSetWindowShouldClose(main_window_, GLFW_TRUE
 
 void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   ImGui::Render();
+  ImDrawData* draw_data = ImGui::GetDrawData();
   int fb_w = 0, fb_h = 0;
   glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  // Only what changed is drawn: nothing for a frame identical to the one on screen (the window
+  // keeps showing it), and in the main window only the changed part for a small change.
+  auto* slot = static_cast<Slot*>(glfwGetWindowUserPointer(window));
+  if (is_main && screenshot_wanted_) slot->drawn.forget();
+  Damage damage = slot->drawn.compare(*draw_data, fb_w, fb_h, &GlTexture::version);
+  if (damage.none()) return;
+  bool offscreen = false;
+  if (is_main) {
+    if (!offscreen_) offscreen_ = std::make_unique<OffscreenTarget>();
+    const OffscreenTarget::Bound bound = offscreen_->bind(fb_w, fb_h);
+    offscreen = bound != OffscreenTarget::Bound::Failed;
+    if (bound != OffscreenTarget::Bound::Kept) damage = Damage{};
+  }
+  if (!offscreen) damage = Damage{};
   glViewport(0, 0, fb_w, fb_h);
   if (is_main) {
     glClearColor(clear_color_.x, clear_color_.y, clear_color_.z, clear_color_.w);
   } else {
     glClearColor(0, 0, 0, 1);
   }
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (damage.whole()) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    clip_draw_data(*draw_data, damage.rect);
+    const ImVec2 pos = draw_data->DisplayPos, scale = draw_data->FramebufferScale;
+    const int x0 = static_cast<int>((damage.rect.x - pos.x) * scale.x);
+    const int y0 = static_cast<int>((damage.rect.y - pos.y) * scale.y);
+    const int x1 = static_cast<int>(std::ceil((damage.rect.z - pos.x) * scale.x));
+    const int y1 = static_cast<int>(std::ceil((damage.rect.w - pos.y) * scale.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, fb_h - y1, x1 - x0, y1 - y0);  // GL rows run bottom to top
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+  if (offscreen) offscreen_->copy_to_window();
   if (is_main && screenshot_wanted_ && fb_w > 0 && fb_h > 0) {
     screenshot_wanted_ = false;
     ScreenImage image;

@@ -57,6 +57,7 @@ struct MonitorInfo {
 };
 
 class ExtraWindow;
+class OffscreenTarget;
 
 class GuiHost {
  public:
@@ -107,6 +108,7 @@ class GuiHost {
   GLFWwindow* main_window_ = nullptr;
   ImGuiContext* main_context_ = nullptr;
   std::unique_ptr<Slot> main_slot_;
+  std::unique_ptr<OffscreenTarget> offscreen_;  // the main window's picture between frames
   std::vector<std::unique_ptr<ExtraWindow>> windows_;
   std::shared_ptr<RepaintScheduler> repaint_;
   std::function<void(bool)> context_setup_;

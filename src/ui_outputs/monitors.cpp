@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "app/actions.h"
@@ -108,7 +109,14 @@ void monitor_picture(App& app, int output, float width) {
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(min, max, IM_COL32(0, 0, 0, 255), 4.0f);
-  const GlTexture* texture = output == 0 ? app.screen_texture.get() : app.stream_texture.get();
+  // The update uploads the picture at the width drawn here; a new width is taken up at once.
+  const int pixels = static_cast<int>(std::lround(size.x * ImGui::GetIO().DisplayFramebufferScale.x));
+  int& shown_width = app.monitor_widths[static_cast<size_t>(output)];
+  if (shown_width != pixels) {
+    shown_width = pixels;
+    if (app.host) app.host->repaint()->request_now();
+  }
+  const GlTexture* texture = app.monitor_textures[static_cast<size_t>(output)].get();
   if (texture && texture->valid()) list->AddImage(texture->imgui_id(), min, max);
   const bool live_border = output == 1 && app.stream;
   const float thickness = live_border ? 2.0f : 1.0f;

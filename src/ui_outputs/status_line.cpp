@@ -1,4 +1,4 @@
-// The status line at the bottom of the main window: FFmpeg's readiness, how the compositor
+// The status line at the bottom of the main window: FFmpeg's readiness (or its search), how the compositor
 // keeps up, the live stream's state, a media problem and the key reminder. Rebuilt every frame
 // from copies taken one lock at a time; it keeps nothing of its own.
 #include <imgui.h>
@@ -12,6 +12,7 @@
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
 #include "ui_outputs/status_texts.h"
+#include "app/ffmpeg_search.h"
 #include "util/time.h"
 
 namespace vesperine {
@@ -59,7 +60,10 @@ bool link(RowLayout& row, std::string_view value) {
 void status_line(App& app, ImVec2 origin, ImVec2 size) {
   const EngineStats stats = app.engine->stats();
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, size.y, ImGui::GetStyle().ItemSpacing.x);
-  if (!app.ffmpeg) {
+  if (!app.ffmpeg && ffmpeg_search_running(app)) {
+    dot(row, kMuted);
+    text(row, kMuted, kFfmpegSearching);
+  } else if (!app.ffmpeg) {
     dot(row, kAmber);
     if (link(row, kFfmpegMissingLink)) {
       app.setup_open = true;

@@ -11,6 +11,8 @@ namespace vesperine {
 
 inline constexpr std::string_view kFfmpegMissingLink =
     "FFmpeg not found: streaming, recording, video and music are off. Click to set up.";
+// While FFmpeg is looked for (at start, or after "Look again" when none was found).
+inline constexpr std::string_view kFfmpegSearching = "Looking for FFmpeg…";
 inline constexpr std::string_view kKeyHint = "→ next  ← back  B black  Esc clear";
 
 // "FFmpeg ready (7.1)" from a version line "ffmpeg version 7.1 ..." (its third word; empty

@@ -1,0 +1,157 @@
+#include "app/draw_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vesperine {
+
+namespace {
+
+// Damage beyond this share of the window is drawn whole: the saving would be small.
+constexpr float kWholeShare = 0.6f;
+// Anti-aliased edges and rounding reach a little beyond their vertices.
+constexpr float kMargin = 2.0f;
+
+struct Box {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  void add(ImVec2 p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  void add(const Box& b) {
+    if (b.empty()) return;
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+  }
+  Box clipped(const ImVec4& clip) const {
+    return Box{std::max(x0, clip.x), std::max(y0, clip.y), std::min(x1, clip.z), std::min(y1, clip.w)};
+  }
+};
+
+
+bool same_vertex(const ImDrawVert& a, const ImDrawVert& b) { return std::memcmp(&a, &b, sizeof(ImDrawVert)) == 0; }
+
+// Everything a command draws: its triangles' box within its clip rectangle.
+template <class Vertices, class Indices>
+Box command_box(const Vertices& vtx, const Indices& idx, size_t vtx_count, unsigned vtx_offset, unsigned idx_offset,
+                unsigned count, const ImVec4& clip) {
+  Box box;
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t v = static_cast<size_t>(idx[idx_offset + i]) + vtx_offset;
+    if (v < vtx_count) box.add(vtx[v].pos);
+  }
+  return box.clipped(clip);
+}
+
+}  // namespace
+
+Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int framebuffer_height,
+                           const TextureVersion& version) {
+  const bool frame_same = valid_ && framebuffer_width == width_ && framebuffer_height == height_ &&
+                          data.DisplayPos.x == display_pos_.x && data.DisplayPos.y == display_pos_.y &&
+                          data.DisplaySize.x == display_size_.x && data.DisplaySize.y == display_size_.y &&
+                          data.FramebufferScale.x == scale_.x && data.FramebufferScale.y == scale_.y &&
+                          static_cast<size_t>(data.CmdListsCount) == lists_.size();
+  bool whole = !frame_same;
+  Box damage;
+  std::vector<List> lists(static_cast<size_t>(std::max(data.CmdListsCount, 0)));
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& src = *data.CmdLists[n];
+    List& list = lists[static_cast<size_t>(n)];
+    list.vertices.assign(src.VtxBuffer.begin(), src.VtxBuffer.end());
+    list.indices.assign(src.IdxBuffer.begin(), src.IdxBuffer.end());
+    list.commands.reserve(static_cast<size_t>(src.CmdBuffer.Size));
+    for (const ImDrawCmd& cmd : src.CmdBuffer) {
+      list.commands.push_back(Command{cmd.ClipRect, cmd.TextureId, version ? version(cmd.TextureId) : uint64_t{0},
+                                      cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount, cmd.UserCallback,
+                                      cmd.UserCallbackData});
+    }
+    if (whole) continue;
+    const List& old = lists_[static_cast<size_t>(n)];
+    const bool same_shape =
+        old.vertices.size() == list.vertices.size() && old.indices == list.indices &&
+        old.commands.size() == list.commands.size() &&
+        std::equal(old.commands.begin(), old.commands.end(), list.commands.begin(), [](const Command& a, const Command& b) {
+          return std::memcmp(&a.clip, &b.clip, sizeof(ImVec4)) == 0 && a.texture == b.texture &&
+                 a.vtx_offset == b.vtx_offset && a.idx_offset == b.idx_offset && a.elem_count == b.elem_count &&
+                 a.callback == b.callback && a.callback_data == b.callback_data;
+        });
+    if (!same_shape) {
+      // Another layout of this list: everything it drew before and draws now.
+      for (const List* l : {&old, static_cast<const List*>(&list)}) {
+        for (const Command& c : l->commands) {
+          damage.add(command_box(l->vertices, l->indices, l->vertices.size(), c.vtx_offset, c.idx_offset, c.elem_count,
+                                 c.clip));
+        }
+      }
+      continue;
+    }
+    // Same triangles and commands: the triangles whose corners moved or changed colour, and
+    // every command whose picture was uploaded again.
+    const bool same_vertices =
+        list.vertices.empty() ||
+        std::memcmp(list.vertices.data(), old.vertices.data(), list.vertices.size() * sizeof(ImDrawVert)) == 0;
+    for (size_t c = 0; c < list.commands.size(); ++c) {
+      const Command& cmd = list.commands[c];
+      if (cmd.version != old.commands[c].version) {
+        damage.add(command_box(list.vertices, list.indices, list.vertices.size(), cmd.vtx_offset, cmd.idx_offset,
+                               cmd.elem_count, cmd.clip));
+        continue;
+      }
+      if (same_vertices) continue;
+      for (unsigned i = 0; i + 2 < cmd.elem_count; i += 3) {
+        size_t v[3];
+        bool changed = false;
+        for (int k = 0; k < 3; ++k) {
+          v[k] = static_cast<size_t>(list.indices[cmd.idx_offset + i + k]) + cmd.vtx_offset;
+          if (v[k] >= list.vertices.size()) {
+            v[k] = 0;
+            continue;
+          }
+          changed = changed || !same_vertex(list.vertices[v[k]], old.vertices[v[k]]);
+        }
+        if (!changed) continue;
+        Box triangle;
+        for (int k = 0; k < 3; ++k) {
+          triangle.add(list.vertices[v[k]].pos);
+          triangle.add(old.vertices[v[k]].pos);
+        }
+        damage.add(triangle.clipped(cmd.clip));
+      }
+    }
+  }
+  lists_.swap(lists);
+  valid_ = true;
+  width_ = framebuffer_width;
+  height_ = framebuffer_height;
+  display_pos_ = data.DisplayPos;
+  display_size_ = data.DisplaySize;
+  scale_ = data.FramebufferScale;
+
+  if (whole) return Damage{};
+  if (damage.empty()) return Damage{Damage::Kind::None, {}};
+  const ImVec4 rect(std::max(data.DisplayPos.x, std::floor(damage.x0 - kMargin)),
+                    std::max(data.DisplayPos.y, std::floor(damage.y0 - kMargin)),
+                    std::min(data.DisplayPos.x + data.DisplaySize.x, std::ceil(damage.x1 + kMargin)),
+                    std::min(data.DisplayPos.y + data.DisplaySize.y, std::ceil(damage.y1 + kMargin)));
+  const float area = (rect.z - rect.x) * (rect.w - rect.y);
+  if (area >= kWholeShare * data.DisplaySize.x * data.DisplaySize.y) return Damage{};
+  return Damage{Damage::Kind::Part, rect};
+}
+
+void clip_draw_data(ImDrawData& data, const ImVec4& rect) {
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    for (ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer) {
+      cmd.ClipRect = ImVec4(std::max(cmd.ClipRect.x, rect.x), std::max(cmd.ClipRect.y, rect.y),
+                            std::min(cmd.ClipRect.z, rect.z), std::min(cmd.ClipRect.w, rect.w));
+    }
+  }
+}
+
+}  // namespace vesperine
