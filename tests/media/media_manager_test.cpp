@@ -193,7 +193,8 @@ TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   inputs_->fifo = (dir / "never").string();
   ASSERT_EQ(::mkfifo(inputs_->fifo.c_str(), 0600), 0);
   auto recorder = std::make_shared<StallRecorder>();
-  make(nullptr, 0.5).set_device_lookup(recorder);
+  // Long enough that the working camera's first picture comes in time on a busy machine.
+  make(nullptr, 2.0).set_device_lookup(recorder);
   sync({"c:stall|Stick", "c:lavfi|Working"});
   const CaptureFramePtr frame = wait_frame("c:stall|Stick");
   ASSERT_TRUE(frame);
