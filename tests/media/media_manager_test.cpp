@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -193,15 +194,23 @@ TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   inputs_->fifo = (dir / "never").string();
   ASSERT_EQ(::mkfifo(inputs_->fifo.c_str(), 0600), 0);
   auto recorder = std::make_shared<StallRecorder>();
-  // Long enough that the working camera's first picture comes in time on a busy machine.
-  make(nullptr, 2.0).set_device_lookup(recorder);
-  sync({"c:stall|Stick", "c:lavfi|Working"});
+  constexpr double kDeadline = 2.0;
+  make(nullptr, kDeadline).set_device_lookup(recorder);
+  // The working camera starts first, so the test knows whether its first picture came in time
+  // (a very busy machine can be slower than the deadline, and then it is rightly reported too).
+  const auto started = std::chrono::steady_clock::now();
+  sync({"c:lavfi|Working"});
+  ASSERT_TRUE(wait_frame("c:lavfi|Working"));
+  const bool working_in_time =
+      std::chrono::steady_clock::now() - started < std::chrono::duration<double>(kDeadline);
+  sync({"c:lavfi|Working", "c:stall|Stick"});
   const CaptureFramePtr frame = wait_frame("c:stall|Stick");
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 1280u);
-  // The camera scan hears of the stall once; the camera that sent pictures is not named.
-  ASSERT_TRUE(wait_frame("c:lavfi|Working"));
-  EXPECT_EQ(recorder->noted(), std::vector<std::string>{"stall|Stick"});
+  // The camera scan hears of the stall once; a camera that sent pictures in time is not named.
+  const std::vector<std::string> noted = recorder->noted();
+  EXPECT_EQ(std::count(noted.begin(), noted.end(), "stall|Stick"), 1);
+  if (working_in_time) EXPECT_EQ(noted, std::vector<std::string>{"stall|Stick"});
 }
 
 TEST_F(MediaManager, StopsOnlyAfterOneAndAHalfSecondsUnwanted) {
