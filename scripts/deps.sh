@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build pkg-config g++ libimgui-dev libglfw3-dev libgl-dev libstb-dev
   libfreetype-dev libwebp-dev libtiff-dev nlohmann-json3-dev zlib1g-dev libicu-dev libfmt-dev
-  portaudio19-dev libx11-dev libxrandr-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  portaudio19-dev libpulse-dev libx11-dev libxrandr-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run_pkgs=(ffmpeg zenity libasound2-plugins fonts-dejavu-core ca-certificates)
 test_pkgs=(xvfb xauth libgl1-mesa-dri xdotool nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils
   x11-xserver-utils openssl)

@@ -36,7 +36,7 @@ Audio::~Audio() {
 }
 
 void Audio::start(const std::shared_ptr<Audio>& audio, std::optional<std::string> initial_speaker) {
-  start(audio, std::move(initial_speaker), [] { return make_portaudio_layer(); });
+  start(audio, std::move(initial_speaker), [] { return make_system_sound_layer(); });
 }
 
 void Audio::start(const std::shared_ptr<Audio>& audio, std::optional<std::string> initial_speaker,

@@ -200,8 +200,9 @@ class Audio {
   void send_device_choice(DeviceChoice choice);
 };
 
-// Names of the sound devices that support input (true) or output (false), in the host's order;
-// empty when there are none. Slow (scans the devices): call from a worker thread.
+// Names (descriptions) of the sound devices that support input (true) or output (false), in
+// the host's order, taken afresh from the sound server, else from PortAudio; empty when there
+// are none. Slow (scans the devices): call from a worker thread.
 std::vector<std::string> list_audio_devices(bool input);
 
 }  // namespace vesperine

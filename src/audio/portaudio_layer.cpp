@@ -1,9 +1,9 @@
-// The sound device layer over PortAudio (through ALSA, and PulseAudio or PipeWire behind it).
+// The sound device layer over PortAudio (through ALSA), for machines without a sound server.
 // PortAudio is not thread-safe: every call below is made under one process-wide lock; the
-// data callbacks make no PortAudio calls. PortAudio is initialised once, at first use, and
-// stays so for the life of the process: the device list is the one seen then. (Rescanning
-// would mean closing the open microphone and speakers, and each ALSA rescan loads and drops
-// plugins that leak a little memory.)
+// data callbacks make no PortAudio calls. PortAudio takes its device list when it is
+// initialised; looking again means terminating and initialising it anew, which is done only
+// while none of our streams is open (terminating would close them). A device id belongs to the
+// list it came from: after a new list the device is found again by its name.
 #include <portaudio.h>
 
 #include <algorithm>
@@ -31,17 +31,39 @@ std::string error_text(PaError error) {
   return text ? utf8_lossy(text) : "Unknown sound device error";
 }
 
-// Initialises PortAudio on first use; false when that failed (then there are no devices).
+// PortAudio's process-wide state; guarded by portaudio_lock().
+struct PortAudioState {
+  bool tried = false;
+  bool ok = false;
+  int open_streams = 0;
+  int list_number = 0;  // counts the device lists taken
+};
+
+PortAudioState& state_locked() {
+  static auto* state = new PortAudioState;  // never destroyed, like the lock
+  return *state;
+}
+
+// Initialises PortAudio when it is not; false when that failed (then there are no devices).
 // Call with portaudio_lock() held.
 bool ready_locked() {
-  static bool tried = false;
-  static bool ok = false;
-  if (!tried) {
-    tried = true;
+  PortAudioState& state = state_locked();
+  if (!state.tried) {
+    state.tried = true;
     quiet_sound_library_errors();
-    ok = Pa_Initialize() == paNoError;
+    state.ok = Pa_Initialize() == paNoError;
+    ++state.list_number;
   }
-  return ok;
+  return state.ok;
+}
+
+// Drops the device list so that the next use takes a new one; not while a stream is open.
+void forget_devices_locked() {
+  PortAudioState& state = state_locked();
+  if (state.open_streams > 0 || !state.tried) return;
+  if (state.ok) Pa_Terminate();
+  state.tried = false;
+  state.ok = false;
 }
 
 PaSampleFormat pa_format(SampleFormat format) {
@@ -85,12 +107,16 @@ int stream_callback(const void* input, void* output, unsigned long frames,
 
 class PortAudioStream : public SoundStream {
  public:
+  // Made with portaudio_lock() held.
   PortAudioStream(PaStream* stream, std::unique_ptr<CallbackState> state)
-      : stream_(stream), state_(std::move(state)) {}
+      : stream_(stream), state_(std::move(state)) {
+    ++state_locked().open_streams;
+  }
   ~PortAudioStream() override {
     std::lock_guard lock(portaudio_lock());
     Pa_AbortStream(stream_);
     Pa_CloseStream(stream_);
+    --state_locked().open_streams;
   }
 
   Status play() override {
@@ -107,10 +133,16 @@ class PortAudioStream : public SoundStream {
 
 class PortAudioLayer : public SoundLayer {
  public:
+  void look_again() override {
+    std::lock_guard lock(portaudio_lock());
+    forget_devices_locked();
+  }
+
   std::vector<SoundDevice> devices() override {
     std::vector<SoundDevice> out;
     std::lock_guard lock(portaudio_lock());
     if (!ready_locked()) return out;
+    list_number_ = state_locked().list_number;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
     if (!info) return out;
@@ -124,6 +156,7 @@ class PortAudioLayer : public SoundLayer {
   std::optional<SoundDevice> default_device(bool input) override {
     std::lock_guard lock(portaudio_lock());
     if (!ready_locked()) return std::nullopt;
+    list_number_ = state_locked().list_number;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
     if (!info) return std::nullopt;
@@ -135,7 +168,8 @@ class PortAudioLayer : public SoundLayer {
   // The device's own rate, at most two channels, 32-bit float (PortAudio converts).
   Result<StreamConfig> default_config(const SoundDevice& device, bool input) override {
     std::lock_guard lock(portaudio_lock());
-    const PaDeviceInfo* info = ready_locked() ? Pa_GetDeviceInfo(device.id) : nullptr;
+    const PaDeviceIndex index = current_index_locked(device, input);
+    const PaDeviceInfo* info = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     const int channels = input ? info->maxInputChannels : info->maxOutputChannels;
     if (channels <= 0) {
@@ -157,10 +191,11 @@ class PortAudioLayer : public SoundLayer {
     state->input = input;
     state->bytes_per_sample = sample_bytes(config.format);
     std::lock_guard lock(portaudio_lock());
-    const PaDeviceInfo* info = ready_locked() ? Pa_GetDeviceInfo(device.id) : nullptr;
+    const PaDeviceIndex index = current_index_locked(device, input);
+    const PaDeviceInfo* info = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     PaStreamParameters params{};
-    params.device = device.id;
+    params.device = index;
     params.channelCount = config.channels;
     params.sampleFormat = pa_format(config.format);
     params.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
@@ -175,6 +210,19 @@ class PortAudioLayer : public SoundLayer {
   }
 
  private:
+  // The device's index in PortAudio's current list: its own when that list is the one it came
+  // from, else the first device of the same name and direction; -1 when there is none.
+  PaDeviceIndex current_index_locked(const SoundDevice& device, bool input) {
+    if (!ready_locked()) return -1;
+    if (state_locked().list_number == list_number_) return device.id;
+    if (!device.name) return -1;
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+      const SoundDevice found = describe_locked(i);
+      if (found.name == device.name && (input ? found.input : found.output)) return i;
+    }
+    return -1;
+  }
+
   static SoundDevice describe_locked(PaDeviceIndex index) {
     SoundDevice device;
     device.id = index;
@@ -185,6 +233,8 @@ class PortAudioLayer : public SoundLayer {
     }
     return device;
   }
+
+  int list_number_ = 0;  // the list this layer's device ids came from
 };
 
 }  // namespace

@@ -30,7 +30,13 @@ std::string open_stream(SoundLayer& layer, bool input, const std::optional<std::
                         const std::shared_ptr<SampleRing>& ring, const Wording& words,
                         std::unique_ptr<SoundStream>& slot) {
   auto problem = [&](const std::string& why) { return fmt::format(fmt::runtime(words.problem), why); };
-  const std::optional<SoundDevice> device = find_audio_device(layer, input, name);
+  std::optional<SoundDevice> device = find_audio_device(layer, input, name);
+  const bool named = name && !name->empty();
+  if (!device || (named && device->name != *name)) {
+    // The wanted device may have been plugged in since the layer last looked.
+    layer.look_again();
+    device = find_audio_device(layer, input, name);
+  }
   if (!device) return problem(words.not_found);
   const std::string display = device->name.value_or(words.fallback_name);
   Result<StreamConfig> config = layer.default_config(*device, input);
@@ -83,7 +89,9 @@ std::vector<std::string> list_audio_devices(SoundLayer& layer, bool input) {
 }
 
 std::vector<std::string> list_audio_devices(bool input) {
-  return list_audio_devices(*make_portaudio_layer(), input);
+  std::shared_ptr<SoundLayer> layer = make_system_sound_layer();
+  layer->look_again();  // every listing is a refresh: devices plugged in since then appear
+  return list_audio_devices(*layer, input);
 }
 
 DeviceSwitcher::DeviceSwitcher(SoundLayerFactory layers, std::shared_ptr<SampleRing> mic_ring,

@@ -1,6 +1,8 @@
 // The sound device layer the device thread works against: the host's devices, its default
 // input and output, a device's default stream configuration, and streams with a data callback.
-// PortAudio provides the real one (portaudio_layer.cpp); tests provide their own.
+// The sound server's own layer (pulse_layer.cpp) lists the devices a volunteer knows, by their
+// descriptions; PortAudio (portaudio_layer.cpp) serves machines without a sound server; tests
+// provide their own.
 // Threads: a layer and its streams are used by the "audio-devices" thread (and the device-list
 // worker through its own layer); only the data callbacks run on the layer's threads.
 #pragma once
@@ -18,7 +20,7 @@ namespace vesperine {
 
 struct SoundDevice {
   int id = -1;                      // the layer's own handle
-  std::optional<std::string> name;  // absent when the description cannot be read
+  std::optional<std::string> name;  // its description; absent when that cannot be read
   bool input = false;
   bool output = false;
 };
@@ -39,6 +41,9 @@ class SoundStream {
 class SoundLayer {
  public:
   virtual ~SoundLayer() = default;
+  // Takes the host's device list afresh at the next look, for devices plugged in since. A layer
+  // may decline while one of its streams runs, so that no running stream is interrupted.
+  virtual void look_again() {}
   // The host's devices in its order; a failed listing gives none.
   virtual std::vector<SoundDevice> devices() = 0;
   virtual std::optional<SoundDevice> default_device(bool input) = 0;
@@ -53,5 +58,10 @@ using SoundLayerFactory = std::function<std::shared_ptr<SoundLayer>()>;
 
 // The PortAudio layer. Every PortAudio call of the process is made under one lock.
 std::shared_ptr<SoundLayer> make_portaudio_layer();
+// The sound server's layer; nullptr when no server answers.
+std::shared_ptr<SoundLayer> make_pulse_layer();
+// The sound server's layer when a server answers now, else the PortAudio one. Asked again for
+// every choice and listing, so a server started after the program is found.
+std::shared_ptr<SoundLayer> make_system_sound_layer();
 
 }  // namespace vesperine

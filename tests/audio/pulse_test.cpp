@@ -1,6 +1,7 @@
-// The real sound devices through PortAudio, against a private PulseAudio daemon that each test
-// starts and stops itself (null sinks "room" and "micfeed"), and without any daemon at all.
-// Skipped cleanly where PulseAudio cannot start. Every wait is bounded; no process is left.
+// The real sound devices against a private PulseAudio daemon that each test starts and stops
+// itself (null sinks "room" and "micfeed", and a desk input that carries what micfeed plays),
+// and without any daemon at all. Skipped cleanly where PulseAudio cannot start. Every wait is
+// bounded; no process is left.
 #include <signal.h>
 #include <unistd.h>
 #include <poll.h>
@@ -102,6 +103,40 @@ void write_tone(const std::filesystem::path& path, float amplitude, double secon
   test::write_file(path, bytes);
 }
 
+constexpr const char* kRoom = "Room Speakers";
+constexpr const char* kFeed = "Desk Feed";
+constexpr const char* kDesk = "USB Audio Desk";
+
+// A server module with its arguments, loaded at the daemon's start or while it runs.
+struct Module {
+  std::string name;
+  std::vector<std::string> args;
+
+  std::string daemon_argument() const {
+    std::string text = "--load=" + name;
+    for (const std::string& arg : args) text += " " + arg;
+    return text;
+  }
+  bool load_now() const {
+    std::vector<std::string> argv = {"pactl", "load-module", name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ok(argv);
+  }
+};
+
+Module null_sink(const std::string& sink, const std::string& description) {
+  return {"module-null-sink",
+          {"sink_name=" + sink, "rate=48000",
+           "sink_properties='device.description=\"" + description + "\"'"}};
+}
+
+// A true input (not a monitor) that carries what `sink` plays.
+Module input_of(const std::string& sink, const std::string& description) {
+  return {"module-remap-source",
+          {"master=" + sink + ".monitor", "source_name=" + sink + "_in",
+           "source_properties='device.description=\"" + description + "\"'"}};
+}
+
 class PulseDaemon {
  public:
   explicit PulseDaemon(const test::TempDir& dir) : dir_(dir) {}
@@ -114,12 +149,15 @@ class PulseDaemon {
 
   // False when PulseAudio cannot be started here (the test then skips).
   bool start() {
-    daemon_ = spawn_quiet({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
-                           "--system=false", "--use-pid-file=no", "-n",
-                           "--load=module-native-protocol-unix",
-                           "--load=module-null-sink sink_name=room rate=48000",
-                           "--load=module-null-sink sink_name=micfeed rate=48000",
-                           "--log-target=file:" + (dir_ / "pulse.log").string()});
+    std::vector<std::string> argv = {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--system=false", "--use-pid-file=no", "-n",
+                                     "--load=module-native-protocol-unix",
+                                     "--log-target=file:" + (dir_ / "pulse.log").string()};
+    for (const Module& module :
+         {null_sink("room", kRoom), null_sink("micfeed", kFeed), input_of("micfeed", kDesk)}) {
+      argv.push_back(module.daemon_argument());
+    }
+    daemon_ = spawn_quiet(argv);
     if (!daemon_) return false;
     if (!wait_until(10, [&] { return !daemon_->running() ? true : ok({"pactl", "info"}); }) ||
         !daemon_->running()) {
@@ -135,7 +173,8 @@ class PulseDaemon {
     return keepalive_ != nullptr;
   }
 
-  // Plays a raw tone file into the "micfeed" sink, whose monitor is the default input.
+  // Plays a raw tone file into the "micfeed" sink, which the desk input carries. Its monitor is
+  // the server's default input, which is never taken as a microphone.
   bool feed_microphone(const std::filesystem::path& raw_tone) {
     feeder_ = spawn_quiet({"pacat", "--raw", "--latency-msec=10", "--format=float32le",
                            "--rate=48000", "--channels=2", "-d", "micfeed", raw_tone.string()});
@@ -200,16 +239,27 @@ class PulseTest : public ::testing::Test {
   std::shared_ptr<Audio> audio_;
 };
 
+TEST_F(PulseTest, DevicesAreListedByTheirDescriptions) {
+  // Outputs in the server's order; the inputs leave out the monitors of the two outputs.
+  EXPECT_EQ(list_audio_devices(false), (std::vector<std::string>{kRoom, kFeed}));
+  EXPECT_EQ(list_audio_devices(true), (std::vector<std::string>{kDesk}));
+}
+
 TEST_F(PulseTest, MicrophoneListensAndItsMeterMoves) {
   write_tone(dir_ / "tone.raw", 0.5f, 20.0);
   ASSERT_TRUE(daemon_.feed_microphone(dir_ / "tone.raw"));
   audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle());
   Audio::start(audio_, std::nullopt);
-  audio_->set_mic_device("");
-  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status().starts_with("Listening: "); }))
-      << audio_->mic_status();
-  EXPECT_TRUE(wait_until(10, [&] { return audio_->speaker_status().starts_with("Room sound: "); }))
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->speaker_status() == "Room sound: Room Speakers"; }))
       << audio_->speaker_status();
+  // A saved input that is not connected: the default input, named by its description (the
+  // server's default is the feed's monitor, which is passed over).
+  audio_->set_mic_device("Old Mixer");
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Audio Desk"; }))
+      << audio_->mic_status();
+  audio_->set_mic_device(kDesk);
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Audio Desk"; }))
+      << audio_->mic_status();
   EXPECT_TRUE(wait_until(10, [&] { return audio_->meters().mic > 0.3f; }))
       << "mic level " << audio_->meters().mic;
   EXPECT_LE(audio_->meters().mic, 0.55f);
@@ -217,6 +267,23 @@ TEST_F(PulseTest, MicrophoneListensAndItsMeterMoves) {
   audio_->set_mic_device(std::nullopt);
   EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Microphone off"; }));
   EXPECT_TRUE(wait_until(10, [&] { return audio_->meters().mic < 0.01f; }));
+}
+
+TEST_F(PulseTest, DevicesPluggedInWhileRunningCanBeChosen) {
+  audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio_, std::nullopt);
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->speaker_status() == "Room sound: Room Speakers"; }))
+      << audio_->speaker_status();
+  ASSERT_TRUE(null_sink("usbmixer", "USB Mixer").load_now());
+  ASSERT_TRUE(input_of("usbmixer", "USB Mixer Input").load_now());
+  EXPECT_EQ(list_audio_devices(false), (std::vector<std::string>{kRoom, kFeed, "USB Mixer"}));
+  EXPECT_EQ(list_audio_devices(true), (std::vector<std::string>{kDesk, "USB Mixer Input"}));
+  audio_->set_mic_device("USB Mixer Input");
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Mixer Input"; }))
+      << audio_->mic_status();
+  audio_->set_speaker_device("USB Mixer");
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->speaker_status() == "Room sound: USB Mixer"; }))
+      << audio_->speaker_status();
 }
 
 TEST_F(PulseTest, RoomSoundReachesTheSpeakers) {
@@ -243,7 +310,9 @@ TEST_F(PulseTest, RoomSoundReachesTheSpeakers) {
   // stream keeps the sound.
   audio_->edit_controls([](Controls& c) { c.monitor_on = false; });
   EXPECT_TRUE(watch_room_monitor(10.0, [](float peak) { return peak < 0.01f; }));
-  EXPECT_EQ(audio_->room_ring()->size(), 0u);
+  // The speakers take what the mixer put in the ring before the switch at their own pace.
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->room_ring()->size() == 0u; }))
+      << audio_->room_ring()->size() << " samples left";
   EXPECT_GT(audio_->meters().stream, 0.4f);
   audio_->fade_out("music", 0.05f);
 }
@@ -266,6 +335,33 @@ TEST(NoSoundServer, NoDeviceIsANormalState) {
     return audio->mic_status() == "Microphone problem: No microphone found";
   })) << audio->mic_status();
   EXPECT_TRUE(audio->stop_devices(10.0));
+}
+
+TEST(NoSoundServer, AServerStartedLaterIsFoundByALookAgain) {
+  test::TempDir dir;
+  ScopedEnv env;
+  isolate(env, dir);
+  if (!list_audio_devices(true).empty()) {
+    GTEST_SKIP() << "sound inputs are listed without a sound server (real hardware)";
+  }
+  auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio, std::nullopt);
+  audio->set_mic_device(kDesk);
+  ASSERT_TRUE(wait_until(10, [&] {
+    return audio->mic_status() == "Microphone problem: No microphone found";
+  })) << audio->mic_status();
+  {
+    PulseDaemon daemon(dir);
+    if (!daemon.start()) {
+      EXPECT_TRUE(audio->stop_devices(10.0));
+      GTEST_SKIP() << "PulseAudio cannot start on this machine";
+    }
+    EXPECT_EQ(list_audio_devices(true), (std::vector<std::string>{kDesk}));
+    audio->set_mic_device(kDesk);
+    EXPECT_TRUE(wait_until(10, [&] { return audio->mic_status() == "Listening: USB Audio Desk"; }))
+        << audio->mic_status();
+    EXPECT_TRUE(audio->stop_devices(10.0));  // the streams close before the daemon goes
+  }
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ struct FakeLayer : SoundLayer {
   std::map<int, Result<StreamConfig>> configs;
   std::optional<std::string> build_error;
   std::optional<std::string> play_error;
+  // What a new look at the host finds (a device plugged in since), when set.
+  std::optional<std::vector<SoundDevice>> plugged_in;
   // What happened, for the checks.
+  int looked_again = 0;
   int open_streams = 0;
   int built = 0;
   std::optional<int> last_device;
@@ -35,6 +38,10 @@ struct FakeLayer : SoundLayer {
     }
   };
 
+  void look_again() override {
+    ++looked_again;
+    if (plugged_in) list = *plugged_in;
+  }
   std::vector<SoundDevice> devices() override { return list; }
   std::optional<SoundDevice> default_device(bool input) override {
     const std::optional<int> id = input ? default_in : default_out;
@@ -194,6 +201,28 @@ TEST(DeviceChoices, MicrophoneStreamFeedsTheRing) {
   std::vector<float> got(rig.mic_ring->size());
   rig.mic_ring->take(got);
   EXPECT_EQ(got, std::vector<float>(18, 0.5f));  // 9 mono frames as stereo, one held back
+}
+
+TEST(DeviceChoices, AChoiceThatFindsNoDeviceLooksAgain) {
+  Rig rig;
+  rig.layer->plugged_in = std::vector<SoundDevice>{{7, "USB Mixer", true, true}};
+  rig.mic("USB Mixer");
+  EXPECT_EQ(rig.mic_status->get(), "Listening: USB Mixer");
+  EXPECT_EQ(rig.layer->last_device, 7);
+  // A device that is there is opened without a new look; one that is nowhere is said so.
+  rig.speakers("USB Mixer");
+  EXPECT_EQ(rig.layer->looked_again, 1);
+  rig.layer->plugged_in = std::vector<SoundDevice>{};
+  rig.layer->list.clear();
+  rig.mic("USB Mixer");
+  EXPECT_EQ(rig.mic_status->get(), "Microphone problem: No microphone found");
+  EXPECT_EQ(rig.layer->looked_again, 2);
+  // A saved name that is not there even after a new look: the default, named.
+  add_studio(*rig.layer);
+  rig.layer->plugged_in.reset();
+  rig.mic("USB Mixer");
+  EXPECT_EQ(rig.mic_status->get(), "Listening: Built-in Microphone");
+  EXPECT_EQ(rig.layer->looked_again, 3);
 }
 
 TEST(DeviceChoices, ListsAndLookups) {
