@@ -46,10 +46,23 @@ void FrameBuffer::reset_clip() { clip_ = ClipRect{0, 0, width_, height_}; }
 void FrameBuffer::clear_opaque_black() {
   // Little-endian RGBA: bytes 0, 0, 0, 255.
   static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
-  const size_t n = pixels_.size();
-  uint8_t* p = pixels_.data();
-  for (size_t i = 0; i < n; i += 4) std::memcpy(p + i, kBlack, 4);
+  const size_t begin = static_cast<size_t>(rows_begin()) * stride();
+  const size_t end = std::max(begin, static_cast<size_t>(rows_end()) * stride());
+  if (end <= pixels_.size()) {
+    uint8_t* p = pixels_.data();
+    for (size_t i = begin; i < end; i += 4) std::memcpy(p + i, kBlack, 4);
+  }
   reset_clip();
+}
+
+void FrameBuffer::limit_rows(int32_t y0, int32_t y1) {
+  row_limit_y0_ = std::clamp(y0, 0, kMaxSide);
+  row_limit_y1_ = std::clamp(y1, row_limit_y0_, kMaxSide);
+}
+
+void FrameBuffer::unlimit_rows() {
+  row_limit_y0_ = 0;
+  row_limit_y1_ = kMaxSide;
 }
 
 std::vector<uint8_t> FrameBuffer::release_pixels() {

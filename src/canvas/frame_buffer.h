@@ -73,8 +73,18 @@ class FrameBuffer {
   const ClipRect& clip() const { return clip_; }
   // Clip over the whole frame.
   void reset_clip();
-  // Every pixel opaque black (R = G = B = 0, A = 255) and the clip reset.
+  // Every pixel opaque black (R = G = B = 0, A = 255) and the clip reset. Within the row
+  // limit only, when one is set.
   void clear_opaque_black();
+
+  // Limits every drawing to rows [y0, y1), whatever the clip says; the clip itself and all
+  // geometry stay those of the whole frame. A layer drawn band by band this way gives the
+  // same pixels as drawn whole, while each band stays in the cache through all of its steps.
+  void limit_rows(int32_t y0, int32_t y1);
+  void unlimit_rows();
+  // The rows drawing may touch now: [rows_begin(), rows_end()), within 0..height.
+  int32_t rows_begin() const { return row_limit_y0_; }
+  int32_t rows_end() const { return row_limit_y1_ < height_ ? row_limit_y1_ : height_; }
 
   // Hands the pixel storage back (for a pool or for publishing); the frame becomes 0 x 0.
   std::vector<uint8_t> release_pixels();
@@ -92,9 +102,23 @@ class FrameBuffer {
   ClipRect clip_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  int32_t row_limit_y0_ = 0;
+  int32_t row_limit_y1_ = kMaxSide;
 
-  // Scratch for draw_image_scaled: per-column tables and filtered rows.
+  // Scratch for draw_image_scaled: per-column tables and filtered rows. The column tables
+  // depend only on the geometry in `columns_for` and are kept while it stays the same (a
+  // picture drawn band by band, or zoomed alike on both outputs).
+  struct ColumnGeometry {
+    int32_t image_width = 0;
+    int32_t x0 = 0;
+    int32_t x1 = 0;
+    int32_t box = 0;  // 0 bilinear, else the box width
+    float x = 0.0f;
+    float sx = 0.0f;
+  };
   struct Scratch {
+    bool columns_valid = false;
+    ColumnGeometry columns_for;
     std::vector<int32_t> col_index;
     std::vector<uint16_t> col_weight;
     std::vector<uint16_t> row_a;

@@ -35,8 +35,8 @@ struct Span {
 inline Span clip_span(const FrameBuffer& frame) {
   if (!frame.has_pixels()) return Span{};
   const ClipRect& c = frame.clip();
-  return Span{std::max(c.x0, 0), std::max(c.y0, 0), std::min(c.x1, frame.width()),
-              std::min(c.y1, frame.height())};
+  return Span{std::max(c.x0, 0), std::max(c.y0, frame.rows_begin()), std::min(c.x1, frame.width()),
+              std::min(c.y1, frame.rows_end())};
 }
 
 // Pixel range of a float rectangle: [round(x), round(x + w)) by [round(y), round(y + h)),

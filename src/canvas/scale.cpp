@@ -4,6 +4,7 @@
 // and the direct box average exactly.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
@@ -35,6 +36,19 @@ T* grow(std::vector<T>& v, size_t n) {
   return v.data();
 }
 
+// True when the column tables in `scratch` were made for `geometry` (compared bit by bit);
+// otherwise records `geometry` as the one about to be made.
+template <class Scratch, class Geometry>
+bool columns_ready(Scratch& scratch, const Geometry& geometry) {
+  if (scratch.columns_valid &&
+      std::memcmp(&scratch.columns_for, &geometry, sizeof geometry) == 0) {
+    return true;
+  }
+  scratch.columns_for = geometry;
+  scratch.columns_valid = true;
+  return false;
+}
+
 }  // namespace
 
 void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
@@ -59,9 +73,11 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     // Box averaging over kx x ky source pixels.
     const int32_t kx = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sx, 8.0f))), 2, 4);
     const int32_t ky = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sy, 8.0f))), 2, 4);
-    for (size_t i = 0; i < n; ++i) {
-      const float fx = (static_cast<float>(s.x0 + static_cast<int32_t>(i)) - x) * sx;
-      col[i] = std::clamp(saturate_cast<int32_t>(static_cast<double>(fx)), 0, image_width - kx);
+    if (!columns_ready(scratch, FrameBuffer::ColumnGeometry{image_width, s.x0, s.x1, kx, x, sx})) {
+      for (size_t i = 0; i < n; ++i) {
+        const float fx = (static_cast<float>(s.x0 + static_cast<int32_t>(i)) - x) * sx;
+        col[i] = std::clamp(saturate_cast<int32_t>(static_cast<double>(fx)), 0, image_width - kx);
+      }
     }
     // Columns are non-decreasing, so the source columns used lie in one run.
     const size_t first_col = static_cast<size_t>(col[0]);
@@ -93,7 +109,9 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   // Bilinear: per-column source column and weights (256 - wx four times, then wx four times).
   uint16_t* wcol = grow(scratch.col_weight, n * 8);
   const float max_fx = static_cast<float>(image_width - 2);
-  for (size_t i = 0; i < n; ++i) {
+  const bool same_columns =
+      columns_ready(scratch, FrameBuffer::ColumnGeometry{image_width, s.x0, s.x1, 0, x, sx});
+  for (size_t i = same_columns ? n : 0; i < n; ++i) {
     const float cx = static_cast<float>(s.x0 + static_cast<int32_t>(i)) + 0.5f;
     const float fx = static_cast<float>(clamp_finite((cx - x) * sx - 0.5f, 0.0, max_fx));
     const int32_t c0 = static_cast<int32_t>(fx);
@@ -108,8 +126,14 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   uint16_t* rows[2] = {grow(scratch.row_a, n * 4), grow(scratch.row_b, n * 4)};
   int32_t row_of[2] = {-1, -1};
   uint8_t* out = grow(scratch.out_row, n * 4);
+#if VESPERINE_RASTER_AVX2
+  const bool wide = raster::cpu_has_avx2();
+#else
+  const bool wide = false;
+#endif
   auto filter_row = [&](int32_t r, uint16_t* into) {
-    raster::filter_across(image.data() + static_cast<size_t>(r) * image_stride, col, wcol, n, into);
+    raster::filter_across(image.data() + static_cast<size_t>(r) * image_stride, col, wcol, n, into,
+                          wide);
   };
   // Returns row r filtered, reusing a cached row; never evicts the row `keep` points at.
   auto filtered = [&](int32_t r, const uint16_t* keep) -> const uint16_t* {
@@ -129,7 +153,7 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     const uint32_t wy = static_cast<uint32_t>((fy - static_cast<float>(r0)) * 256.0f);
     const uint16_t* h0 = filtered(r0, nullptr);
     const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
-    raster::combine_down(h0, h1, wy, n, out);
+    raster::combine_down(h0, h1, wy, n, out, wide);
     raster::put_row(frame.row(j) + static_cast<size_t>(s.x0) * 4, out, n, a);
   }
 }

@@ -8,14 +8,95 @@
 
 #include "canvas/raster_rows.h"
 
+#if VESPERINE_RASTER_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+// AVX2 forms of the bilinear kernels, chosen at run time where the processor has AVX2: twice
+// the lanes, the same integers.
+#define VESPERINE_RASTER_AVX2 1
+#define VESPERINE_AVX2 __attribute__((target("avx2")))
+#endif
+
 namespace vesperine::raster {
+
+#if VESPERINE_RASTER_AVX2
+inline bool cpu_has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// filter_across, four pixels a step; returns how many pixels it did (the rest is left).
+VESPERINE_AVX2 inline size_t filter_across_avx2(const uint8_t* src_row, const int32_t* col,
+                                                const uint16_t* weights, size_t n,
+                                                uint16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const auto pair = [&](size_t i) {
+    return _mm_loadl_epi64(
+        reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(col[i])));
+  };
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    // Lane 0 holds pixels i and i + 1, lane 1 pixels i + 2 and i + 3 (8 source bytes each).
+    const __m256i px = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_unpacklo_epi64(pair(i), pair(i + 1))),
+        _mm_unpacklo_epi64(pair(i + 2), pair(i + 3)), 1);
+    const __m256i wa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 8 * i));
+    const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 8 * i + 16));
+    // Weights of pixels i, i + 2 and of i + 1, i + 3, to match the unpacked halves.
+    const __m256i w_even = _mm256_permute2x128_si256(wa, wb, 0x20);
+    const __m256i w_odd = _mm256_permute2x128_si256(wa, wb, 0x31);
+    const __m256i p_even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), w_even);
+    const __m256i p_odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), w_odd);
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(p_even, p_odd),
+                                         _mm256_unpackhi_epi64(p_even, p_odd));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sum);
+  }
+  return i;
+}
+
+// (a x w0 + b x w1) >> 16 on sixteen 16-bit lanes: the high halves plus the carry of the lows.
+VESPERINE_AVX2 inline __m256i weighted_high_avx2(const uint16_t* a, const uint16_t* b, __m256i w0,
+                                                 __m256i w1) {
+  const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  const __m256i lo_a = _mm256_mullo_epi16(va, w0);
+  const __m256i lo_b = _mm256_mullo_epi16(vb, w1);
+  const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(va, w0), _mm256_mulhi_epu16(vb, w1));
+  const __m256i lo = _mm256_add_epi16(lo_a, lo_b);
+  const __m256i carry = _mm256_srli_epi16(
+      _mm256_or_si256(_mm256_and_si256(lo_a, lo_b),
+                      _mm256_andnot_si256(lo, _mm256_or_si256(lo_a, lo_b))),
+      15);
+  return _mm256_add_epi16(hi, carry);
+}
+
+// combine_down, eight pixels a step; returns how many pixels it did.
+VESPERINE_AVX2 inline size_t combine_down_avx2(const uint16_t* h0, const uint16_t* h1,
+                                               uint32_t wy, size_t n, uint8_t* out) {
+  const __m256i w0 = _mm256_set1_epi16(static_cast<int16_t>(256 - wy));
+  const __m256i w1 = _mm256_set1_epi16(static_cast<int16_t>(wy));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i first = weighted_high_avx2(h0 + 4 * i, h1 + 4 * i, w0, w1);
+    const __m256i second = weighted_high_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, w0, w1);
+    // packus works per 128-bit lane: put the four quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), packed);
+  }
+  return i;
+}
+#endif
 
 // Across: for destination column i with source column c = col[i] and weights
 // weights[8i..8i+7] = (256 - wx) x 4, wx x 4, each lane of out[4i..4i+3] is
 // P(c) * (256 - wx) + P(c + 1) * wx (at most 65280).
 inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint16_t* weights,
-                          size_t n, uint16_t* out) {
+                          size_t n, uint16_t* out, bool wide = false) {
   size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  if (wide) i = filter_across_avx2(src_row, col, weights, n, out);
+#else
+  (void)wide;
+#endif
 #if VESPERINE_RASTER_SSE2
   const __m128i zero = _mm_setzero_si128();
   for (; i + 2 <= n; i += 2) {
@@ -39,9 +120,14 @@ inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint
 
 // Down: out byte = (h0 * (256 - wy) + h1 * wy) >> 16 for every lane of n pixels.
 inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, size_t n,
-                         uint8_t* out) {
+                         uint8_t* out, bool wide = false) {
   const uint32_t iwy = 256 - wy;
   size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  if (wide) i = combine_down_avx2(h0, h1, wy, n, out);
+#else
+  (void)wide;
+#endif
 #if VESPERINE_RASTER_SSE2
   const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(iwy));
   const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(wy));
@@ -65,6 +151,7 @@ inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, si
 #endif
   for (size_t k = 4 * i; k < 4 * n; ++k) out[k] = static_cast<uint8_t>((h0[k] * iwy + h1[k] * wy) >> 16);
 }
+
 
 // Box average across: for destination column i, the kx column sums (4 lanes each, from
 // `sums`, which starts at source column `first`) from col[i] on, added and divided by the box

@@ -14,6 +14,16 @@
 
 namespace vesperine {
 
+namespace {
+
+uint32_t pack(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+Rgb unpack(uint32_t packed) {
+  return Rgb{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+             static_cast<uint8_t>(packed)};
+}
+
+}  // namespace
+
 float ease(float x) {
   const float c = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
   const float u = 1.0f - c;
@@ -61,6 +71,7 @@ std::unique_ptr<OutputRenderer> make_canvas_renderer() { return std::make_unique
 
 void Canvas::begin_render() {
   ++render_count_;
+  render_start_use_ = use_counter_;
   twin_.valid = false;
   used_sources_.clear();
   animating_ = false;
@@ -78,11 +89,43 @@ void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   if (w == frame_width_ && h == frame_height_) return;
   frame_width_ = w;
   frame_height_ = h;
-  vignette_ = make_vignette(width, height);
   gradients_.clear();
   picture_cache_.clear();
   plates_.clear();
-  prep_.clear();
+  prep_.keep_only_size(w, h);
+  // Made ahead on the render-prep thread when the loop waited for them (ready_for_size).
+  if (std::optional<RenderPrep::SizeCaches> made = prep_.take_size(w, h)) {
+    vignette_ = std::move(made->vignette);
+    for (auto& [pair, gradient] : made->gradients) {
+      gradients_.emplace(std::make_pair(pack(pair.first), pack(pair.second)),
+                         std::make_pair(std::move(gradient), ++use_counter_));
+    }
+  } else {
+    vignette_ = make_vignette(width, height);
+  }
+}
+
+bool Canvas::ready_for_size(uint32_t width, uint32_t height, RenderSources& sources) {
+  // Nothing drawn yet, or no change: nothing older to show meanwhile.
+  if (frame_width_ == 0 || frame_height_ == 0 || width == 0 || height == 0 ||
+      (width == frame_width_ && height == frame_height_)) {
+    return true;
+  }
+  std::vector<RenderPrep::ColourPair> pairs;
+  for (const auto& entry : gradients_) {
+    pairs.emplace_back(unpack(entry.first.first), unpack(entry.first.second));
+  }
+  prep_.request_size(width, height, std::move(pairs));
+  bool ready = prep_.size_ready(width, height);
+  // The pictures of the last render, fitted for the new size.
+  for (const auto& [key, slot] : picture_cache_) {
+    if (slot.last_use <= render_start_use_ || !slot.picture) continue;
+    if (prep_.has_result(key, width, height)) continue;
+    ready = false;
+    const PictureLookup lookup = sources.get_picture(key.first);
+    if (lookup.picture) prep_.request(key, lookup.picture, width, height);
+  }
+  return ready;
 }
 
 bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value) {
@@ -124,10 +167,26 @@ void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {
   if (live != cam_adjust_) cam_adjust_ = live;
 }
 
+namespace {
+
+// The first and one past the last pixel of the rows drawing may touch (FrameBuffer::limit_rows).
+size_t limited_pixels_begin(const FrameBuffer& frame) {
+  return static_cast<size_t>(frame.rows_begin()) * static_cast<size_t>(frame.width());
+}
+size_t limited_pixels_end(const FrameBuffer& frame) {
+  return static_cast<size_t>(frame.rows_end()) * static_cast<size_t>(frame.width());
+}
+
+}  // namespace
+
 void Canvas::apply_vignette(FrameBuffer& frame, uint32_t k) const {
   const auto pixels = frame.pixels();
   if (k == 0 || vignette_.size() * 4 != pixels.size()) return;
-  darken_by_mask(pixels.data(), vignette_.data(), vignette_.size(), std::min<uint32_t>(k, 256));
+  const size_t from = limited_pixels_begin(frame);
+  const size_t to = limited_pixels_end(frame);
+  if (to <= from) return;
+  darken_by_mask(pixels.data() + from * 4, vignette_.data() + from, to - from,
+                 std::min<uint32_t>(k, 256));
 }
 
 void Canvas::blit_with_vignette(FrameBuffer& frame, const GradientPicture& gradient, float alpha,
@@ -145,13 +204,14 @@ void Canvas::blit_with_vignette(FrameBuffer& frame, const GradientPicture& gradi
     apply_vignette(frame, k);
     return;
   }
-  blend_then_darken(pixels.data(), gradient.pixels.data(), vignette_.data(), vignette_.size(), a,
-                    std::min<uint32_t>(k, 256));
+  const size_t from = limited_pixels_begin(frame);
+  const size_t to = limited_pixels_end(frame);
+  if (to <= from) return;
+  blend_then_darken(pixels.data() + from * 4, gradient.pixels.data() + from * 4,
+                    vignette_.data() + from, to - from, a, std::min<uint32_t>(k, 256));
 }
 
 namespace {
-
-uint32_t pack(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
 
 // c0 + (c1 - c0) * t rounded half away from zero; the value is never negative, so adding 0.5
 // in double (exact for any float) and truncating rounds correctly.
@@ -173,9 +233,11 @@ inline __m128i mix_channel4(float c0, float d, __m128 t) {
 }
 #endif
 
+}  // namespace
+
 // Building a 1080p gradient one channel at a time in double took over 30 ms, a whole tick: four
 // pixels a step in float lanes give the same bytes.
-GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
+GradientPtr make_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
   auto picture = std::make_shared<GradientPicture>();
   picture->width = width;
   picture->height = height;
@@ -216,8 +278,6 @@ GradientPtr build_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height) {
   return picture;
 }
 
-}  // namespace
-
 GradientPtr Canvas::gradient_image(Rgb c0, Rgb c1) {
   const auto key = std::make_pair(pack(c0), pack(c1));
   const uint64_t stamp = ++use_counter_;
@@ -231,7 +291,7 @@ GradientPtr Canvas::gradient_image(Rgb c0, Rgb c1) {
         [](const auto& a, const auto& b) { return a.second.second < b.second.second; });
     gradients_.erase(oldest);
   }
-  GradientPtr made = build_gradient(c0, c1, static_cast<int32_t>(frame_width_),
+  GradientPtr made = make_gradient(c0, c1, static_cast<int32_t>(frame_width_),
                                     static_cast<int32_t>(frame_height_));
   gradients_.emplace(key, std::make_pair(made, stamp));
   return made;
@@ -244,6 +304,11 @@ FittedPicturePtr Canvas::load_picture_cached(RenderSources& sources, const std::
   if (auto found = picture_cache_.find(key); found != picture_cache_.end()) {
     found->second.last_use = stamp;
     return found->second.picture;
+  }
+  if (hold_new_pictures_) {
+    set_animating();
+    pictures_loading_ = true;
+    return nullptr;
   }
   // Fitting a picture takes tens of milliseconds: it happens on the render-prep thread, and the
   // picture counts as still loading (the loop keeps rendering) until it is there.

@@ -99,6 +99,9 @@ class Canvas final : public OutputRenderer {
                      int index, double t, RenderSources& sources) override;
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
+  // Ready when the vignette and the gradients in use are made for the size, and the pictures
+  // of the last render are fitted for it, all on the render-prep thread.
+  bool ready_for_size(uint32_t width, uint32_t height, RenderSources& sources) override;
 
   // Draws the whole of output `index` into the frame buffer.
   void render_output(FrameBuffer& frame, const LiveState& live, int index, double t,
@@ -209,10 +212,13 @@ class Canvas final : public OutputRenderer {
   std::vector<uint8_t> twin_pixels_;
   uint64_t render_count_ = 0;
   uint64_t use_counter_ = 0;
+  uint64_t render_start_use_ = 0;  // use_counter_ at the last begin_render
   uint32_t frame_width_ = 0;
   uint32_t frame_height_ = 0;
   bool animating_ = false;
   bool pictures_loading_ = false;
+  // Set while the later bands of a stage are drawn: no picture becomes ready in between.
+  bool hold_new_pictures_ = false;
 };
 
 // Whether outputs 0 and 1 of `live` at t are the same picture: the same output record (same-
@@ -226,5 +232,8 @@ std::unique_ptr<OutputRenderer> make_canvas_renderer();
 
 // The vignette mask of a width x height frame (empty when either is 0).
 std::vector<uint8_t> make_vignette(int32_t width, int32_t height);
+
+// The two-colour gradient picture of a width x height frame.
+GradientPtr make_gradient(Rgb c0, Rgb c1, int32_t width, int32_t height);
 
 }  // namespace vesperine

@@ -66,8 +66,17 @@ void CompositorLoop::render(uint64_t version) {
   const int64_t start_ns = clock.now_ns();
 
   LiveState live = engine_->snapshot();
-  const uint32_t width = std::min(live.canvas[0], kMaxFrameSide);
-  const uint32_t height = std::min(live.canvas[1], kMaxFrameSide);
+  uint32_t width = std::min(live.canvas[0], kMaxFrameSide);
+  uint32_t height = std::min(live.canvas[1], kMaxFrameSide);
+  // A new picture size is drawn once the renderer has made what that size needs elsewhere;
+  // until then the old size goes on, and the loop keeps rendering to look again.
+  size_waiting_ = (width != drawn_width_ || height != drawn_height_) && drawn_width_ > 0 &&
+                  drawn_height_ > 0 &&
+                  !renderer.ready_for_size(width, height, *ports_.render_sources);
+  if (size_waiting_) {
+    width = drawn_width_;
+    height = drawn_height_;
+  }
   const size_t bytes = size_t{width} * height * 4;
   // Recycled buffers: every byte is drawn afresh, so their old contents do not matter.
   FrameBytes screen = pool_.take(bytes);
@@ -96,7 +105,9 @@ void CompositorLoop::render(uint64_t version) {
 
   ticks_since_render_ = 0;
   last_version_ = version;
-  last_animating_ = renderer.animating();
+  last_animating_ = renderer.animating() || size_waiting_;
+  drawn_width_ = width;
+  drawn_height_ = height;
 }
 
 void CompositorLoop::measure_rate(int64_t now) {

@@ -66,6 +66,11 @@ class CompositorLoop {
   uint64_t last_version_ = UINT64_MAX;  // never equal to a real version at the first tick
   bool last_animating_ = true;
   uint32_t ticks_since_render_ = 0;
+  // The size of the last render (0 x 0 before the first) and whether a new size is waiting
+  // for the renderer to be ready for it.
+  uint32_t drawn_width_ = 0;
+  uint32_t drawn_height_ = 0;
+  bool size_waiting_ = false;
   int64_t window_start_ns_ = 0;
   uint32_t ticks_in_window_ = 0;
   uint64_t missed_ticks_ = 0;

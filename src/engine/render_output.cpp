@@ -105,6 +105,25 @@ std::string stage_plate_key(const Background& bg, const Look& look, float e) {
   return key;
 }
 
+// Whether every picture the background stage draws is a colour, a gradient or a still
+// picture. A video or camera is not drawn band by band: a newer frame could reach the lower
+// bands.
+bool stage_of_stills(const OutputLive& o, bool bg_moving, bool two_pictures) {
+  const auto still = [](const Background& bg) {
+    return bg.is<Background::Color>() || bg.is<Background::Gradient>() ||
+           bg.is<Background::Image>();
+  };
+  return still(o.background) && (!bg_moving || !o.prev_background || still(*o.prev_background)) &&
+         (!two_pictures || !o.pip || still(*o.pip));
+}
+
+// Rows of a band of about 256 KB (a quarter of a core's second-level cache), at least 8.
+int32_t band_rows(const FrameBuffer& frame) {
+  constexpr size_t kBandBytes = 256 * 1024;
+  const size_t stride = std::max<size_t>(frame.stride(), 1);
+  return static_cast<int32_t>(std::max<size_t>(8, kBandBytes / stride));
+}
+
 }  // namespace
 
 bool same_picture_on_both(const LiveState& live, double t) {
@@ -285,14 +304,35 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     }
   } else {
     // A settled gradient writes every pixel opaque anyway: no need to clear first.
-    if (o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
-        !(side && e > 0.0f)) {
-      under.reset_clip();
+    const bool covered = o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
+                         !(side && e > 0.0f);
+    const auto draw_stage = [&] {
+      if (covered) {
+        under.reset_clip();
+      } else {
+        under.clear_opaque_black();
+      }
+      draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
+      if (!two_pictures) draw_layout_shading(*this, under, look, e);
+    };
+    if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
+      // Each step of the stage (clear, previous background, current background, dim,
+      // vignette) would pass over the whole frame; band by band the frame is written once
+      // while each band stays in the cache. Every step draws each pixel from its own position
+      // alone, so the bands give the same bytes as one pass.
+      const int32_t rows = band_rows(under);
+      for (int32_t y = 0; y < under.height(); y += rows) {
+        under.limit_rows(y, y + rows);
+        draw_stage();
+        // A picture that arrives after the first band waits for the next render: the bands
+        // of one frame all show the same thing.
+        hold_new_pictures_ = true;
+      }
+      hold_new_pictures_ = false;
+      under.unlimit_rows();
     } else {
-      under.clear_opaque_black();
+      draw_stage();
     }
-    draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
-    if (!two_pictures) draw_layout_shading(*this, under, look, e);
   }
 
   // 10. The corner picture.

@@ -198,5 +198,93 @@ TEST(RasterReference, ScaledDrawsInSequenceOnOneFrame) {
   }
 }
 
+// The column tables are kept while the geometry stays the same: the same geometry again, with
+// another picture or another clip, and geometries that differ in one value only.
+TEST(RasterReference, ScaledDrawsRepeatingTheirGeometry) {
+  Random rnd(7);
+  FrameBuffer fast(64, 48);
+  FrameBuffer slow(64, 48);
+  int32_t iw = 80, ih = 60;
+  float x = 3.5f, y = -2.0f, w = 70.0f, h = 50.0f;
+  for (int it = 0; it < 400; ++it) {
+    switch (rnd.range(0, 5)) {
+      case 0: iw = rnd.range(2, 200); break;
+      case 1: x += rnd.real(-0.7f, 0.7f); break;
+      case 2: w = rnd.chance(30) ? static_cast<float>(iw) / rnd.real(1.6f, 5.0f) : rnd.real(1, 90); break;
+      case 3: set_clip(fast, rnd.real(-5, 70), rnd.real(-5, 50), rnd.real(-5, 70), rnd.real(-5, 50)); break;
+      default: break;  // the same geometry, a new picture
+    }
+    if (rnd.chance(20)) ih = rnd.range(2, 120);
+    set_clip(slow, static_cast<float>(fast.clip().x0), static_cast<float>(fast.clip().y0),
+             static_cast<float>(fast.clip().x1), static_cast<float>(fast.clip().y1));
+    const std::vector<uint8_t> image = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+    const float a = rnd.chance(50) ? 1.0f : rnd.alpha();
+    draw_image_scaled(fast, image, iw, ih, x, y, w, h, a);
+    reference::draw_image_scaled(slow, image, iw, ih, x, y, w, h, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A frame limited to some rows draws those rows exactly as a whole draw does and nothing else:
+// every primitive, drawn band by band, gives the bytes of one whole draw.
+TEST(RowLimit, BandByBandEqualsWhole) {
+  Random rnd(8);
+  for (int it = 0; it < 400; ++it) {
+    FrameBuffer whole(rnd.range(1, 48), rnd.range(1, 40));
+    for (auto& b : whole.pixels()) b = rnd.byte();
+    const float W = static_cast<float>(whole.width()), H = static_cast<float>(whole.height());
+    if (rnd.chance(50)) set_clip(whole, rnd.coord(W), rnd.coord(H), rnd.coord(W), rnd.coord(H));
+    FrameBuffer banded = whole;
+    const int32_t iw = rnd.range(2, 90), ih = rnd.range(2, 70);
+    const std::vector<uint8_t> image = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+    const std::vector<uint8_t> mask = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih));
+    const float x = rnd.coord(W), y = rnd.coord(H), w = rnd.length(W), h = rnd.length(H);
+    const float a = rnd.alpha();
+    const Rgb c = rnd.color();
+    const int op = rnd.range(0, 5);
+    const auto draw = [&](FrameBuffer& f) {
+      switch (op) {
+        case 0: fill_rect(f, c, x, y, w, h, a); break;
+        case 1: fill_rounded_rect(f, c, x, y, w, h, rnd.real(0, 12), a); break;
+        case 2: blit_image(f, image, iw, ih, round_coord(x), round_coord(y), a, ImageAlpha::Use); break;
+        case 3: draw_image_scaled(f, image, iw, ih, x, y, rnd.chance(30) ? iw / 3.0f : w, h, a); break;
+        case 4: blend_glyph_mask(f, round_coord(x), round_coord(y), iw, ih, mask, c, a); break;
+        default: f.clear_opaque_black(); break;
+      }
+    };
+    // The same random choices inside draw() for both frames.
+    Random saved = rnd;
+    draw(whole);
+    const int32_t rows = rnd.range(1, 9);
+    for (int32_t y0 = 0; y0 < banded.height(); y0 += rows) {
+      rnd = saved;
+      banded.limit_rows(y0, y0 + rows);
+      draw(banded);
+    }
+    banded.unlimit_rows();
+    expect_same(banded, whole, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RowLimit, RowsOutsideAreLeftAlone) {
+  FrameBuffer frame(8, 6);
+  frame.limit_rows(2, 4);
+  fill_rect(frame, Rgb{9, 9, 9}, -10.0f, -10.0f, 100.0f, 100.0f, 1.0f);
+  frame.clear_opaque_black();
+  frame.limit_rows(5, 3);  // inverted: nothing at all
+  fill_rect(frame, Rgb{7, 7, 7}, 0.0f, 0.0f, 8.0f, 6.0f, 1.0f);
+  frame.unlimit_rows();
+  for (int32_t y = 0; y < 6; ++y) {
+    const uint8_t expected_alpha = y >= 2 && y < 4 ? 255 : 0;
+    for (int32_t x = 0; x < 8; ++x) {
+      const uint8_t* p = frame.row(y) + x * 4;
+      EXPECT_EQ(p[0], 0) << x << "," << y;
+      EXPECT_EQ(p[3], expected_alpha) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesperine

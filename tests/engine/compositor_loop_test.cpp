@@ -112,6 +112,29 @@ TEST_F(LoopFixture, SizeChangeReachesTheNextPublish) {
   EXPECT_EQ(sync.calls.back().width, 128u);
 }
 
+// A new size waits for the renderer: the old size is drawn on every tick meanwhile (the
+// renderer makes what the new size needs elsewhere), then the new size at once.
+TEST_F(LoopFixture, SizeChangeWaitsUntilTheRendererIsReady) {
+  run(1);
+  EXPECT_TRUE(renderer.size_asks.empty());  // the first size is drawn as it comes
+  renderer.ready = false;
+  engine->set_canvas_size(128, 72);
+  EXPECT_EQ(run(3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(engine->frames().width, 64u);
+  EXPECT_EQ(renderer.rendered.back().width, 64u);
+  EXPECT_EQ(renderer.size_asks.size(), 3u);
+  EXPECT_EQ(renderer.size_asks.back(), std::make_pair(128u, 72u));
+
+  renderer.ready = true;
+  run(1);
+  EXPECT_EQ(engine->frames().width, 128u);
+  EXPECT_EQ(engine->frames().screen->size(), 128u * 72 * 4);
+  EXPECT_EQ(renderer.rendered.back().height, 72u);
+  // Settled at the new size: no more asking, and idle again.
+  EXPECT_EQ(run(3), (std::vector<int>{}));
+  EXPECT_EQ(renderer.size_asks.size(), 4u);
+}
+
 TEST_F(LoopFixture, EveryTickOffersTheStreamFrameToRunningEncoders) {
   auto first = std::make_shared<FakeSink>();
   auto second = std::make_shared<FakeSink>();

@@ -51,6 +51,10 @@ class FakeRenderer final : public OutputRenderer {
   }
   const WantedSources& used_sources() const override { return used_; }
   bool animating() const override { return animating_; }
+  bool ready_for_size(uint32_t width, uint32_t height, RenderSources&) override {
+    size_asks.push_back({width, height});
+    return ready;
+  }
 
   struct Call {
     int index;
@@ -62,6 +66,8 @@ class FakeRenderer final : public OutputRenderer {
   std::vector<Call> rendered;
   WantedSources sources_to_use;
   bool animate = false;
+  bool ready = true;  // the answer to every ready_for_size
+  std::vector<std::pair<uint32_t, uint32_t>> size_asks;
 
  private:
   WantedSources used_;

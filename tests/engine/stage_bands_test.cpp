@@ -1,0 +1,155 @@
+// Moving stages (fades, slow zoom, panels) are drawn band by band; they must give the bytes of
+// the same layers drawn over the whole frame at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/canvas.h"
+#include "engine/layers.h"
+#include "scenes/reference_scenes.h"
+
+namespace vesperine {
+namespace {
+
+constexpr int32_t kW = 320;
+constexpr int32_t kH = 600;  // tall enough for several bands
+
+// Renders until the canvas has every picture of the scene.
+void warm(Canvas& canvas, const LiveState& live, double t, scenes::PatternSources& sources) {
+  for (int i = 0; i < 500; ++i) {
+    FrameBuffer frame(kW, kH);
+    canvas.begin_render();
+    canvas.render_output(frame, live, 0, t, sources);
+    if (!canvas.pictures_loading()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  FAIL() << "pictures never arrived";
+}
+
+struct Case {
+  const char* name;
+  LiveState live;
+  double t;
+};
+
+LiveState with_background(Background bg, Background prev, Transition transition, bool zoom,
+                          SlideLayout layout) {
+  LiveState live = scenes::background_fade(kW, kH, true);
+  OutputLive& o = live.outputs[0];
+  o.background = std::move(bg);
+  o.prev_background = std::move(prev);
+  o.transition = transition;
+  o.look.slow_zoom = zoom;
+  o.look.layout = layout;
+  return live;
+}
+
+TEST(StageBands, SameBytesAsOneWholePass) {
+  const Background photo = Background::image("pattern:1920:1200");
+  const Background other = Background::image("pattern:480:270");
+  const Background gradient = Background::gradient({10, 20, 30}, {200, 100, 50});
+  const Background colour = Background::color({90, 10, 160});
+  LiveState two = scenes::background_fade(kW, kH, true);
+  two.outputs[0].pip = other;
+  two.outputs[0].pip_layout = PipLayout::Side;
+  two.outputs[0].pip_t0 = scenes::kSceneTime - 0.2;
+  const Case cases[] = {
+      {"picture fade", scenes::background_fade(kW, kH, true), scenes::kSceneTime + 0.2},
+      {"slow zoom", scenes::slow_zoom_full(kW, kH, true), scenes::kSceneTime + 3.3},
+      {"zoomed fade", with_background(photo, other, Transition::Fade, true, SlideLayout::Full),
+       scenes::kSceneTime + 0.1},
+      {"gradient to colour", with_background(colour, gradient, Transition::Fade, false,
+                                             SlideLayout::LowerThird),
+       scenes::kSceneTime + 0.3},
+      {"push", with_background(photo, gradient, Transition::Push, true, SlideLayout::Full),
+       scenes::kSceneTime + 0.25},
+      {"rise", with_background(gradient, photo, Transition::Rise, false, SlideLayout::Full),
+       scenes::kSceneTime + 0.25},
+      {"wipe", with_background(other, photo, Transition::Wipe, true, SlideLayout::Cover),
+       scenes::kSceneTime + 0.25},
+      {"two pictures", two, scenes::kSceneTime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scenes::PatternSources sources;
+    Canvas banded;
+    Canvas whole;
+    warm(banded, c.live, c.t, sources);
+    warm(whole, c.live, c.t, sources);
+
+    FrameBuffer a(kW, kH);
+    banded.begin_render();
+    banded.render_output(a, c.live, 0, c.t, sources);
+
+    const OutputLive& o = c.live.outputs[0];
+    const bool two_pictures = o.pip && o.pip_layout == PipLayout::Side;
+    const float pa = static_cast<float>(ease((c.t - o.pip_t0) / 0.6));
+    FrameBuffer b(kW, kH);
+    whole.begin_render();
+    b.clear_opaque_black();
+    draw_background_stage(whole, b, o, StageFactors{0.0f, pa, two_pictures}, c.t, sources);
+    if (!two_pictures) draw_layout_shading(whole, b, o.look, 0.0f);
+
+    ASSERT_EQ(a.pixels().size(), b.pixels().size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) differ += a.pixels()[i] != b.pixels()[i];
+    EXPECT_EQ(differ, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vesperine
+
+namespace vesperine {
+namespace {
+
+// A new frame size: the canvas makes the vignette, the gradients and the fitted pictures of the
+// new size on its render-prep thread while the old size is still drawn; the first render at
+// the new size then draws everything at once, as a canvas that has long been at that size.
+TEST(SizeChange, MadeAheadOffTheTick) {
+  scenes::PatternSources sources;
+  LiveState live = scenes::slide_fade(320, 180, true);
+  live.outputs[0].background = Background::image("pattern:1920:1200");
+  live.outputs[0].look.slow_zoom = true;  // no plate: every layer is drawn afresh
+  live.outputs[0].prev_background = Background::gradient({10, 20, 30}, {200, 100, 50});
+  live.outputs[0].bg_t0 = scenes::kSceneTime - 0.2;  // the gradient fades into the picture
+  const double t = scenes::kSceneTime;
+
+  Canvas canvas;
+  Canvas settled;
+  for (Canvas* c : {&canvas, &settled}) {
+    const int32_t w = c == &canvas ? 320 : 640;
+    const int32_t h = c == &canvas ? 180 : 360;
+    for (int i = 0; i < 500; ++i) {
+      FrameBuffer frame(w, h);
+      c->begin_render();
+      c->render_output(frame, live, 0, t, sources);
+      if (!c->pictures_loading()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_TRUE(canvas.ready_for_size(320, 180, sources));
+  bool ready = canvas.ready_for_size(640, 360, sources);
+  EXPECT_FALSE(ready);  // nothing of the new size exists yet
+  for (int i = 0; i < 1000 && !ready; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ready = canvas.ready_for_size(640, 360, sources);
+  }
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(canvas.frame_width(), 320u);  // still drawing the old size
+
+  FrameBuffer first(640, 360);
+  canvas.begin_render();
+  canvas.render_output(first, live, 0, t, sources);
+  EXPECT_FALSE(canvas.pictures_loading());
+  FrameBuffer expected(640, 360);
+  settled.begin_render();
+  settled.render_output(expected, live, 0, t, sources);
+  EXPECT_TRUE(std::equal(first.pixels().begin(), first.pixels().end(), expected.pixels().begin()));
+}
+
+}  // namespace
+}  // namespace vesperine
