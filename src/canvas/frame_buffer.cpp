@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "util/numeric.h"
 
 namespace vesperine {
@@ -50,7 +54,13 @@ void FrameBuffer::clear_opaque_black() {
   const size_t end = std::max(begin, static_cast<size_t>(rows_end()) * stride());
   if (end <= pixels_.size()) {
     uint8_t* p = pixels_.data();
-    for (size_t i = begin; i < end; i += 4) std::memcpy(p + i, kBlack, 4);
+    size_t i = begin;
+#if defined(__SSE2__)
+    // Four pixels a store: a pixel at a time is a loop of two million steps at 1080p.
+    const __m128i black = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 16 <= end; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), black);
+#endif
+    for (; i < end; i += 4) std::memcpy(p + i, kBlack, 4);
   }
   reset_clip();
 }

@@ -16,6 +16,14 @@
 #define VESPERINE_RASTER_SSE2 1
 #endif
 
+#if VESPERINE_RASTER_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+// AVX2 forms of the busiest kernels, chosen at run time where the processor has AVX2: twice
+// the lanes, the same integers.
+#define VESPERINE_RASTER_AVX2 1
+#define VESPERINE_AVX2 __attribute__((target("avx2")))
+#endif
+
 #include "canvas/frame_buffer.h"
 
 namespace vesperine::raster {
@@ -66,6 +74,40 @@ inline Span box_span(const FrameBuffer& frame, int32_t x, int32_t y, int32_t w, 
 inline uint8_t mix(uint32_t old, uint32_t value, uint32_t a) {
   return static_cast<uint8_t>((old * (256 - a) + value * a) >> 8);
 }
+
+#if VESPERINE_RASTER_AVX2
+inline bool cpu_has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// blend_image_uniform eight pixels a step; returns how many pixels it did. Unpacking and
+// packing both work per 128-bit half, so the pixels keep their order.
+VESPERINE_AVX2 inline size_t blend_image_uniform_avx2(uint8_t* dst, const uint8_t* src, size_t n,
+                                                      uint32_t a) {
+  const auto ia = static_cast<int16_t>(256 - a);
+  const auto wa = static_cast<int16_t>(a);
+  const __m256i dw = _mm256_setr_epi16(ia, ia, ia, 256, ia, ia, ia, 256, ia, ia, ia, 256, ia, ia,
+                                       ia, 256);
+  const __m256i sw = _mm256_setr_epi16(wa, wa, wa, 0, wa, wa, wa, 0, wa, wa, wa, 0, wa, wa, wa, 0);
+  const __m256i zero = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), dw),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), sw)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), dw),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), sw)),
+        8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
 
 #if VESPERINE_RASTER_SSE2
 namespace sse {
@@ -157,6 +199,9 @@ inline void put_rgb(uint8_t* dst, const uint8_t* src, size_t n) {
 // Blend image pixels at one weight a (1..255), the image's alpha ignored.
 inline void blend_image_uniform(uint8_t* dst, const uint8_t* src, size_t n, uint32_t a) {
   size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  if (cpu_has_avx2()) i = blend_image_uniform_avx2(dst, src, n, a);
+#endif
 #if VESPERINE_RASTER_SSE2
   const auto ia = static_cast<int16_t>(256 - a);
   const auto wa = static_cast<int16_t>(a);

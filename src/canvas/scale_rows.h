@@ -8,21 +8,9 @@
 
 #include "canvas/raster_rows.h"
 
-#if VESPERINE_RASTER_SSE2 && defined(__GNUC__)
-#include <immintrin.h>
-// AVX2 forms of the bilinear kernels, chosen at run time where the processor has AVX2: twice
-// the lanes, the same integers.
-#define VESPERINE_RASTER_AVX2 1
-#define VESPERINE_AVX2 __attribute__((target("avx2")))
-#endif
-
 namespace vesperine::raster {
 
 #if VESPERINE_RASTER_AVX2
-inline bool cpu_has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // filter_across, four pixels a step; returns how many pixels it did (the rest is left).
 VESPERINE_AVX2 inline size_t filter_across_avx2(const uint8_t* src_row, const int32_t* col,

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VESPERINE_PIXEL_AVX2 1
+#endif
 
 namespace vesperine {
 
@@ -139,10 +143,58 @@ size_t blend_then_darken_sse(uint8_t* dst, const uint8_t* src, const uint8_t* ma
 }
 #endif
 
+#if VESPERINE_PIXEL_AVX2
+bool cpu_has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// darken_by_mask sixteen pixels a step in 256-bit lanes; returns how many pixels it did. The
+// factors of eight pixels are spread as the SSE2 form spreads them and paired per 128-bit half,
+// which is the order in which the AVX2 unpacks and packs work.
+__attribute__((target("avx2"))) size_t darken_avx2(uint8_t* pixels, const uint8_t* mask,
+                                                   size_t count, uint32_t k) {
+  const __m128i kv = _mm_set1_epi16(static_cast<int16_t>(k));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i m16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(m16, _mm_setzero_si128())) == 0xFFFF) continue;
+    for (size_t half = 0; half < 2; ++half) {
+      const uint8_t* m = mask + i + 8 * half;
+      uint64_t m8;
+      std::memcpy(&m8, m, 8);
+      if (m8 == 0) continue;
+      const __m128i f = factors8(m, kv);
+      __m128i f01, f23, f45, f67;
+      spread(f, f01, f23);
+      spread(_mm_unpackhi_epi64(f, f), f45, f67);
+      const __m256i f_lo = _mm256_inserti128_si256(_mm256_castsi128_si256(f01), f45, 1);
+      const __m256i f_hi = _mm256_inserti128_si256(_mm256_castsi128_si256(f23), f67, 1);
+      uint8_t* p = pixels + (i + 8 * half) * 4;
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i out = _mm256_packus_epi16(
+          _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), f_lo),
+          _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, a), f_hi));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                          _mm256_or_si256(_mm256_and_si256(a, alpha),
+                                          _mm256_andnot_si256(alpha, out)));
+    }
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
-void darken_by_mask(uint8_t* pixels, const uint8_t* mask, size_t count, uint32_t k) {
+void darken_by_mask(uint8_t* pixels, const uint8_t* mask, size_t count, uint32_t k, bool wide) {
   size_t i = 0;
+#if VESPERINE_PIXEL_AVX2
+  if (wide && cpu_has_avx2()) i = darken_avx2(pixels, mask, count, k);
+#else
+  (void)wide;
+#endif
 #if defined(__SSE2__)
   // Eight pixels a step; where the whole mask run is 0 (the middle of the frame) the pixels
   // stay as they are and are not touched.

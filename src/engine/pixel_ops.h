@@ -9,8 +9,10 @@
 namespace vesperine {
 
 // Darkens `count` RGBA pixels by a mask at strength k (0..256): each of R, G and B becomes
-// (c x (256 - ((m x k) >> 8))) >> 8, m the pixel's mask byte; alpha is left alone.
-void darken_by_mask(uint8_t* pixels, const uint8_t* mask, size_t count, uint32_t k);
+// (c x (256 - ((m x k) >> 8))) >> 8, m the pixel's mask byte; alpha is left alone. `wide`:
+// the AVX2 form where the processor has it (false keeps to SSE2, to compare the two).
+void darken_by_mask(uint8_t* pixels, const uint8_t* mask, size_t count, uint32_t k,
+                    bool wide = true);
 
 // An opaque image copy (or a blend at weight a below 256) of `src` over `dst`, then
 // darken_by_mask at strength k: blit_image with ImageAlpha::Ignore followed by the vignette.

@@ -16,7 +16,7 @@ TEST(PixelOpsTest, DarkenByMaskMatchesTheFormula) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> byte(0, 255);
   for (uint32_t k : {0u, 1u, 102u, 128u, 166u, 255u, 256u}) {
-    for (size_t count : {0u, 1u, 3u, 4u, 5u, 37u, 1000u}) {
+    for (size_t count : {0u, 1u, 3u, 4u, 5u, 15u, 16u, 17u, 37u, 1000u}) {
       SCOPED_TRACE(testing::Message() << "k " << k << " count " << count);
       std::vector<uint8_t> pixels(count * 4);
       std::vector<uint8_t> mask(count);
@@ -33,8 +33,12 @@ TEST(PixelOpsTest, DarkenByMaskMatchesTheFormula) {
           v = static_cast<uint8_t>((v * (256 - ((mask[i] * k) >> 8))) >> 8);
         }
       }
-      darken_by_mask(pixels.data(), mask.data(), count, k);
-      ASSERT_EQ(pixels, expected);
+      // Both vector forms where the processor has AVX2, the SSE2 one alone elsewhere.
+      for (bool wide : {true, false}) {
+        std::vector<uint8_t> darkened = pixels;
+        darken_by_mask(darkened.data(), mask.data(), count, k, wide);
+        ASSERT_EQ(darkened, expected) << (wide ? "wide" : "narrow");
+      }
     }
   }
 }
