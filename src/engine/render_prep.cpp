@@ -1,7 +1,5 @@
 #include "engine/render_prep.h"
 
-#include <stb_image_resize.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "engine/canvas.h"
 #include "util/numeric.h"
+#include "util/resize_rgba.h"
 #include "util/thread_name.h"
 
 namespace vesperine {
@@ -45,9 +44,8 @@ std::shared_ptr<const FittedPicture> fit_picture(const Picture& picture, Picture
   if (iw == 0 || ih == 0 || picture.pixels.size() < size_t{iw} * ih * 4) return nullptr;
   const FitSize size = fitted_size(iw, ih, mode, frame_width, frame_height);
   std::vector<uint8_t> resized(static_cast<size_t>(size.width) * size.height * 4);
-  stbir_resize_uint8_generic(picture.pixels.data(), static_cast<int>(iw), static_cast<int>(ih), 0,
-                             resized.data(), size.width, size.height, 0, 4, 3, 0, STBIR_EDGE_CLAMP,
-                             STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+  resize_rgba(picture.pixels.data(), iw, ih, resized.data(), static_cast<uint32_t>(size.width),
+              static_cast<uint32_t>(size.height));
   auto fitted = std::make_shared<FittedPicture>();
   bool has_alpha = false;
   for (size_t i = 3; i < picture.pixels.size(); i += 4) {

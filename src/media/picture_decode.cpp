@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <stb_image.h>
-#include <stb_image_resize.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <optional>
 
 #include "media/picture_cache.h"
+#include "util/resize_rgba.h"
 
 namespace vesperine {
 
@@ -166,10 +166,8 @@ PicturePtr load_picture_file(const std::string& path) {
     picture->pixels = std::move(raw->pixels);
   } else {
     picture->pixels.resize(size_t{size.width} * size.height * 4);
-    if (!stbir_resize_uint8_generic(
-            raw->pixels.data(), static_cast<int>(raw->width), static_cast<int>(raw->height), 0,
-            picture->pixels.data(), static_cast<int>(size.width), static_cast<int>(size.height), 0,
-            4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr)) {
+    if (!resize_rgba(raw->pixels.data(), raw->width, raw->height, picture->pixels.data(),
+                     size.width, size.height)) {
       return nullptr;
     }
   }

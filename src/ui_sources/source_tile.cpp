@@ -1,7 +1,6 @@
 #include "ui_sources/source_tile.h"
 
 #include <imgui.h>
-#include <stb_image_resize.h>
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "media/media.h"
 #include "ui_kit/panel_widgets.h"
 #include "ui_sources/sources_rules.h"
+#include "util/resize_rgba.h"
 
 namespace vesperine {
 
@@ -101,9 +101,8 @@ Thumb still_picture(const Picture& picture) {
   still.width = kStillWidth;
   still.height = kStillHeight;
   still.rgba.resize(static_cast<size_t>(kStillWidth) * kStillHeight * 4);
-  stbir_resize_uint8_generic(picture.pixels.data(), static_cast<int>(picture.width), static_cast<int>(picture.height),
-                             0, still.rgba.data(), static_cast<int>(kStillWidth), static_cast<int>(kStillHeight), 0,
-                             4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+  resize_rgba(picture.pixels.data(), picture.width, picture.height, still.rgba.data(), kStillWidth,
+              kStillHeight);
   return still;
 }
 
