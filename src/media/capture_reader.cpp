@@ -209,6 +209,10 @@ void run_capture_source(CaptureJob job) {
 
   for (size_t index = 0; index < candidates.size(); ++index) {
     if (job.stop->load()) return;
+    if (candidates[index].args.empty()) {  // a screen that is not connected: nothing to open
+      job.messages->set(job.key, std::string(capture_text::kScreenGone));
+      return;
+    }
     const bool last = index + 1 == candidates.size();
     SpawnOptions options;
     options.argv = capture_command(job, candidates[index]);

@@ -213,6 +213,25 @@ TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   if (working_in_time) EXPECT_EQ(noted, std::vector<std::string>{"stall|Stick"});
 }
 
+// A saved screen that is not among the listed monitors: nothing is captured in its place, not
+// even by a first try of FFmpeg's.
+TEST_F(MediaManager, ScreenNoLongerConnectedStartsNoFfmpeg) {
+  TempDir dir;
+  const fs::path ran = dir / "ran";
+  const fs::path fake = dir / "ffmpeg";
+  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexec sleep 5\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  media_ = std::make_unique<Media>(make_ffmpeg_path_handle(fake.string()), nullptr, MediaOptions{});
+  media_->set_device_lookup(std::make_shared<StallRecorder>());  // lists no monitor at all
+  const std::string screen = "c:screen:@1|Screen 2";
+  sync({screen}, {screen});
+  const std::string gone(capture_text::kScreenGone);
+  EXPECT_TRUE(eventually([&] { return media_->source_error(screen) == gone; }))
+      << media_->source_error(screen).value_or("no message");
+  EXPECT_FALSE(fs::exists(ran)) << test::read_file(ran);
+  EXPECT_FALSE(media_->latest_frame(screen));
+}
+
 TEST_F(MediaManager, StopsOnlyAfterOneAndAHalfSecondsUnwanted) {
   Media& media = make();
   const std::string key = "c:lavfi|Cam";
