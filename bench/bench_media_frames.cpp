@@ -9,6 +9,7 @@
 
 #include "media/picture_cache.h"
 #include "media/window_crop.h"
+#include "support/crafted_pictures.h"
 
 namespace {
 
@@ -37,5 +38,27 @@ void BM_LoadAndShrinkPhoto(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadAndShrinkPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Tiny files declaring huge canvases are refused from their header (target: well under 100 ms).
+void refuse_crafted(benchmark::State& state, const std::string& name, const std::string& bytes) {
+  const auto path = std::filesystem::temp_directory_path() / name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  for (auto _ : state) {
+    if (vesperine::load_picture_file(path.string())) state.SkipWithError("the canvas was decoded");
+  }
+  std::filesystem::remove(path);
+}
+
+void BM_RefuseTinyWebpCanvas(benchmark::State& state) {
+  refuse_crafted(state, "vesperine_bench_canvas.webp", vesperine::test::tiny_webp_canvas(8174, 6099));
+}
+BENCHMARK(BM_RefuseTinyWebpCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseTinyTiffCanvas(benchmark::State& state) {
+  refuse_crafted(state, "vesperine_bench_canvas.tif", vesperine::test::tiny_tiff_canvas(8000, 6000));
+}
+BENCHMARK(BM_RefuseTinyTiffCanvas)->Unit(benchmark::kMillisecond);
 
 }  // namespace

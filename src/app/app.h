@@ -20,6 +20,7 @@
 #include "app/gl_texture.h"
 #include "app/shown_picture.h"
 #include "app/gui_host.h"
+#include "app/picture_checks.h"
 #include "app/toasts.h"
 #include "bible/bible.h"
 #include "capture/capture_device.h"
@@ -207,6 +208,7 @@ struct App {
 
   // ---- Messages and saving ----
   std::vector<Toast> toasts;
+  PictureWatch picture_watch;  // pictures on the outputs, until each is known to be readable
   double last_save = 0;
   bool save_failed = false;  // one error toast per run of failed saves
 

@@ -334,6 +334,7 @@ void App::update() {
   collect_destination_checks(*this);                // 6
   finish_panel_jobs(*this);
   watch_job_failures(*this);                        // 7
+  report_unreadable_pictures(*this);
   expire_toasts(toasts, now);                       // 8
   if (now - last_save > kAutosaveSeconds) save_now(*this);  // 9
   if (!any_widget_focused()) handle_keys(*this, read_shortcut_keys());  // 10

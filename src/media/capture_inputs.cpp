@@ -94,17 +94,15 @@ class LinuxCaptureInputs final : public CaptureInputs {
   }
 
   Args screen_input(const std::string& index, unsigned n, bool pointer) const override {
+    // Without the geometry of a listed monitor the screen is not connected any more; the whole
+    // X screen would show the operator's own desktop instead.
+    const auto geometry = parse_geometry(index);
+    if (!geometry) return {};
     Args args{"-f", "x11grab", "-draw_mouse", pointer ? "1" : "0"};
     if (n == 0) append(args, {"-framerate", "30"});
     if (n >= 2) append(args, {"-framerate", "25"});
-    if (const auto geometry = parse_geometry(index)) {
-      append(args, {"-video_size", geometry->size, "-i"});
-      args.push_back(display_ + "+" + geometry->x + "," + geometry->y);
-    } else {
-      // Geometry unknown: the whole X screen.
-      args.push_back("-i");
-      args.push_back(display_);
-    }
+    append(args, {"-video_size", geometry->size, "-i"});
+    args.push_back(display_ + "+" + geometry->x + "," + geometry->y);
     return args;
   }
 

@@ -21,7 +21,8 @@ class CaptureInputs {
   virtual std::vector<std::string> camera_input(const std::string& input, unsigned n) const = 0;
   // Everything up to and including "-i" for screen row n; `index` is the resolved screen index
   // (on Linux the geometry "{w}x{h}+{x}+{y}" from the device lookup, or a bare number when
-  // the geometry is not known).
+  // the geometry is not known). Empty when that index names no connected screen: nothing is
+  // captured then, rather than some other part of the desktop.
   virtual std::vector<std::string> screen_input(const std::string& index, unsigned n,
                                                 bool pointer) const = 0;
   // Whether this process may record the screen; asked under the manager's sources lock, so it

@@ -13,15 +13,22 @@ namespace vesperine {
 
 void SourceMessages::set(const std::string& key, std::string message) {
   std::lock_guard lock(mutex_);
-  messages_[key] = std::move(message);
+  store_locked(key, {std::move(message), false});
 }
 
-void SourceMessages::offer(const std::string& key, std::string message) {
+void SourceMessages::offer(const std::string& key, CaptureMessage message) {
   const bool generic =
-      message == capture_text::kVideoUnreadable || message == capture_text::kDeviceUnreadable;
+      message.text == capture_text::kVideoUnreadable || message.text == capture_text::kDeviceUnreadable;
   std::lock_guard lock(mutex_);
-  if (generic && messages_.count(key) != 0) return;
-  messages_[key] = std::move(message);
+  if (generic) {
+    const auto it = messages_.find(key);
+    if (it != messages_.end() && !it->second.ffmpeg_words) return;
+  }
+  store_locked(key, std::move(message));
+}
+
+void SourceMessages::store_locked(const std::string& key, CaptureMessage message) {
+  messages_[key] = Stored{std::move(message.text), message.ffmpeg_words, ++last_stamp_};
 }
 
 void SourceMessages::erase(const std::string& key) {
@@ -29,16 +36,30 @@ void SourceMessages::erase(const std::string& key) {
   messages_.erase(key);
 }
 
+uint64_t SourceMessages::stamp(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(key);
+  return it == messages_.end() ? 0 : it->second.stamp;
+}
+
+void SourceMessages::erase_stamped(const std::string& key, uint64_t stamp) {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(key);
+  if (it != messages_.end() && it->second.stamp == stamp) messages_.erase(it);
+}
+
 std::optional<std::string> SourceMessages::get(const std::string& key) const {
   std::lock_guard lock(mutex_);
   const auto it = messages_.find(key);
   if (it == messages_.end()) return std::nullopt;
-  return it->second;
+  return it->second.text;
 }
 
 std::map<std::string, std::string> SourceMessages::copy() const {
   std::lock_guard lock(mutex_);
-  return messages_;
+  std::map<std::string, std::string> out;
+  for (const auto& [key, stored] : messages_) out.emplace(key, stored.text);
+  return out;
 }
 
 namespace {
@@ -69,9 +90,11 @@ bool has_component_prefix(std::string_view line) {
   return close != std::string_view::npos && contains(line.substr(0, close), " @ ");
 }
 
+CaptureMessage plain(std::string_view text) { return CaptureMessage{std::string(text), false}; }
+
 // The rule for a line no other rule took: the text after the last "] ", unless it is noise
 // from FFmpeg's format listings.
-std::optional<std::string> tail_message(std::string_view trimmed) {
+std::optional<CaptureMessage> tail_message(std::string_view trimmed) {
   std::string_view tail = trimmed;
   if (const size_t bracket = trimmed.rfind("] "); bracket != std::string_view::npos) {
     tail = trimmed.substr(bracket + 2);
@@ -84,22 +107,22 @@ std::optional<std::string> tail_message(std::string_view trimmed) {
     return std::nullopt;
   }
   if (contains(tail, "pixel format") && contains(tail, "not supported")) {
-    return std::string(capture_text::kPictureFormat);
+    return plain(capture_text::kPictureFormat);
   }
   if (contains(tail, "framerate") && contains(tail, "not supported")) {
-    return std::string(capture_text::kFrameRate);
+    return plain(capture_text::kFrameRate);
   }
-  return std::string(tail);
+  return CaptureMessage{std::string(tail), true};
 }
 
-std::string device_gone(bool screen) {
-  return std::string(screen ? capture_text::kScreenGone : capture_text::kCameraGone);
+CaptureMessage device_gone(bool screen) {
+  return plain(screen ? capture_text::kScreenGone : capture_text::kCameraGone);
 }
 
 }  // namespace
 
-std::optional<std::string> friendly_capture_error(std::string_view line, std::string_view key,
-                                                  MessagePlatform platform) {
+std::optional<CaptureMessage> capture_error_message(std::string_view line, std::string_view key,
+                                                    MessagePlatform platform) {
   const bool linux_rows = platform == MessagePlatform::Linux;
   const std::string_view trimmed = trim(line);
   if (trimmed.empty()) return std::nullopt;
@@ -109,10 +132,10 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
 
   if (key.size() >= 2 && key.starts_with("v:")) {
     if (contains(trimmed, "Error opening input"))
-      return std::string(capture_text::kVideoUnreadable);
+      return plain(capture_text::kVideoUnreadable);
     // FFmpeg 5.1 names the input and the system's reason instead of "Error opening input".
     if (linux_rows && trimmed.ends_with(": Invalid data found when processing input")) {
-      return std::string(capture_text::kVideoUnreadable);
+      return plain(capture_text::kVideoUnreadable);
     }
     // Video paths reach FFmpeg as "file:{path}"; the operator knows the path without it.
     std::string_view shown = trimmed;
@@ -134,32 +157,38 @@ std::optional<std::string> friendly_capture_error(std::string_view line, std::st
       return device_gone(true);
     }
     if (contains_any(trimmed, {"Not a video capture device", "Inappropriate ioctl for device"})) {
-      return std::string(capture_text::kDeviceUnreadable);
+      return plain(capture_text::kDeviceUnreadable);
     }
     if (!has_component_prefix(trimmed) &&
         ends_with_any(
             trimmed, {": Invalid argument", ": Input/output error", ": Operation not permitted"})) {
-      return std::string(capture_text::kDeviceUnreadable);
+      return plain(capture_text::kDeviceUnreadable);
     }
   }
   const std::string lowered = to_lower(trimmed);
   if (contains_any(lowered, {"device or resource busy", "could not run graph",
                              "could not run filter", "already in use"})) {
-    return std::string(capture_text::kCameraBusy);
+    return plain(capture_text::kCameraBusy);
   }
   if (contains_any(lowered, {"option not found", "unknown input format", "unrecognized option"})) {
-    return std::string(capture_text::kNoCaptureSupport);
+    return plain(capture_text::kNoCaptureSupport);
   }
   if (contains_any(lowered, {"not authorized", "denied", "failed to create av capture input",
                              "permission"})) {
     if (linux_rows) {
-      return std::string(screen ? capture_text::kLinuxScreenBlocked
-                                : capture_text::kLinuxCameraBlocked);
+      return plain(screen ? capture_text::kLinuxScreenBlocked : capture_text::kLinuxCameraBlocked);
     }
-    return std::string(screen ? capture_text::kMacScreenBlocked : capture_text::kMacCameraBlocked);
+    return plain(screen ? capture_text::kMacScreenBlocked : capture_text::kMacCameraBlocked);
   }
-  if (contains(trimmed, "Error opening input")) return std::string(capture_text::kDeviceUnreadable);
+  if (contains(trimmed, "Error opening input")) return plain(capture_text::kDeviceUnreadable);
   return tail_message(trimmed);
+}
+
+std::optional<std::string> friendly_capture_error(std::string_view line, std::string_view key,
+                                                  MessagePlatform platform) {
+  auto message = capture_error_message(line, key, platform);
+  if (!message) return std::nullopt;
+  return std::move(message->text);
 }
 
 void watch_capture_errors(int fd, std::shared_ptr<SourceMessages> messages, std::string key,
@@ -172,7 +201,7 @@ void watch_capture_errors(int fd, std::shared_ptr<SourceMessages> messages, std:
   auto handle_line = [&](std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     const std::string line = utf8_lossy(raw);
-    if (auto message = friendly_capture_error(line, key, platform)) {
+    if (auto message = capture_error_message(line, key, platform)) {
       messages->offer(key, std::move(*message));
     }
   };

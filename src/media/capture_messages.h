@@ -4,6 +4,7 @@
 // FFmpeg run); it takes only the message map's lock, for one look-up and one store per line.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,20 +14,41 @@
 
 namespace vesperine {
 
+// One operator message: a sentence of the system's own, or FFmpeg's own words when no rule knew
+// the line.
+struct CaptureMessage {
+  std::string text;
+  bool ffmpeg_words = false;
+};
+
 // The operator messages of every source, by key; shared by the manager, the reader threads and
-// the watchers.
+// the watchers. Every stored message gets a new stamp, so a reader can tell a message it has
+// already seen from a newer one.
 class SourceMessages {
  public:
   void set(const std::string& key, std::string message);
-  // Stores the message unless it is one of the two generic ones and a message is already there.
-  void offer(const std::string& key, std::string message);
+  // Stores the message, except that one of the two generic sentences does not replace a
+  // sentence of the system's own already there (FFmpeg's words it does replace).
+  void offer(const std::string& key, CaptureMessage message);
   void erase(const std::string& key);
+  // The stamp of the message under the key; 0 when there is none.
+  uint64_t stamp(const std::string& key) const;
+  // Removes the message under the key only while it is still the one with this stamp.
+  void erase_stamped(const std::string& key, uint64_t stamp);
   std::optional<std::string> get(const std::string& key) const;
   std::map<std::string, std::string> copy() const;
 
  private:
+  struct Stored {
+    std::string text;
+    bool ffmpeg_words = false;
+    uint64_t stamp = 0;
+  };
+  void store_locked(const std::string& key, CaptureMessage message);
+
   mutable std::mutex mutex_;
-  std::map<std::string, std::string> messages_;  // guarded by mutex_
+  std::map<std::string, Stored> messages_;  // guarded by mutex_
+  uint64_t last_stamp_ = 0;                 // guarded by mutex_
 };
 
 // Which wording the messages use where the operating system's own steps differ.
@@ -66,6 +88,9 @@ inline constexpr std::string_view kCouldNotStart = "Could not start FFmpeg";
 
 // The message for one line of a capture FFmpeg's error output, or none when it is noise.
 // Only whether `key` is a video key ("v:") or a screen key matters.
+std::optional<CaptureMessage> capture_error_message(
+    std::string_view line, std::string_view key, MessagePlatform platform = MessagePlatform::Linux);
+// The same, as text only.
 std::optional<std::string> friendly_capture_error(
     std::string_view line, std::string_view key, MessagePlatform platform = MessagePlatform::Linux);
 

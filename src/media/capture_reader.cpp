@@ -65,6 +65,14 @@ void note_camera_stall(const CaptureJob& job) {
   }
 }
 
+// A file that is there but is no plain file; a missing one is left to FFmpeg, whose message
+// names it.
+bool unusable_input_file(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 std::vector<CaptureCandidate> device_candidates(const CaptureJob& job) {
   const std::string& device = *job.device;
   if (job.lookup) job.lookup->refresh_device_cache(job.ffmpeg_path);
@@ -194,9 +202,17 @@ void run_capture_source(CaptureJob job) {
       job.device ? device_candidates(job) : job.candidates;
   const size_t frame_bytes = size_t{job.width} * job.height * 4;
   if (frame_bytes == 0) return;
+  if (job.input_file && unusable_input_file(*job.input_file)) {
+    job.messages->set(job.key, std::string(capture_text::kVideoUnreadable));
+    return;
+  }
 
   for (size_t index = 0; index < candidates.size(); ++index) {
     if (job.stop->load()) return;
+    if (candidates[index].args.empty()) {  // a screen that is not connected: nothing to open
+      job.messages->set(job.key, std::string(capture_text::kScreenGone));
+      return;
+    }
     const bool last = index + 1 == candidates.size();
     SpawnOptions options;
     options.argv = capture_command(job, candidates[index]);
@@ -243,13 +259,21 @@ void run_capture_source(CaptureJob job) {
                      std::chrono::duration<double>(job.first_frame_deadline_s));
     }
     uint64_t frames = 0;
+    uint64_t seen_stamp = 0;  // the message there at the previous frame
     for (;;) {
       std::vector<uint8_t> pixels(frame_bytes);
       const ReadOutcome outcome =
           read_exact(out_fd, pixels.data(), frame_bytes, frames == 0 ? deadline : std::nullopt);
       if (outcome == ReadOutcome::TimedOut && index == 0) note_camera_stall(job);
       if (outcome != ReadOutcome::Full) break;
-      if (frames++ == 0) job.messages->erase(job.key);
+      if (frames++ == 0) {
+        job.messages->erase(job.key);
+      } else {
+        // A complaint that a later frame followed is over: the pictures flow again.
+        const uint64_t stamp = job.messages->stamp(job.key);
+        if (stamp != 0 && stamp == seen_stamp) job.messages->erase_stamped(job.key, stamp);
+        seen_stamp = stamp;
+      }
       job.frame->put(make_capture_frame(std::move(pixels), job.width, job.height));
       if (job.stop->load()) break;
     }

@@ -69,6 +69,7 @@ struct CaptureJob {
   std::string key;                           // normalised source key; messages are stored under it
   std::vector<CaptureCandidate> candidates;  // a video's one candidate; empty for a device
   std::optional<std::string> device;         // the device id (key without "c:") for a device
+  std::optional<std::string> input_file;     // a video's file, checked before FFmpeg opens it
   std::string base_filter;
   bool nobuffer = false;
   uint32_t width = 0;
@@ -82,6 +83,11 @@ struct CaptureJob {
   std::shared_ptr<FrameSlot> frame;
 };
 
+// Ends by itself. Messages: the first frame of a candidate clears the key's message; after that,
+// a message (decoder complaints while a video plays) is cleared once a later frame than the one
+// it came with arrives, while the message of a stream that ends stays. A video file that is there
+// but is no plain file (a FIFO, a device, a folder) is refused at once, as FFmpeg would wait on it
+// for ever.
 void run_capture_source(CaptureJob job);
 
 // The whole FFmpeg command line of one candidate.

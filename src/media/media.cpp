@@ -120,6 +120,7 @@ void Media::Impl::start_source_locked(const std::string& key, uint32_t width, ui
     candidate.args.push_back("-i");
     candidate.args.push_back(ffmpeg_file_input(video.path));
     job.candidates.push_back(std::move(candidate));
+    job.input_file = video.path;
     if (video.sound) {
       handle.audio_channel = sound_channel_key(key);
       if (audio) {

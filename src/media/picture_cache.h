@@ -30,10 +30,16 @@ inline constexpr size_t kPictureSoftEntries = 32;
 inline constexpr size_t kPictureEvictBatch = 16;
 inline constexpr double kPictureStaleSeconds = 5.0;
 // Hard bounds: decoded bytes kept (least recently used dropped beyond it, however fresh),
-// decoder threads, and the largest source picture decoded at all (larger files count as failed).
+// decoder threads, and the largest source picture decoded at all (larger files count as failed:
+// every camera photo up to 61 megapixels fits, a 10000x10000 canvas does not).
 inline constexpr size_t kPictureMaxBytes = size_t{512} << 20;
 inline constexpr unsigned kPictureLoaderThreads = 2;
-inline constexpr uint64_t kPictureMaxSourcePixels = uint64_t{100} * 1000 * 1000;
+inline constexpr uint64_t kPictureMaxSourcePixels = uint64_t{64} * 1000 * 1000;
+// A file that declares a picture larger than the kept size must hold at least one byte per this
+// many declared pixels. A few dozen bytes can declare a canvas that takes seconds and hundreds of
+// megabytes to decode; encoders write even a one-colour canvas at about 25,000 pixels a byte
+// (lossless WebP), and deflate in PNG and TIFF stops near one byte per 8,000.
+inline constexpr uint64_t kPictureMaxPixelsPerByte = 65536;
 
 struct PictureLookup {
   bool decoded = false;  // false while pending (the loader has not finished)
@@ -67,8 +73,14 @@ struct PictureSize {
 // The size a picture is kept at: its own, or shrunk to fit 2560x1600 keeping its proportions.
 PictureSize fit_picture_size(uint32_t width, uint32_t height);
 
+// Whether a picture of the declared size, in a file of `file_bytes` bytes, is refused before
+// any decoding: an empty or too large size, or far too few bytes for its size.
+bool picture_size_refused(uint64_t width, uint64_t height, uint64_t file_bytes);
+
 // Decodes a picture file (PNG, JPEG, GIF, BMP, WebP, TIFF), shrunk to fit 2560x1600, as RGBA.
-// Null when it cannot be read or decoded. Runs on the calling thread.
+// Null when it cannot be read or decoded. Only plain files are read: a FIFO or a device is
+// refused at once, never waited on. WebP pictures are decoded straight at the kept size.
+// Runs on the calling thread.
 PicturePtr load_picture_file(const std::string& path);
 
 }  // namespace vesperine

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -25,15 +26,12 @@ struct Raw {
   uint32_t height = 0;
 };
 
-bool too_large(uint64_t width, uint64_t height) {
-  return width == 0 || height == 0 || width * height > kPictureMaxSourcePixels;
-}
-
 // Larger files are not pictures the cache keeps anyway.
 constexpr off_t kMaxFileBytes = off_t{1} << 30;
 
+// Opening waits for nothing: a FIFO would otherwise hold the loader until a writer came.
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::vector<uint8_t>> result;
   struct stat st {};
@@ -53,28 +51,77 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
   return result;
 }
 
+// Decoded straight at the kept size: the library scales while it decodes, so a large photo
+// never exists whole in memory.
 std::optional<Raw> decode_webp(const std::vector<uint8_t>& bytes) {
-  int w = 0, h = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h) || too_large(w, h)) return std::nullopt;
-  Raw raw;
-  raw.width = static_cast<uint32_t>(w);
-  raw.height = static_cast<uint32_t>(h);
-  raw.pixels.resize(size_t{raw.width} * raw.height * 4);
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), raw.pixels.data(), raw.pixels.size(),
-                          static_cast<int>(raw.width * 4))) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config) ||
+      WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
     return std::nullopt;
   }
+  const int w = config.input.width, h = config.input.height;
+  if (w <= 0 || h <= 0 || picture_size_refused(w, h, bytes.size())) return std::nullopt;
+  const PictureSize fit = fit_picture_size(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  Raw raw;
+  raw.width = fit.width;
+  raw.height = fit.height;
+  raw.pixels.resize(size_t{raw.width} * raw.height * 4);
+  if (fit.width != static_cast<uint32_t>(w) || fit.height != static_cast<uint32_t>(h)) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = static_cast<int>(fit.width);
+    config.options.scaled_height = static_cast<int>(fit.height);
+  }
+  config.output.colorspace = MODE_RGBA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = raw.pixels.data();
+  config.output.u.RGBA.stride = static_cast<int>(raw.width * 4);
+  config.output.u.RGBA.size = raw.pixels.size();
+  const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return std::nullopt;
   return raw;
 }
 
-std::optional<Raw> decode_tiff(const std::string& path) {
+// libtiff reads the bytes already in memory, so the file is opened once, by the caller.
+struct TiffMemory {
+  const std::vector<uint8_t>* bytes;
+  uint64_t pos = 0;
+};
+
+tmsize_t tiff_read(thandle_t handle, void* out, tmsize_t size) {
+  auto* m = static_cast<TiffMemory*>(handle);
+  const uint64_t total = m->bytes->size();
+  if (size < 0 || m->pos >= total) return 0;
+  const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(size), total - m->pos);
+  std::memcpy(out, m->bytes->data() + m->pos, n);
+  m->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t tiff_seek(thandle_t handle, toff_t offset, int whence) {
+  auto* m = static_cast<TiffMemory*>(handle);
+  const uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes->size() : 0;
+  m->pos = base + offset;
+  return m->pos;
+}
+
+int tiff_close(thandle_t) { return 0; }
+toff_t tiff_size(thandle_t handle) { return static_cast<TiffMemory*>(handle)->bytes->size(); }
+int tiff_map(thandle_t, void**, toff_t*) { return 0; }
+void tiff_unmap(thandle_t, void*, toff_t) {}
+
+std::optional<Raw> decode_tiff(const std::vector<uint8_t>& bytes) {
   // libtiff reports through process-wide handlers; the cache reports nothing, so they stay quiet.
   static std::once_flag quiet;
   std::call_once(quiet, [] {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
   });
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  TiffMemory memory{&bytes};
+  TIFF* tif = TIFFClientOpen("picture", "rm", &memory, tiff_read, tiff_write, tiff_seek, tiff_close,
+                             tiff_size, tiff_map, tiff_unmap);
   if (tif == nullptr) return std::nullopt;
   uint32_t w = 0, h = 0;
   uint16_t extra_count = 0;
@@ -85,14 +132,17 @@ std::optional<Raw> decode_tiff(const std::string& path) {
       (extra_kinds[0] == EXTRASAMPLE_ASSOCALPHA || extra_kinds[0] == EXTRASAMPLE_UNASSALPHA);
   std::optional<Raw> result;
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
-      !too_large(w, h)) {
-    std::vector<uint32_t> raster(size_t{w} * h);
-    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+      !picture_size_refused(w, h, bytes.size())) {
+    // The reader stops at the first damaged strip instead of going on through a picture that
+    // fails anyway.
+    const size_t count = size_t{w} * h;
+    std::vector<uint32_t> raster(count);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1)) {
       Raw raw;
       raw.width = w;
       raw.height = h;
-      raw.pixels.resize(raster.size() * 4);
-      for (size_t i = 0; i < raster.size(); ++i) {
+      raw.pixels.resize(count * 4);
+      for (size_t i = 0; i < count; ++i) {
         const uint32_t p = raster[i];
         raw.pixels[i * 4 + 0] = static_cast<uint8_t>(TIFFGetR(p));
         raw.pixels[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(p));
@@ -117,7 +167,8 @@ std::optional<Raw> decode_stb(const std::vector<uint8_t>& bytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) || too_large(w, h)) {
+  if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) ||
+      picture_size_refused(w, h, bytes.size())) {
     return std::nullopt;
   }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
@@ -142,6 +193,14 @@ bool is_tiff(const std::vector<uint8_t>& b) {
 
 }  // namespace
 
+bool picture_size_refused(uint64_t width, uint64_t height, uint64_t file_bytes) {
+  if (width == 0 || height == 0) return true;
+  const uint64_t pixels = width * height;
+  if (pixels > kPictureMaxSourcePixels) return true;
+  const bool larger_than_kept = width > kPictureMaxWidth || height > kPictureMaxHeight;
+  return larger_than_kept && pixels / kPictureMaxPixelsPerByte > file_bytes;
+}
+
 PictureSize fit_picture_size(uint32_t width, uint32_t height) {
   if (width <= kPictureMaxWidth && height <= kPictureMaxHeight) return {width, height};
   const double scale = std::min(static_cast<double>(kPictureMaxWidth) / width,
@@ -157,7 +216,7 @@ PicturePtr load_picture_file(const std::string& path) {
   const auto bytes = read_whole_file(path);
   if (!bytes || bytes->empty()) return nullptr;
   std::optional<Raw> raw = is_webp(*bytes)   ? decode_webp(*bytes)
-                           : is_tiff(*bytes) ? decode_tiff(path)
+                           : is_tiff(*bytes) ? decode_tiff(*bytes)
                                              : decode_stb(*bytes);
   if (!raw) return nullptr;
   auto picture = std::make_shared<Picture>();

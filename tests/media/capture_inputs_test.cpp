@@ -59,11 +59,10 @@ TEST(CaptureInputs, LinuxScreenRows) {
             "-f x11grab -draw_mouse 0 -video_size 1280x1080 -i " + d + "+0,0");
   EXPECT_EQ(joined(inputs->screen_input("1920x1080+0+0", 2, true)),
             "-f x11grab -draw_mouse 1 -framerate 25 -video_size 1920x1080 -i " + d + "+0,0");
-  // Geometry unknown (the bare screen number): the whole X screen.
-  EXPECT_EQ(joined(inputs->screen_input("1", 0, true)),
-            "-f x11grab -draw_mouse 1 -framerate 30 -i " + d);
-  EXPECT_EQ(joined(inputs->screen_input("12x+3+4", 0, true)),
-            "-f x11grab -draw_mouse 1 -framerate 30 -i " + d);
+  // Geometry unknown (the bare screen number): no monitor of that number is connected, and
+  // nothing is captured, least of all the whole X screen.
+  EXPECT_TRUE(inputs->screen_input("1", 0, true).empty());
+  EXPECT_TRUE(inputs->screen_input("12x+3+4", 0, true).empty());
 }
 
 TEST(CaptureInputs, AvfoundationTablesKeptAsData) {
@@ -162,10 +161,11 @@ TEST(CaptureInputs, MousePointerSwitch) {
   EXPECT_TRUE(show_mouse_pointer());
   set_show_mouse_pointer(false);
   const auto linux_inputs = linux_capture_inputs();
-  EXPECT_EQ(
-      capture_input_args("screen:@0|Screen 1", 0, *linux_inputs, nullptr, show_mouse_pointer())
-          .args[3],
-      "0");
+  FakeLookup screen(std::map<std::string, std::string>{{"Capture screen 0", "1920x1080+0+0"}});
+  const auto args =
+      capture_input_args("screen:@0|Screen 1", 0, *linux_inputs, &screen, show_mouse_pointer()).args;
+  ASSERT_GT(args.size(), 3u);
+  EXPECT_EQ(args[3], "0");
   set_show_mouse_pointer(true);
 }
 

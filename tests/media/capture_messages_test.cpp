@@ -122,16 +122,30 @@ TEST(CaptureMessages, DebianFfmpegLines) {
       MessagePlatform::Linux);
 }
 
-TEST(CaptureMessages, GenericMessagesNeverReplaceAStoredOne) {
+TEST(CaptureMessages, GenericMessagesReplaceOnlyFfmpegsOwnWords) {
+  auto plain = [](std::string_view text) { return CaptureMessage{std::string(text), false}; };
   SourceMessages messages;
-  messages.offer("k", std::string(t::kDeviceUnreadable));
+  messages.offer("k", plain(t::kDeviceUnreadable));
   EXPECT_EQ(messages.get("k"), std::string(t::kDeviceUnreadable));
-  messages.offer("k", std::string(t::kCameraGone));
-  messages.offer("k", std::string(t::kDeviceUnreadable));
-  messages.offer("k", std::string(t::kVideoUnreadable));
+  messages.offer("k", plain(t::kCameraGone));
+  messages.offer("k", plain(t::kDeviceUnreadable));
+  messages.offer("k", plain(t::kVideoUnreadable));
   EXPECT_EQ(messages.get("k"), std::string(t::kCameraGone));
-  messages.offer("k", "another precise one");
+  messages.offer("k", plain("another precise one"));
   EXPECT_EQ(messages.get("k"), "another precise one");
+
+  // What the operator cannot act on ("moov atom not found") gives way to the plain sentence.
+  const auto jargon = capture_error_message("[mov,mp4 @ 0x1] moov atom not found", kVideo);
+  ASSERT_TRUE(jargon);
+  EXPECT_TRUE(jargon->ffmpeg_words);
+  messages.offer("v", *jargon);
+  const auto generic = capture_error_message("file:/v/a.mp4: Invalid data found when processing input", kVideo);
+  ASSERT_TRUE(generic);
+  EXPECT_FALSE(generic->ffmpeg_words);
+  messages.offer("v", *generic);
+  EXPECT_EQ(messages.get("v"), std::string(t::kVideoUnreadable));
+  messages.offer("v", *jargon);  // later words of FFmpeg's still replace it
+  EXPECT_EQ(messages.get("v"), "moov atom not found");
 }
 
 // Invalid UTF-8, carriage returns, a line without its line feed and an endless line: the

@@ -213,6 +213,25 @@ TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   if (working_in_time) EXPECT_EQ(noted, std::vector<std::string>{"stall|Stick"});
 }
 
+// A saved screen that is not among the listed monitors: nothing is captured in its place, not
+// even by a first try of FFmpeg's.
+TEST_F(MediaManager, ScreenNoLongerConnectedStartsNoFfmpeg) {
+  TempDir dir;
+  const fs::path ran = dir / "ran";
+  const fs::path fake = dir / "ffmpeg";
+  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexec sleep 5\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  media_ = std::make_unique<Media>(make_ffmpeg_path_handle(fake.string()), nullptr, MediaOptions{});
+  media_->set_device_lookup(std::make_shared<StallRecorder>());  // lists no monitor at all
+  const std::string screen = "c:screen:@1|Screen 2";
+  sync({screen}, {screen});
+  const std::string gone(capture_text::kScreenGone);
+  EXPECT_TRUE(eventually([&] { return media_->source_error(screen) == gone; }))
+      << media_->source_error(screen).value_or("no message");
+  EXPECT_FALSE(fs::exists(ran)) << test::read_file(ran);
+  EXPECT_FALSE(media_->latest_frame(screen));
+}
+
 TEST_F(MediaManager, StopsOnlyAfterOneAndAHalfSecondsUnwanted) {
   Media& media = make();
   const std::string key = "c:lavfi|Cam";
@@ -331,6 +350,63 @@ TEST_F(MediaManager, VideoThatEndsKeepsItsLastFrame) {
   EXPECT_EQ(media.latest_frame(key), last);
   sync({key}, {key}, 640, 360);  // still wanted at the same size: not started again
   EXPECT_EQ(media.latest_frame(key), last);
+}
+
+// A one- or two-second test clip; `extra` goes before the output name.
+void make_clip(const fs::path& path, const char* seconds, std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv{kFfmpeg, "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                "testsrc2=size=320x240:rate=30", "-t", seconds, "-pix_fmt",
+                                "yuv420p", "-c:v", "libx264", "-preset", "ultrafast"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back("file:" + path.string());
+  auto made = run_and_capture(argv, 60);
+  ASSERT_TRUE(made && made->status.success()) << (made ? made->err : made.error());
+}
+
+TEST_F(MediaManager, BrokenVideoFilesSayTheyCannotBeOpened) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(make_clip(dir / "whole.mp4", "1"));
+  const std::string whole = test::read_file(dir / "whole.mp4");
+  test::write_file(dir / "truncated.mp4", whole.substr(0, whole.size() / 2));
+  test::write_file(dir / "empty.mp4", "");
+  test::write_file(dir / "text.mp4", "These are the notices for Sunday.\n");
+  ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0600), 0);
+  Media& media = make();
+  const std::string unreadable(capture_text::kVideoUnreadable);
+  for (const char* name : {"truncated.mp4", "empty.mp4", "text.mp4", "pipe.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string key = video_source_key((dir / name).string(), 0, 0);
+    sync({key}, {key}, 640, 360);
+    // FFmpeg's own words ("moov atom not found") give way to the plain sentence.
+    EXPECT_TRUE(eventually([&] { return media.source_error(key) == unreadable; }))
+        << media.source_error(key).value_or("no message");
+    EXPECT_TRUE(eventually([] { return ffmpeg_children() == 0; }));  // nothing waits on the file
+    media.close_source(key);
+  }
+}
+
+TEST_F(MediaManager, DecoderComplaintsClearOnceFramesFlowAgain) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(
+      make_clip(dir / "clean.mp4", "2", {"-g", "10", "-movflags", "+faststart"}));
+  // Damage a few pictures in the middle; the pictures after the next key frame are sound.
+  std::string bytes = test::read_file(dir / "clean.mp4");
+  const size_t from = bytes.size() * 2 / 5;
+  for (size_t i = from; i < from + 2000 && i < bytes.size(); i += 40) bytes[i] ^= 0x55;
+  test::write_file(dir / "noisy.mp4", bytes);
+  auto decoded = run_and_capture({kFfmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-i",
+                                  (dir / "noisy.mp4").string(), "-f", "null", "-"},
+                                 60);
+  ASSERT_TRUE(decoded);
+  ASSERT_NE(decoded->err.find("error while decoding"), std::string::npos) << decoded->err;
+
+  Media& media = make();
+  const std::string key = video_source_key((dir / "noisy.mp4").string(), 0, 0);
+  sync({key}, {key}, 640, 360);
+  ASSERT_TRUE(wait_frame(key));
+  ASSERT_TRUE(eventually([] { return ffmpeg_children() == 0; }));  // played to its end
+  EXPECT_TRUE(media.latest_frame(key));
+  EXPECT_FALSE(media.source_error(key)) << *media.source_error(key);
 }
 
 TEST_F(MediaManager, VideoSoundPlaysInTheMixerAndFadesWhenUnwanted) {

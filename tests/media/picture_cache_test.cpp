@@ -1,15 +1,20 @@
 #include "media/picture_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
+#include "support/crafted_pictures.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {
@@ -135,6 +140,91 @@ TEST(PictureCache, LargePicturesAreShrunkToFit) {
   EXPECT_EQ(shrunk->width, 2560u);
   EXPECT_EQ(shrunk->height, 985u);
   EXPECT_EQ(shrunk->pixels.size(), size_t{2560} * 985 * 4);
+
+  // WebP is shrunk by its decoder: red left half, blue right half.
+  std::vector<uint8_t> halves(size_t{3000} * 1500 * 4);
+  for (size_t i = 0; i < size_t{3000} * 1500; ++i) {
+    const bool left = i % 3000 < 1500;
+    halves[i * 4 + 0] = left ? 255 : 0;
+    halves[i * 4 + 2] = left ? 0 : 255;
+    halves[i * 4 + 3] = 255;
+  }
+  uint8_t* encoded = nullptr;
+  const size_t size = WebPEncodeLosslessRGBA(halves.data(), 3000, 1500, 3000 * 4, &encoded);
+  test::write_file(dir / "big.webp", std::string(reinterpret_cast<char*>(encoded), size));
+  WebPFree(encoded);
+  const PicturePtr webp = load_picture_file((dir / "big.webp").string());
+  ASSERT_TRUE(webp);
+  ASSERT_EQ(webp->width, 2560u);
+  ASSERT_EQ(webp->height, 1280u);
+  const uint8_t* left = &webp->pixels[(size_t{640} * 2560 + 100) * 4];
+  const uint8_t* right = &webp->pixels[(size_t{641} * 2560 + 2400) * 4];
+  EXPECT_EQ(std::vector<int>(left, left + 4), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(std::vector<int>(right, right + 4), (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST(PictureLoader, DeclaredSizeDecidesBeforeDecoding) {
+  struct Case {
+    uint64_t w, h, file_bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {6000, 4000, 140846, false},    // a plain black 24-megapixel JPEG
+      {9504, 6336, 20000000, false},  // the largest camera photos
+      {10000, 10000, 292000, true},   // more pixels than any picture is decoded from
+      {8174, 6099, 379, true},        // a huge canvas in a few hundred bytes
+      {8000, 8000, 793, true},
+      {8000, 6000, 1896, false},      // one colour, as a WebP encoder writes it
+      {4000, 3000, 183, false},       // 12 megapixels need 183 bytes
+      {4000, 3000, 182, true},
+      {2560, 1600, 10, false},        // not larger than kept: the decoder decides
+      {0, 10, 1000, true},
+      {10, 0, 1000, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(picture_size_refused(c.w, c.h, c.file_bytes), c.refused)
+        << c.w << "x" << c.h << " in " << c.file_bytes << " bytes";
+  }
+}
+
+TEST(PictureLoader, TinyFilesDeclaringHugeCanvasesAreRefused) {
+  TempDir dir;
+  const std::pair<std::string, std::string> files[] = {
+      {"canvas.webp", test::tiny_webp_canvas(8174, 6099)},
+      {"canvas.tif", test::tiny_tiff_canvas(8000, 6000)},
+  };
+  PictureCache cache;
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    test::write_file(dir / name, bytes);
+    EXPECT_FALSE(load_picture_file((dir / name).string()));
+    const PictureLookup got = wait_ready(cache, (dir / name).string());
+    EXPECT_TRUE(got.decoded);
+    EXPECT_FALSE(got.picture);
+  }
+  // The same canvases at a size that is kept are real pictures.
+  test::write_file(dir / "small.webp", test::tiny_webp_canvas(64, 48));
+  const PicturePtr small = load_picture_file((dir / "small.webp").string());
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 64u);
+}
+
+TEST(PictureLoader, FifoIsRefusedWithoutWaitingForAWriter) {
+  TempDir dir;
+  const std::string fifo = (dir / "pipe.jpg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto loaded = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = loaded->get_future();
+  std::thread([loaded, fifo] { loaded->set_value(load_picture_file(fifo) != nullptr); }).detach();
+  const bool finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!finished) {
+    // Let a blocked loader go before the folder goes away.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    result.wait();
+  }
+  EXPECT_TRUE(finished) << "the loader waited on the FIFO";
+  EXPECT_FALSE(result.get());
 }
 
 struct FakeClock {

@@ -122,6 +122,7 @@ TEST_F(X11Grab, ScreenOutsideTheDisplaySaysSo) {
   MediaOptions options;
   options.inputs = make_linux_capture_inputs(display_ + "0");  // a display nobody serves
   media_ = std::make_unique<Media>(make_ffmpeg_path_handle("/usr/bin/ffmpeg"), nullptr, options);
+  media_->set_device_lookup(std::make_shared<ScreenLookup>());
   const std::string screen = "c:screen:@0|Screen 1";
   media_->sync_sources({{screen, 0}}, {}, 1280, 720);
   const std::string gone = "That screen isn't connected any more. Choose it again";

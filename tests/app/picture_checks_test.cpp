@@ -1,0 +1,86 @@
+// Pictures on the outputs that cannot be read are told in a toast, on a headless application.
+#include "app/picture_checks.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/app.h"
+#include "engine/engine.h"
+#include "support/temp_dir.h"
+
+namespace vesperine::test {
+namespace {
+
+class PictureChecks : public testing::Test {
+ protected:
+  void SetUp() override { app = App::create_headless(LaunchOptions{}, (dir / "config").string()); }
+
+  // Runs the per-frame check until the pictures on the outputs are decoded (bounded).
+  void settle() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      report_unreadable_pictures(*app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!app->picture_watch.pending.empty() && std::chrono::steady_clock::now() < give_up);
+    report_unreadable_pictures(*app);
+  }
+
+  std::vector<std::string> error_toasts() const {
+    std::vector<std::string> texts;
+    for (const Toast& toast : app->toasts) {
+      if (toast.error) texts.push_back(toast.text);
+    }
+    return texts;
+  }
+
+  Slide picture_slide(const std::string& path) {
+    Slide slide;
+    slide.kind = SlideKind::Media;
+    slide.media = MediaRef{MediaRef::Image{path}};
+    return slide;
+  }
+
+  TempDir dir;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(PictureChecks, UnreadableBackgroundOrSlideIsToldOnce) {
+  write_file(dir / "notes.jpg", "Sunday notices, not a picture\n");
+  const std::string bad = (dir / "notes.jpg").string();
+  settle();
+  EXPECT_TRUE(error_toasts().empty());
+
+  app->engine->set_background(Background::image(bad), ClickTarget::Both, Transition::Cut);
+  settle();
+  EXPECT_EQ(error_toasts(), std::vector<std::string>{"Can't open this picture: notes.jpg. Choose another one."});
+  settle();  // still on the outputs: not told again
+  EXPECT_EQ(error_toasts().size(), 1u);
+
+  app->toasts.clear();
+  app->engine->show_slide(picture_slide(bad), ClickTarget::Both, Transition::Cut);
+  app->engine->set_background(Background::color({0, 0, 0}), ClickTarget::Both, Transition::Cut);
+  settle();  // the slide keeps it on the outputs
+  EXPECT_TRUE(error_toasts().empty());
+
+  app->engine->show_slide(std::nullopt, ClickTarget::Both, Transition::Cut);
+  settle();
+  app->engine->show_slide(picture_slide(bad), ClickTarget::Both, Transition::Cut);
+  settle();  // put on the outputs again: told again
+  EXPECT_EQ(error_toasts().size(), 1u);
+}
+
+TEST_F(PictureChecks, ReadablePictureIsNotReported) {
+  const std::string good = (dir / "cross.png").string();
+  const std::vector<uint8_t> px(16 * 16 * 4, 200);
+  ASSERT_NE(stbi_write_png(good.c_str(), 16, 16, 4, px.data(), 16 * 4), 0);
+  app->engine->set_background(Background::image(good), ClickTarget::Both, Transition::Cut);
+  settle();
+  EXPECT_TRUE(error_toasts().empty());
+  EXPECT_EQ(app->picture_watch.on_outputs, std::set<std::string>{good});
+}
+
+}  // namespace
+}  // namespace vesperine::test
