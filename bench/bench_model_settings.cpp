@@ -1,5 +1,6 @@
-// Saving and loading the settings file with a large library: the autosave runs on the UI
-// thread every 20 s, so it must stay well inside one frame budget.
+// Saving and loading the settings file with a large library. The autosave runs every 20 s: the
+// UI thread only copies what is saved and hands it to the saver's worker, which must stay well
+// inside one frame budget; encoding, writing and flushing happen on the worker.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "model/settings_file.h"
+#include "model/settings_saver.h"
 #include "model/store.h"
 
 namespace {
@@ -34,7 +36,7 @@ void BM_SettingsRoundTrip(benchmark::State& state) {
   const std::string dir = ::mkdtemp(pattern);
   vesperine::SettingsStore store(dir);
   for (auto _ : state) {
-    if (!store.save_state(saved).ok()) state.SkipWithError("save failed");
+    if (store.save_state(saved)) state.SkipWithError("save failed");
     vesperine::LoadOutcome outcome = store.load_saved_state();
     if (!outcome.is<vesperine::LoadOutcome::Loaded>()) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(outcome);
@@ -44,6 +46,28 @@ void BM_SettingsRoundTrip(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SettingsRoundTrip)->Unit(benchmark::kMillisecond);
+
+// The UI thread's part of a save: copying the settings and the library (as the autosave does)
+// and handing the copy to the worker, which goes on writing in the background meanwhile.
+void BM_SettingsSaveUiThreadPart(benchmark::State& state) {
+  const vesperine::Saved saved = library_of_1000_songs();
+  char pattern[] = "/tmp/vesperine-bench-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  vesperine::SettingsStore store(dir);
+  {
+    vesperine::SettingsSaver saver(store);
+    for (auto _ : state) {
+      vesperine::Saved copy;
+      copy.settings = saved.settings;
+      copy.library = saved.library;
+      copy.state = saved.state;
+      saver.save(std::move(copy));
+    }
+    saver.wait_until_idle();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SettingsSaveUiThreadPart)->Unit(benchmark::kMillisecond);
 
 // The same without the disk: encoding and strict parsing only.
 void BM_SettingsRoundTripInMemory(benchmark::State& state) {

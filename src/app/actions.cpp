@@ -99,22 +99,21 @@ void import_files(App& app, const std::vector<std::string>& paths) {
 }
 
 void save_now(App& app) {
-  if (app.screenshot_path || app.fresh) return;
+  if (app.screenshot_path || app.fresh || !app.saver) return;
   Saved saved;
   saved.settings = app.settings;
   saved.library = app.library;
   saved.state = app.engine->snapshot();
-  const Status written = app.store.save_state(saved);
+  app.saver->save(std::move(saved));
   app.last_save = now_s();
-  // A failed save is said once, and again only after a save has worked in between.
-  if (!written && !app.save_failed) {
-    push_toast(app,
-               fmt::format("Vesperine couldn't save your songs and settings: {} Check that the disk "
-                           "isn't full, then keep working; it will try again.",
-                           written.error()),
-               true);
+}
+
+void show_save_outcomes(App& app) {
+  if (!app.saver) return;
+  while (auto outcome = app.saver->results().try_recv()) {
+    if (*outcome && !app.save_failed) push_toast(app, (*outcome)->message(), true);
+    app.save_failed = outcome->has_value();
   }
-  app.save_failed = !written;
 }
 
 void start_device_list_worker(App& app) {

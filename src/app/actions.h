@@ -25,8 +25,12 @@ void play_music(App& app, size_t track);
 void start_break(App& app);
 void end_break(App& app);
 void import_files(App& app, const std::vector<std::string>& paths);
-// Writes the saved file now (not with --fresh or in screenshot mode).
+// Hands a copy of everything saved to the settings saver now (not with --fresh or in screenshot
+// mode); the file is written on the saver's worker.
 void save_now(App& app);
+// Takes the outcomes of finished saves (once per frame): a failure is told once, and again only
+// after a save has worked in between.
+void show_save_outcomes(App& app);
 void start_device_list_worker(App& app);
 void open_capture_chooser(App& app);
 

@@ -83,6 +83,11 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
       unreadable_message = bad->message();
     }
   }
+  if (!options.fresh && !screenshot) {
+    std::function<void()> wakeup;
+    if (app->host) wakeup = [repaint = app->host->repaint()] { repaint->request_now(); };
+    app->saver = std::make_unique<SettingsSaver>(app->store, std::move(wakeup));
+  }
   app->settings = std::move(saved.settings);
   app->library = std::move(saved.library);
   LiveState live = std::move(saved.state);
@@ -155,6 +160,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
 
 void App::on_exit() {
   save_now(*this);
+  // The window is closing: the last save must be on disk before the process ends.
+  if (saver) saver->wait_until_idle();
   if (auto job = std::move(stream)) job->stop(*engine->audio());
   stream.reset();
   if (auto job = std::move(recording)) job->stop(*engine->audio());

@@ -32,6 +32,7 @@
 #include "media/capture_frame.h"
 #include "media/ffmpeg_probe.h"
 #include "model/saved.h"
+#include "model/settings_saver.h"
 #include "model/store.h"
 #include "stream/encoder.h"
 #include "util/channel.h"
@@ -82,6 +83,8 @@ struct App {
   std::shared_ptr<Engine> engine;
   std::unique_ptr<Compositor> compositor;
   SettingsStore store;
+  // Writes the settings file off the UI thread; none with --fresh or in screenshot mode.
+  std::unique_ptr<SettingsSaver> saver;
   std::shared_ptr<SharedDisplays> displays = std::make_shared<SharedDisplays>();
 
   // ---- What the operator prepares ----
@@ -210,7 +213,7 @@ struct App {
   std::vector<Toast> toasts;
   PictureWatch picture_watch;  // pictures on the outputs, until each is known to be readable
   double last_save = 0;
-  bool save_failed = false;  // one error toast per run of failed saves
+  bool save_failed = false;  // one error toast per run of failed saves (see show_save_outcomes)
 
  private:
   App(GuiHost* host, const LaunchOptions& options, SettingsStore store);

@@ -336,6 +336,7 @@ void App::update() {
   watch_job_failures(*this);                        // 7
   report_unreadable_pictures(*this);
   expire_toasts(toasts, now);                       // 8
+  show_save_outcomes(*this);
   if (now - last_save > kAutosaveSeconds) save_now(*this);  // 9
   if (!any_widget_focused()) handle_keys(*this, read_shortcut_keys());  // 10
   const WantedSources wanted = preview_requests(*this);  // 11

@@ -1,5 +1,6 @@
 // Process entry: reads the command line, opens the main window and runs the event loop.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,14 +8,32 @@
 #include "app/gui_host.h"
 #include "app/stop_signal.h"
 #include "main/launch_options.h"
+#include "model/folder_lock.h"
+#include "model/store.h"
+#include "util/atomic_file.h"
+#include "util/log.h"
 #include "util/subprocess.h"
 
 namespace vesperine {
 
 int run_main(int argc, char** argv) {
   ignore_sigpipe();
+  ignore_file_size_signal();
   install_stop_signal_handlers();
   const LaunchOptions options = parse_launch_options(std::vector<std::string>(argv + 1, argv + argc));
+  // Runs that read and write the settings file hold its folder for their whole life; a second
+  // start stops here, before its window opens or the file is touched.
+  std::optional<SettingsFolderLock> folder_lock;
+  if (!options.fresh && !options.screenshot) {
+    folder_lock = SettingsFolderLock::take(settings_dir());
+    if (folder_lock->state() == SettingsFolderLock::State::HeldElsewhere) {
+      std::fprintf(stderr, "%s\n", kAlreadyRunningMessage);
+      return 1;
+    }
+    if (folder_lock->state() == SettingsFolderLock::State::Unavailable) {
+      log_warn("settings", "couldn't lock the settings folder: {}", folder_lock->problem());
+    }
+  }
   auto host = GuiHost::create(App::host_options(options));
   if (!host) {
     std::fprintf(stderr, "Vesperine could not start: %s\n", host.error().c_str());

@@ -1,20 +1,24 @@
 // The settings file on disk: where it lives, loading it once at start-up (an unreadable file is
 // moved aside under a dated name and the run starts fresh), and saving it atomically and
-// durably. The file holds the stream keys, so it and its temporary file are owner-only (0600).
-// Threads: UI thread only; one SettingsStore per run, owned by the app.
+// durably. The file holds the stream keys, so it, its temporary files and a kept unreadable file
+// are owner-only (0600).
+// Threads: loading on the UI thread at start; after that saves run on one thread at a time (the
+// settings saver's worker). One SettingsStore per run, owned by the app; one running program per
+// settings folder (see folder_lock.h).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "model/save_failure.h"
 #include "model/saved.h"
 #include "util/result.h"
 
 namespace vesperine {
 
 inline constexpr const char* kSettingsFileName = "vesperine.json";
-inline constexpr const char* kSettingsTempFileName = "vesperine.json.tmp";
 // Files larger than this are not settings files anyone wrote; they count as unreadable.
 inline constexpr size_t kMaxSettingsFileBytes = 64u * 1024 * 1024;
 
@@ -79,16 +83,17 @@ class SettingsStore {
 
   const std::string& dir() const { return dir_; }
   std::string path() const { return dir_ + "/" + kSettingsFileName; }
-  std::string temp_path() const { return dir_ + "/" + kSettingsTempFileName; }
 
-  // Reads the settings file once at start-up.
+  // Reads the settings file once at start-up, and removes temporary files that saves of earlier
+  // runs left when they were cut off (only the one program holding the folder may do that).
+  // Anything but a plain file (a FIFO, a folder) is unreadable and is never waited on.
   LoadOutcome load_saved_state();
 
-  // Writes the whole file: folder created when missing, the text written to the temporary file
-  // (0600, fresh, not through a link), flushed, renamed over the settings file, folder flushed.
-  // A failure leaves the previous file whole and returns what went wrong in plain words, a
-  // sentence to follow "Vesperine couldn't save your songs and settings: ".
-  Status save_state(const Saved& saved);
+  // Writes the whole file: folder created when missing, the text written to a temporary file of
+  // this save alone (0600, created exclusively), flushed, renamed over the settings file, folder
+  // flushed. A settings file that is a symbolic link stays one: the link's target is replaced.
+  // A failure leaves the previous file whole and says why.
+  std::optional<SaveFailure> save_state(const Saved& saved);
 
   // True after load found an unreadable file that could not be moved aside: saving would
   // destroy it, so save_state refuses.
@@ -96,6 +101,7 @@ class SettingsStore {
 
  private:
   std::string move_aside();
+  void remove_left_over_temp_files();
 
   std::string dir_;
   StoreFileOps ops_;

@@ -13,6 +13,7 @@
 #include "model/user_dirs.h"
 #include "util/atomic_file.h"
 #include "util/local_time.h"
+#include "util/regular_file.h"
 #include "util/log.h"
 #include "util/text.h"
 
@@ -20,6 +21,8 @@ namespace vesperine {
 namespace {
 
 constexpr std::string_view kLog = "settings";
+// The one temporary file of every save in earlier versions.
+constexpr const char* kOldTempFileName = "vesperine.json.tmp";
 
 int move_no_replace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -32,14 +35,11 @@ int move_no_replace(const std::string& from, const std::string& to) {
 }
 
 int copy_new(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
+  OpenedRegularFile opened = open_regular_file(from);
+  if (opened.problem != OutsideFileProblem::None) return opened.error != 0 ? opened.error : EINVAL;
+  const int in = opened.file.fd();
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    return error;
-  }
+  if (out < 0) return errno;
   int error = 0;
   if (::fchmod(out, 0600) != 0) error = errno;
   char buffer[65536];
@@ -64,45 +64,12 @@ int copy_new(const std::string& from, const std::string& to) {
   }
   if (error == 0 && ::fsync(out) != 0) error = errno;
   if (::close(out) != 0 && error == 0) error = errno;
-  ::close(in);
   if (error != 0) ::unlink(to.c_str());  // a partial copy is no backup
   return error;
 }
 
 int replace_file(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-enum class ReadResult { Ok, NotFound, Failed };
-
-ReadResult read_settings_file(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::NotFound : ReadResult::Failed;
-  struct stat st {};
-  ReadResult result = ReadResult::Ok;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) > kMaxSettingsFileBytes) {
-    result = ReadResult::Failed;
-  } else {
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        result = ReadResult::Failed;
-        break;
-      }
-      if (n == 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-      if (out.size() > kMaxSettingsFileBytes) {  // grew while being read
-        result = ReadResult::Failed;
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  return result;
 }
 
 }  // namespace
@@ -180,6 +147,10 @@ std::string SettingsStore::move_aside() {
           n == 1 ? stem + ".json" : fmt::format("{} ({}).json", stem, n);
       const int error = (*op)(source, candidate);
       if (error == 0) {
+        // It may hold the stream keys, whatever mode it had (a link is left as it is).
+        struct stat st {};
+        const mode_t owner_only = ::lstat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0700 : 0600;
+        (void)::fchmodat(AT_FDCWD, candidate.c_str(), owner_only, AT_SYMLINK_NOFOLLOW);
         (void)sync_directory(dir_);
         return candidate;
       }
@@ -193,12 +164,22 @@ std::string SettingsStore::move_aside() {
   return {};
 }
 
+void SettingsStore::remove_left_over_temp_files() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (is_temp_file_name_of(name, kSettingsFileName) || name == kOldTempFileName) {
+      ::unlink(entry.path().c_str());
+    }
+  }
+}
+
 LoadOutcome SettingsStore::load_saved_state() {
-  std::string text;
-  const ReadResult read = read_settings_file(path(), text);
-  if (read == ReadResult::NotFound) return {LoadOutcome::NotFound{}};
-  if (read == ReadResult::Ok) {
-    Result<Saved> parsed = parse_saved(text);
+  remove_left_over_temp_files();
+  ReadRegularFile read = read_regular_file(path(), kMaxSettingsFileBytes);
+  if (read.problem == OutsideFileProblem::Missing) return {LoadOutcome::NotFound{}};
+  if (read.problem == OutsideFileProblem::None) {
+    Result<Saved> parsed = parse_saved(read.bytes);
     if (parsed.ok()) {
       Saved saved = std::move(parsed).value();
       reset_after_load(saved.state);
@@ -216,24 +197,19 @@ LoadOutcome SettingsStore::load_saved_state() {
   return {LoadOutcome::Unreadable{std::move(backup), true}};
 }
 
-Status SettingsStore::save_state(const Saved& saved) {
-  if (blocked_) {
-    return Error{fmt::format(
-        "the old settings file that it couldn't read is still at {}, and saving would overwrite "
-        "it. Move that file somewhere else, then restart Vesperine.",
-        utf8_lossy(path()))};
-  }
+std::optional<SaveFailure> SettingsStore::save_state(const Saved& saved) {
+  if (blocked_) return SaveFailure{SaveProblem::BlockedByKeptFile, path(), {}};
   std::error_code ignored;
   std::filesystem::create_directories(dir_, ignored);  // a failure shows in the write below
   AtomicWriteOptions options;
-  options.temp_path = temp_path();
   options.mode = 0600;
   options.rename = ops_.replace;
-  const Status written = write_file_atomically(path(), serialize_saved(saved), options);
-  if (!written.ok()) {
-    return Error{utf8_lossy(written.error()) + "."};
-  }
-  return {};
+  const std::string target = final_link_target(path());
+  const auto failed = replace_file_atomically(target, serialize_saved(saved), options);
+  if (!failed) return std::nullopt;
+  log_warn(kLog, "saving failed: {}", failed->detail);
+  return SaveFailure{save_problem_of(failed->error), parent_directory(target),
+                     std::strerror(failed->error)};
 }
 
 }  // namespace vesperine

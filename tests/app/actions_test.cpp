@@ -117,18 +117,22 @@ TEST(RecordingNames, ASecondRecordingOfTheSameSecondGetsItsOwnFile) {
             (dir / "Service 2026-12-20 10-30-00 (2).mp4").string());
 }
 
-TEST_F(ActionsTest, SaveNowWritesUnlessFreshAndTellsOnceWhenItFails) {
-  save_now(*app);
-  EXPECT_TRUE(std::filesystem::exists(dir / "config/vesperine.json"));
+// Saves run on the saver's worker; the update takes their outcomes frame by frame.
+void save_and_show(App& app) {
+  save_now(app);
+  app.saver->wait_until_idle();
+  show_save_outcomes(app);
+}
 
-  // A folder where the settings file should be: every save fails, said once.
-  TempDir other;
-  std::filesystem::create_directories(other / "config/vesperine.json.tmp/blocker");
-  auto blocked = App::create_headless(LaunchOptions{}, (other / "config").string());
-  save_now(*blocked);
-  save_now(*blocked);
-  const auto errors = std::count_if(blocked->toasts.begin(), blocked->toasts.end(), [](const Toast& t) { return t.error; });
-  EXPECT_EQ(errors, 1);
+size_t error_toasts(const App& app) {
+  return static_cast<size_t>(std::count_if(app.toasts.begin(), app.toasts.end(), [](const Toast& t) { return t.error; }));
+}
+
+TEST_F(ActionsTest, SaveNowWritesOffTheUiThreadUnlessFresh) {
+  save_now(*app);
+  // Closing the window waits for the save in progress.
+  app->on_exit();
+  EXPECT_TRUE(std::filesystem::exists(dir / "config/vesperine.json"));
 
   TempDir third;
   LaunchOptions fresh;
@@ -138,6 +142,29 @@ TEST_F(ActionsTest, SaveNowWritesUnlessFreshAndTellsOnceWhenItFails) {
   save_now(*fresh_app);
   EXPECT_FALSE(std::filesystem::exists(third / "config/vesperine.json"));
   EXPECT_EQ(fresh_app->last_save, before);
+}
+
+TEST_F(ActionsTest, FailedSavesAreToldOnceUntilASaveWorksAgain) {
+  // A file where the settings folder should be: every save fails.
+  TempDir other;
+  write_file(other / "config", "not a folder");
+  auto blocked = App::create_headless(LaunchOptions{}, (other / "config").string());
+  save_and_show(*blocked);
+  save_and_show(*blocked);
+  ASSERT_EQ(error_toasts(*blocked), 1u);
+  EXPECT_TRUE(blocked->toasts.back().text.starts_with(
+      "Vesperine couldn't save your songs and settings because its folder " + (other / "config").string() +
+      " is missing or isn't a folder."));
+
+  std::filesystem::remove(other / "config");
+  save_and_show(*blocked);
+  EXPECT_TRUE(std::filesystem::exists(other / "config/vesperine.json"));
+  EXPECT_EQ(error_toasts(*blocked), 1u);
+
+  std::filesystem::remove_all(other / "config");
+  write_file(other / "config", "not a folder");
+  save_and_show(*blocked);
+  EXPECT_EQ(error_toasts(*blocked), 2u);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(SettingsStore, NoFolderIsNotFoundAndFirstSaveCreatesIt) {
   test::TempDir tmp;
   SettingsStore store((tmp / "a" / "b" / "Vesperine").string(), fixed_time_ops());
   EXPECT_TRUE(store.load_saved_state().is<LoadOutcome::NotFound>());
-  ASSERT_TRUE(store.save_state(sample()).ok());
+  ASSERT_FALSE(store.save_state(sample()));
   EXPECT_EQ(names_in(store.dir()), std::vector<std::string>{"vesperine.json"});
   EXPECT_EQ(mode_of(store.path()), 0600u);
   const LoadOutcome again = store.load_saved_state();
@@ -72,18 +72,20 @@ TEST(SettingsStore, UnreadableFilesAreMovedAsideUnchanged) {
     test::TempDir tmp;
     SettingsStore store(tmp.path().string(), fixed_time_ops());
     test::write_file(store.path(), bytes);
+    ::chmod(store.path().c_str(), 0644);
     const LoadOutcome outcome = store.load_saved_state();
     const auto* unreadable = outcome.get_if<LoadOutcome::Unreadable>();
     ASSERT_NE(unreadable, nullptr);
     EXPECT_TRUE(unreadable->kept);
     EXPECT_EQ(unreadable->backup_path, (tmp / kBackup).string());
     EXPECT_EQ(test::read_file(unreadable->backup_path), bytes);
+    EXPECT_EQ(mode_of(unreadable->backup_path), 0600u);  // it may hold stream keys
     EXPECT_FALSE(fs::exists(store.path()));
     EXPECT_EQ(unreadable->message(),
               "Vesperine couldn't read its saved songs and settings, so it started fresh. The old "
               "file is kept at " + (tmp / kBackup).string());
     // The next save writes a new file beside the backup.
-    ASSERT_TRUE(store.save_state(sample()).ok());
+    ASSERT_FALSE(store.save_state(sample()));
     EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{kBackup, "vesperine.json"}));
     EXPECT_EQ(test::read_file(unreadable->backup_path), bytes);
   }
@@ -134,14 +136,18 @@ TEST(SettingsStore, FileThatCanNeitherBeMovedNorCopiedIsNotReportedKeptNorOverwr
   EXPECT_EQ(unreadable->backup_path, store.path());
   EXPECT_EQ(unreadable->message().find("is kept at"), std::string::npos);
   EXPECT_TRUE(store.saving_blocked());
-  const Status saved = store.save_state(sample());
-  ASSERT_FALSE(saved.ok());
-  EXPECT_NE(saved.error().find("Move that file somewhere else"), std::string::npos);
+  const auto failed = store.save_state(sample());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->problem, SaveProblem::BlockedByKeptFile);
+  EXPECT_EQ(failed->message(),
+            "Vesperine isn't saving your songs and settings, because the old file it couldn't "
+            "read is still at " + store.path() + " and saving would overwrite it. Move that file "
+            "somewhere else, then restart Vesperine.");
   EXPECT_EQ(test::read_file(store.path()), "{\"settings\": ");
   EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"vesperine.json"});
 }
 
-TEST(SettingsStore, FailedRenameKeepsTheOldFileAndACompleteTemporaryFile) {
+TEST(SettingsStore, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   test::TempDir tmp;
   bool fail = true;
   StoreFileOps ops = fixed_time_ops();
@@ -153,43 +159,148 @@ TEST(SettingsStore, FailedRenameKeepsTheOldFileAndACompleteTemporaryFile) {
   test::write_file(store.path(), "old contents");
   Saved changed = sample();
   changed.settings.church_name = "Changed";
-  const Status status = store.save_state(changed);
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "Couldn't replace " + store.path() + ": Input/output error.");
+  const auto failed = store.save_state(changed);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->problem, SaveProblem::Other);
   EXPECT_EQ(test::read_file(store.path()), "old contents");
-  EXPECT_EQ(test::read_file(store.temp_path()), serialize_saved(changed));
-  EXPECT_EQ(mode_of(store.temp_path()), 0600u);
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"vesperine.json"});
 
   fail = false;
-  ASSERT_TRUE(store.save_state(changed).ok());
+  ASSERT_FALSE(store.save_state(changed));
   EXPECT_EQ(test::read_file(store.path()), serialize_saved(changed));
-  EXPECT_FALSE(fs::exists(store.temp_path()));
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"vesperine.json"});
 }
 
 TEST(SettingsStore, SavedFileIsOwnerOnlyWhateverEarlierFilesWere) {
   test::TempDir tmp;
   SettingsStore store(tmp.path().string(), fixed_time_ops());
   test::write_file(store.path(), "{}");
-  test::write_file(store.temp_path(), "stale");
   ::chmod(store.path().c_str(), 0644);
-  ::chmod(store.temp_path().c_str(), 0666);
   const mode_t old_mask = ::umask(0);
-  const Status status = store.save_state(sample());
+  const auto failed = store.save_state(sample());
   ::umask(old_mask);
-  ASSERT_TRUE(status.ok()) << status.error();
+  ASSERT_FALSE(failed) << failed->detail;
   EXPECT_EQ(mode_of(store.path()), 0600u);
-  EXPECT_FALSE(fs::exists(store.temp_path()));
 }
 
-TEST(SettingsStore, TemporaryFileLinkIsNotFollowed) {
+TEST(SettingsStore, LoadRemovesTemporaryFilesThatCutOffSavesLeft) {
   test::TempDir tmp;
   SettingsStore store(tmp.path().string(), fixed_time_ops());
+  ASSERT_FALSE(store.save_state(sample()));
   const fs::path victim = tmp / "victim.txt";
   test::write_file(victim, "keep me");
-  fs::create_symlink(victim, store.temp_path());
-  ASSERT_TRUE(store.save_state(sample()).ok());
+  fs::create_symlink(victim, tmp / "vesperine.json.tmp");
+  test::write_file(tmp / "vesperine.json.Ab12Cd.tmp", "half a fi");
+  test::write_file(tmp / "notes.tmp", "not ours");
+  ASSERT_TRUE(store.load_saved_state().is<LoadOutcome::Loaded>());
+  EXPECT_EQ(names_in(tmp.path()),
+            (std::vector<std::string>{"notes.tmp", "vesperine.json", "victim.txt"}));
   EXPECT_EQ(test::read_file(victim), "keep me");
-  EXPECT_FALSE(fs::is_symlink(store.path()));
+}
+
+TEST(SettingsStore, FileThatIsNotAPlainFileIsUnreadableAndNeverWaitedOn) {
+  test::TempDir tmp;
+  SettingsStore store(tmp.path().string(), fixed_time_ops());
+  ASSERT_EQ(::mkfifo(store.path().c_str(), 0644), 0);
+  ::alarm(20);  // a load that waits on the FIFO ends the test program instead of hanging it
+  const LoadOutcome outcome = store.load_saved_state();
+  ::alarm(0);
+  const auto* unreadable = outcome.get_if<LoadOutcome::Unreadable>();
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_TRUE(unreadable->kept);
+  EXPECT_EQ(unreadable->backup_path, (tmp / kBackup).string());
+  EXPECT_TRUE(fs::is_fifo(tmp / kBackup));
+  EXPECT_EQ(mode_of(tmp / kBackup), 0600u);
+  ASSERT_FALSE(store.save_state(sample()));
+  EXPECT_TRUE(fs::is_regular_file(store.path()));
+
+  // A folder in its place: unreadable too, and kept.
+  test::TempDir other;
+  SettingsStore folder_store(other.path().string(), fixed_time_ops());
+  fs::create_directory(folder_store.path());
+  EXPECT_TRUE(folder_store.load_saved_state().is<LoadOutcome::Unreadable>());
+  EXPECT_TRUE(fs::is_directory(other / kBackup));
+}
+
+TEST(SettingsStore, SettingsFileThatIsALinkIsSavedThroughTheLink) {
+  test::TempDir tmp;
+  fs::create_directory(tmp / "elsewhere");
+  fs::create_directory(tmp / "Vesperine");
+  SettingsStore store((tmp / "Vesperine").string(), fixed_time_ops());
+  const fs::path target = tmp / "elsewhere" / "my settings.json";
+  test::write_file(target, serialize_saved(sample()));
+  fs::create_symlink("../elsewhere/my settings.json", store.path());
+  ASSERT_TRUE(store.load_saved_state().is<LoadOutcome::Loaded>());
+  Saved changed = sample();
+  changed.settings.church_name = "Through the link";
+  ASSERT_FALSE(store.save_state(changed));
+  EXPECT_TRUE(fs::is_symlink(store.path()));
+  EXPECT_EQ(test::read_file(target), serialize_saved(changed));
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(names_in(tmp / "elsewhere"), std::vector<std::string>{"my settings.json"});
+
+  // A link to a file that is not there yet: the first save creates it.
+  fs::remove(target);
+  ASSERT_TRUE(store.load_saved_state().is<LoadOutcome::NotFound>());
+  ASSERT_FALSE(store.save_state(changed));
+  EXPECT_TRUE(fs::is_symlink(store.path()));
+  EXPECT_EQ(test::read_file(target), serialize_saved(changed));
+}
+
+TEST(SettingsStore, SaveFailuresAreToldByCauseWithOneThingToDo) {
+  struct Case {
+    int error;
+    SaveProblem problem;
+    std::string message;  // {} is the settings folder; empty: not checked again
+  };
+  const Case cases[] = {
+      {ENOSPC, SaveProblem::DiskFull,
+       "Vesperine couldn't save your songs and settings because the disk is full. Delete files "
+       "you no longer need to make room; Vesperine will try again by itself."},
+      {EDQUOT, SaveProblem::DiskFull, ""},
+      {EFBIG, SaveProblem::DiskFull, ""},
+      {EACCES, SaveProblem::NoPermission,
+       "Vesperine couldn't save your songs and settings because it isn't allowed to write in the "
+       "folder {}. Ask whoever looks after this computer to give you access to it."},
+      {EPERM, SaveProblem::NoPermission, ""},
+      {EROFS, SaveProblem::ReadOnly,
+       "Vesperine couldn't save your songs and settings because the folder {} is on a disk that "
+       "can only be read. Ask whoever looks after this computer to make it writable."},
+      {ENOENT, SaveProblem::FolderMissing,
+       "Vesperine couldn't save your songs and settings because its folder {} is missing or "
+       "isn't a folder. Make sure that folder exists; Vesperine will try again by itself."},
+      {ENOTDIR, SaveProblem::FolderMissing, ""},
+      {EIO, SaveProblem::Other,
+       "Vesperine couldn't save your songs and settings. Keep working; it will try again by "
+       "itself. (The system said: Input/output error.)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    test::TempDir tmp;
+    StoreFileOps ops = fixed_time_ops();
+    ops.replace = [&](const std::string&, const std::string&) { return c.error; };
+    SettingsStore store(tmp.path().string(), ops);
+    const auto failed = store.save_state(sample());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->problem, c.problem);
+    if (!c.message.empty()) {
+      std::string expected = c.message;
+      if (const size_t at = expected.find("{}"); at != std::string::npos) {
+        expected.replace(at, 2, tmp.path().string());
+      }
+      EXPECT_EQ(failed->message(), expected);
+    }
+  }
+}
+
+TEST(SettingsStore, SettingsFolderThatIsAFileIsToldAsAMissingFolder) {
+  test::TempDir tmp;
+  test::write_file(tmp / "Vesperine", "a file, not a folder");
+  SettingsStore store((tmp / "Vesperine").string(), fixed_time_ops());
+  const auto failed = store.save_state(sample());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->problem, SaveProblem::FolderMissing);
+  EXPECT_NE(failed->message().find("its folder " + store.dir() + " is missing"), std::string::npos);
 }
 
 TEST(SettingsStore, OversizedFileIsUnreadable) {
@@ -236,7 +347,7 @@ TEST(SettingsStore, LoadResetsTheMomentaryParts) {
   }
   test::TempDir tmp;
   SettingsStore store(tmp.path().string(), fixed_time_ops());
-  ASSERT_TRUE(store.save_state(saved).ok());
+  ASSERT_FALSE(store.save_state(saved));
   const LoadOutcome outcome = store.load_saved_state();
   ASSERT_TRUE(outcome.is<LoadOutcome::Loaded>());
   const Saved& loaded = outcome.get_if<LoadOutcome::Loaded>()->saved;
