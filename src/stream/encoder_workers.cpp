@@ -147,14 +147,13 @@ void encoder_progress_thread(std::shared_ptr<SharedEncoderState> state, UniqueFd
   });
 }
 
-void encoder_log_thread(std::vector<std::string> secrets, std::vector<std::string> dest_names,
-                        std::shared_ptr<SharedEncoderState> state,
+void encoder_log_thread(std::vector<std::string> secrets, std::shared_ptr<SharedEncoderState> state,
                         std::shared_ptr<EncoderChildSlot> child, UniqueFd stderr_fd) {
   set_thread_name("enc-log");
   LogLineSplitter splitter;
   const auto store = [&](std::string line) {
     std::string masked = mask_secrets(line, secrets);
-    state->edit([&](EncoderState& s) { apply_log_line(s, std::move(masked), dest_names.size()); });
+    state->edit([&](EncoderState& s) { apply_log_line(s, std::move(masked)); });
   };
   read_all(stderr_fd.get(), [&](std::string_view bytes) { splitter.feed(bytes, store); });
   splitter.finish(store);
@@ -174,7 +173,7 @@ void encoder_log_thread(std::vector<std::string> secrets, std::vector<std::strin
     if (clean) {
       s.status = {EncoderStatus::Kind::Stopped, {}};
     } else {
-      s.status = EncoderStatus::failed(mask_secrets(encoder_failure_text(s, dest_names), secrets));
+      s.status = EncoderStatus::failed(mask_secrets(encoder_failure_text(s), secrets));
     }
   });
 }
