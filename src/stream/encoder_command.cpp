@@ -17,7 +17,9 @@ std::vector<std::string> video_encoder_options(const std::string& encoder) {
 
 std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port,
                                            std::optional<uint16_t> relay_port) {
-  std::vector<std::string> args = {"-hide_banner", "-loglevel", "warning", "-nostats",
+  // Each error output line carries its level, so an error of FFmpeg's own can be told from a
+  // warning.
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "level+warning", "-nostats",
                                    "-progress", "pipe:1"};
   if (job.stats_period) args.insert(args.end(), {"-stats_period", "1"});
   // Input 0, the sound: FFmpeg listens and our sound feeder connects. It comes first so that

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "stream/encoder.h"
@@ -105,13 +106,41 @@ void LogLineSplitter::flush(const std::function<void(std::string)>& on_line) {
   if (!trimmed.empty()) on_line(std::string(trimmed));
 }
 
-std::string encoder_failure_text(const EncoderState& state) {
+bool take_log_level(std::string& line) {
+  static constexpr std::array<std::pair<std::string_view, bool>, 8> kTags = {{
+      {"[panic] ", true},
+      {"[fatal] ", true},
+      {"[error] ", true},
+      {"[warning] ", false},
+      {"[info] ", false},
+      {"[verbose] ", false},
+      {"[debug] ", false},
+      {"[trace] ", false},
+  }};
+  for (const auto& [tag, error] : kTags) {
+    const size_t at = line.find(tag);
+    // The tag comes first, or right after the "[name @ 0x...] " of the part that wrote it.
+    if (at == std::string::npos) continue;
+    if (at > 0 && (at < 2 || line.compare(at - 2, 2, "] ") != 0)) continue;
+    line.erase(at, tag.size());
+    return error;
+  }
+  return false;
+}
+
+std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
+                                 std::string_view last_error) {
   const bool no_sound_input = std::any_of(state.log.begin(), state.log.end(), [](const auto& line) {
     return line.find("listen_timeout") != std::string::npos;
   });
   if (no_sound_input) return "The encoder did not open its sound input";
-  if (!state.log.empty()) return state.log.back();
-  return "The encoder stopped";
+  if (exit && !exit->exited) {
+    return "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it "
+           "keeps happening, restart the computer";
+  }
+  if (!last_error.empty()) return std::string(last_error);
+  return "The encoder (FFmpeg) ended without saying why. Start again, and if it keeps "
+         "happening, restart the computer";
 }
 
 std::string destinations_lost_text(const std::vector<std::string>& dest_names, bool certificate,

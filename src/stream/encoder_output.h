@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/subprocess.h"
+
 namespace vesperine {
 
 struct EncoderState;
@@ -41,9 +43,15 @@ class LogLineSplitter {
   std::string pending_;
 };
 
-// The Failed text when FFmpeg ended with a fault: the newest log line, or "The encoder
-// stopped" when nothing was logged.
-std::string encoder_failure_text(const EncoderState& state);
+// Takes the level tag ("[error] ", "[warning] "...) out of an error output line; true when
+// the line is an error (error, fatal or panic).
+bool take_log_level(std::string& line);
+
+// The Failed text when FFmpeg ended with a fault: a plain sentence when the sound input never
+// connected, when FFmpeg was ended by a signal (`exit`; absent when unknown) or when it wrote no
+// error line of its own; otherwise its newest error line.
+std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
+                                 std::string_view last_error);
 
 // The Failed text when every destination of the live stream was lost: names them and says what
 // to do. `certificate`: a secure server's certificate was refused; `connected`: at least one of

@@ -104,25 +104,66 @@ TEST(EncoderOutput, SplittingErrorOutput) {
                                              "split across reads", "\uFFFD bad byte"}));
 }
 
+TEST(EncoderOutput, LogLevels) {
+  struct Case {
+    const char* in;
+    const char* out;
+    bool error;
+  };
+  const Case cases[] = {
+      {"[warning] Guessed Channel Layout for Input Stream #0.0 : stereo",
+       "Guessed Channel Layout for Input Stream #0.0 : stereo", false},
+      {"[rawvideo @ 0x55] [warning] Thread message queue blocking",
+       "[rawvideo @ 0x55] Thread message queue blocking", false},
+      {"[fatal] Unknown encoder 'foo'", "Unknown encoder 'foo'", true},
+      {"[tcp @ 0x1] [error] Connection refused", "[tcp @ 0x1] Connection refused", true},
+      {"[panic] out of memory", "out of memory", true},
+      // A tag inside the message is text, not a level.
+      {"file [error] .mp4: No such file", "file [error] .mp4: No such file", false},
+      {"x[error] y", "x[error] y", false},
+      {"no level at all", "no level at all", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string line = c.in;
+    EXPECT_EQ(take_log_level(line), c.error);
+    EXPECT_EQ(line, c.out);
+  }
+}
+
 TEST(EncoderOutput, FailureTexts) {
+  const std::string killed =
+      "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it keeps "
+      "happening, restart the computer";
+  const std::string unexplained =
+      "The encoder (FFmpeg) ended without saying why. Start again, and if it keeps happening, "
+      "restart the computer";
+  const ExitStatus code1{true, 1, 0}, sigkill{false, 0, 9};
   struct Case {
     const char* what;
     std::vector<std::string> log;
-    const char* text;
+    std::optional<ExitStatus> exit;
+    std::string last_error;
+    std::string text;
   };
   const Case cases[] = {
-      {"nothing logged", {}, "The encoder stopped"},
-      {"an error", {"Guessed Channel Layout", "/v/x.mp4: No space left on device"},
-       "/v/x.mp4: No space left on device"},
+      {"nothing logged", {}, code1, "", unexplained},
+      {"warnings only", {"Guessed Channel Layout for Input Stream #0.0 : stereo"}, code1, "",
+       unexplained},
+      {"exit unknown", {"Guessed Channel Layout"}, std::nullopt, "", unexplained},
+      {"its own error", {"/v/x.mp4: No space left on device", "Thread message queue blocking"},
+       code1, "/v/x.mp4: No space left on device", "/v/x.mp4: No space left on device"},
+      {"killed after an error", {"Past error"}, sigkill, "Past error", killed},
+      {"killed", {"[rawvideo @ 0x5] Thread message queue blocking"}, sigkill, "", killed},
       {"sound input never connected",
        {"tcp://127.0.0.1:5?listen=1&listen_timeout=15000: Connection timed out", "Exiting"},
-       "The encoder did not open its sound input"},
+       code1, "Exiting", "The encoder did not open its sound input"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EncoderState state;
     for (const auto& line : c.log) apply_log_line(state, line);
-    EXPECT_EQ(encoder_failure_text(state), c.text);
+    EXPECT_EQ(encoder_failure_text(state, c.exit, c.last_error), c.text);
   }
 }
 
