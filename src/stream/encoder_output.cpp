@@ -75,6 +75,15 @@ void apply_progress_line(EncoderState& state, std::string_view line) {
     state.fps = parse_rate(value);
   } else if (key == "bitrate") {
     state.kbps = parse_rate(strip_trailing(value, "kbits/s"));
+  } else if (key == "total_size") {
+    state.total_size = parse_uint64(value).value_or(0);
+  } else if (key == "out_time_us") {
+    const auto out_time_us = parse_uint64(value);
+    if (state.kbps == 0.0f && state.total_size > 0 && out_time_us && *out_time_us > 0) {
+      // bytes * 8 / seconds / 1000
+      state.kbps = static_cast<float>(static_cast<double>(state.total_size) * 8000.0 /
+                                      static_cast<double>(*out_time_us));
+    }
   } else if (key == "speed") {
     state.speed = parse_rate(strip_trailing(value, "x"));
   }

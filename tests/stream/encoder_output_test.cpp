@@ -55,6 +55,28 @@ TEST(EncoderOutput, ProgressLines) {
   }
 }
 
+TEST(EncoderOutput, BitRateFromSizeAndTimeWhenFfmpegHasNone) {
+  struct Case {
+    std::vector<const char*> report;
+    float kbps;
+  };
+  const Case cases[] = {
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=5000000", "speed=1x"}, 2000},
+      // FFmpeg's own figure wins.
+      {{"bitrate=1500.0kbits/s", "total_size=1250000", "out_time_us=5000000"}, 1500},
+      {{"bitrate=N/A", "total_size=N/A", "out_time_us=5000000"}, 0},
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=0"}, 0},
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=N/A"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report[1]);
+    EncoderState state;
+    state.kbps = 9;
+    for (const char* line : c.report) apply_progress_line(state, line);
+    EXPECT_FLOAT_EQ(state.kbps, c.kbps);
+  }
+}
+
 TEST(EncoderOutput, LiveNeverReturnsToStartingAndFinalStaysFinal) {
   EncoderState state;
   state.status = EncoderStatus::failed("gone");
