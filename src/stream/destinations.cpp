@@ -110,9 +110,17 @@ bool is_rtmp_server(std::string_view server) {
   return scheme != 0 && server.size() > scheme && server[scheme] != '/';
 }
 
+bool stream_key_has_blank(std::string_view key) {
+  key = trim(key);
+  for (size_t pos = 0; pos < key.size();) {
+    if (is_white_space(utf8_next(key, pos))) return true;
+  }
+  return false;
+}
+
 bool destination_is_usable(const Destination& destination) {
   return destination.enabled && !trim(destination.key).empty() &&
-         is_rtmp_server(destination.server);
+         !stream_key_has_blank(destination.key) && is_rtmp_server(destination.server);
 }
 
 std::string destination_url(const Destination& destination) {

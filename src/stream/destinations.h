@@ -31,7 +31,11 @@ const ServicePreset& service_preset(std::string_view key);
 
 // True when the text starts with "rtmp://" or "rtmps://" (either case) followed by a host.
 bool is_rtmp_server(std::string_view server);
-// Switched on, a stream key that is not blank, and an rtmp:// or rtmps:// server with a host.
+// A stream key with a blank inside it (after trimming): FFmpeg's RTMP would publish only the
+// part before the first blank, so such a key is refused.
+bool stream_key_has_blank(std::string_view key);
+// Switched on, a stream key that is not blank and has no blank inside, and an rtmp:// or
+// rtmps:// server with a host.
 bool destination_is_usable(const Destination& destination);
 // The publish URL: the trimmed server, "/" unless it already ends with one, the trimmed key.
 std::string destination_url(const Destination& destination);

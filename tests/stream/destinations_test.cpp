@@ -44,6 +44,11 @@ TEST(Destinations, UrlAndUsability) {
       // The scheme alone (the custom preset's start) names no server.
       {"rtmp://", "key1", true, "rtmp://key1", false},
       {"rtmp:///app", "key1", true, "rtmp:///app/key1", false},
+      // A blank inside the key would cut it short at the server: refused.
+      {"rtmp://h/app", " my stream key ", true, "rtmp://h/app/my stream key", false},
+      {"rtmp://h/app", "key\tpart", true, "rtmp://h/app/key\tpart", false},
+      {"rtmp://h/app", "key\u00a0part", true, "rtmp://h/app/key\u00a0part", false},
+      {"rtmp://h/app", "a|b[c]'d\\e", true, "rtmp://h/app/a|b[c]'d\\e", true},
       // FFmpeg knows protocols by lower-case name only.
       {"RTMPS://h:443/app", "key1", true, "rtmps://h:443/app/key1", true},
   };
