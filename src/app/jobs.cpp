@@ -65,7 +65,7 @@ void go_live(App& app) {
   }
   ensure_mic_started(app);
   EncoderJob job = base_job(app);
-  job.output_args = stream_output_args(usable);
+  job.relay_outputs = stream_relay_outputs(usable);
   std::vector<std::string> names;
   for (const Destination& d : usable) {
     names.push_back(d.name);

@@ -10,24 +10,13 @@ namespace vesperine {
 
 namespace {
 
-// The first CA bundle found among the usual places (Debian first). A path with characters that
-// FFmpeg's option syntax treats specially is skipped; the TLS library then uses its own store.
+// The first CA bundle found among the usual places (Debian first).
 constexpr std::array<std::string_view, 4> kCaBundles = {
     "/etc/ssl/certs/ca-certificates.crt",
     "/etc/pki/tls/certs/ca-bundle.crt",
     "/etc/ssl/ca-bundle.pem",
     "/etc/ssl/cert.pem",
 };
-
-bool is_plain_option_value(std::string_view text) {
-  for (char c : text) {
-    if (c == ':' || c == '=' || c == '[' || c == ']' || c == '\\' || c == '|' || c == '\'' ||
-        static_cast<unsigned char>(c) < 0x20) {
-      return false;
-    }
-  }
-  return !text.empty();
-}
 
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -121,9 +110,17 @@ bool is_rtmp_server(std::string_view server) {
   return scheme != 0 && server.size() > scheme && server[scheme] != '/';
 }
 
+bool stream_key_has_blank(std::string_view key) {
+  key = trim(key);
+  for (size_t pos = 0; pos < key.size();) {
+    if (is_white_space(utf8_next(key, pos))) return true;
+  }
+  return false;
+}
+
 bool destination_is_usable(const Destination& destination) {
   return destination.enabled && !trim(destination.key).empty() &&
-         is_rtmp_server(destination.server);
+         !stream_key_has_blank(destination.key) && is_rtmp_server(destination.server);
 }
 
 std::string destination_url(const Destination& destination) {
@@ -149,57 +146,24 @@ std::string StreamOutputOptions::system_ca_bundle() {
   return {};
 }
 
-std::vector<std::string> stream_output_args(const std::vector<Destination>& usable,
-                                            const StreamOutputOptions& options) {
-  std::vector<std::string> urls;
-  urls.reserve(usable.size());
-  for (const auto& destination : usable) urls.push_back(destination_url(destination));
-
-  if (urls.size() == 1) {
-    std::vector<std::string> args = {"-rw_timeout", fmt::format("{}", options.io_timeout_us)};
-    if (is_rtmps(urls[0])) {
-      args.insert(args.end(), {"-tls_verify", "1"});
-      if (is_plain_option_value(options.ca_file)) {
-        args.insert(args.end(), {"-ca_file", options.ca_file});
-      }
-    }
-    args.insert(args.end(), {"-f", "flv", urls[0]});
-    return args;
+std::vector<std::string> destination_output_args(const Destination& destination,
+                                                 const StreamOutputOptions& options) {
+  const std::string url = destination_url(destination);
+  std::vector<std::string> args = {"-rw_timeout", fmt::format("{}", options.io_timeout_us)};
+  if (is_rtmps(url)) {
+    args.insert(args.end(), {"-tls_verify", "1"});
+    if (!options.ca_file.empty()) args.insert(args.end(), {"-ca_file", options.ca_file});
   }
-
-  std::string tee;
-  for (const auto& slave : tee_slaves(urls, options)) {
-    if (!tee.empty()) tee += '|';
-    tee += slave;
-  }
-  return {"-flags", "+global_header", "-f", "tee", tee};
+  args.insert(args.end(), {"-f", "flv", url});
+  return args;
 }
 
-std::vector<std::string> tee_slaves(const std::vector<std::string>& urls,
-                                    const StreamOutputOptions& options) {
-  std::vector<std::string> slaves;
-  slaves.reserve(urls.size());
-  for (const auto& url : urls) {
-    std::string slave = fmt::format("[f=flv:onfail=ignore:rw_timeout={}", options.io_timeout_us);
-    if (is_rtmps(url)) {
-      slave += ":tls_verify=1";
-      if (is_plain_option_value(options.ca_file)) slave += ":ca_file=" + options.ca_file;
-    }
-    slave += ']';
-    slave += escape_tee_slave(url);
-    slaves.push_back(std::move(slave));
-  }
-  return slaves;
-}
-
-std::string escape_tee_slave(std::string_view url) {
-  std::string out;
-  out.reserve(url.size() + 8);
-  for (char c : url) {
-    if (c == '[' || c == ']' || c == '\\' || c == '|' || c == '\'') out += '\\';
-    out += c;
-  }
-  return out;
+std::vector<std::vector<std::string>> stream_relay_outputs(const std::vector<Destination>& usable,
+                                                           const StreamOutputOptions& options) {
+  std::vector<std::vector<std::string>> outputs;
+  outputs.reserve(usable.size());
+  for (const auto& destination : usable) outputs.push_back(destination_output_args(destination, options));
+  return outputs;
 }
 
 std::vector<std::string> recording_output_args(const std::string& path) {

@@ -1,6 +1,6 @@
-// Streaming destinations: the service presets, publish URLs and the output half of the
-// encoder's command line for the live stream (FLV to one destination, a tee to several) and for
-// the recording (fragmented MP4). Pure functions of their inputs; any thread.
+// Streaming destinations: the service presets, publish URLs, the output half of each
+// destination's relay command line for the live stream and of the recording's command line
+// (fragmented MP4). Pure functions of their inputs; any thread.
 #pragma once
 
 #include <array>
@@ -31,13 +31,17 @@ const ServicePreset& service_preset(std::string_view key);
 
 // True when the text starts with "rtmp://" or "rtmps://" (either case) followed by a host.
 bool is_rtmp_server(std::string_view server);
-// Switched on, a stream key that is not blank, and an rtmp:// or rtmps:// server with a host.
+// A stream key with a blank inside it (after trimming): FFmpeg's RTMP would publish only the
+// part before the first blank, so such a key is refused.
+bool stream_key_has_blank(std::string_view key);
+// Switched on, a stream key that is not blank and has no blank inside, and an rtmp:// or
+// rtmps:// server with a host.
 bool destination_is_usable(const Destination& destination);
 // The publish URL: the trimmed server, "/" unless it already ends with one, the trimmed key.
 std::string destination_url(const Destination& destination);
 
-// I/O time-out of each destination, so one that accepts the connection and then stalls is
-// dropped instead of holding up the others (microseconds, as FFmpeg's rw_timeout).
+// I/O time-out of each destination's connection: a server that accepts the connection and then
+// never answers is given up (microseconds, as FFmpeg's rw_timeout).
 inline constexpr int64_t kDestinationTimeoutUs = 10'000'000;
 
 struct StreamOutputOptions {
@@ -49,15 +53,13 @@ struct StreamOutputOptions {
   static std::string system_ca_bundle();
 };
 
-// Output arguments of the live-stream job for the usable destinations, in settings order.
-std::vector<std::string> stream_output_args(const std::vector<Destination>& usable,
-                                            const StreamOutputOptions& options = {});
-// "[f=flv:onfail=ignore:rw_timeout=...]" (plus certificate checking for rtmps) and the escaped
-// URL, one per URL.
-std::vector<std::string> tee_slaves(const std::vector<std::string>& urls,
-                                    const StreamOutputOptions& options = {});
-// A backslash before each "[", "]", "\", "|" and "'".
-std::string escape_tee_slave(std::string_view url);
+// The output half of one destination's relay command line: time-out, certificate checking for
+// rtmps, FLV and the publish URL (one argument, so any character of the key arrives as typed).
+std::vector<std::string> destination_output_args(const Destination& destination,
+                                                 const StreamOutputOptions& options = {});
+// One relay output per usable destination, in settings order.
+std::vector<std::vector<std::string>> stream_relay_outputs(const std::vector<Destination>& usable,
+                                                           const StreamOutputOptions& options = {});
 // Output arguments of the recording job: a fragmented MP4 at `path`.
 std::vector<std::string> recording_output_args(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include "stream/encoder_output.h"
 #include "stream/encoder_workers.h"
 #include "stream/loopback.h"
+#include "stream/relays.h"
 #include "util/log.h"
 #include "util/subprocess.h"
 #include "util/time.h"
@@ -197,9 +198,19 @@ Result<std::shared_ptr<Encoder>> start_encoder(EncoderJob job, SoundBus& bus) {
   auto port = reserve_loopback_port();
   if (!port) return Error{port.error()};
 
+  // The live stream's relays listen before FFmpeg starts, so its output finds them at once.
+  UniqueFd relay_listener;
+  std::optional<uint16_t> relay_port;
+  if (!job.relay_outputs.empty()) {
+    auto listener = listen_loopback();
+    if (!listener) return Error{listener.error()};
+    relay_listener = UniqueFd(listener->fd);
+    relay_port = listener->port;
+  }
+
   SpawnOptions spawn;
   spawn.argv.push_back(job.ffmpeg_path);
-  for (auto& arg : encoder_arguments(job, *port)) spawn.argv.push_back(std::move(arg));
+  for (auto& arg : encoder_arguments(job, *port, relay_port)) spawn.argv.push_back(std::move(arg));
   spawn.pipe_stdin = spawn.pipe_stdout = spawn.pipe_stderr = true;
   auto process = Subprocess::spawn(spawn);
   if (!process) {
@@ -250,10 +261,17 @@ Result<std::shared_ptr<Encoder>> start_encoder(EncoderJob job, SoundBus& bus) {
     start_worker(workers, [state, fd = std::move(stdout_fd)]() mutable {
       encoder_progress_thread(state, std::move(fd));
     });
-    start_worker(workers, [secrets = job.secrets, names = job.dest_names, state, slot,
+    start_worker(workers, [secrets = job.secrets, state, slot,
                            fd = std::move(stderr_fd)]() mutable {
-      encoder_log_thread(std::move(secrets), std::move(names), state, slot, std::move(fd));
+      encoder_log_thread(std::move(secrets), state, slot, std::move(fd));
     });
+    if (relay_port) {
+      RelayJob relays{job.ffmpeg_path, job.dest_names, job.relay_outputs, job.secrets};
+      start_worker(workers, [relays = std::move(relays), fd = std::move(relay_listener),
+                             state]() mutable {
+        encoder_relay_thread(std::move(relays), std::move(fd), state);
+      });
+    }
   } catch (const std::system_error& error) {
     // Workers already running end by themselves once FFmpeg is gone and the sink removed.
     state->edit([](EncoderState& s) { s.status = EncoderStatus::failed("The encoder could not start"); });

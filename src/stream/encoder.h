@@ -2,7 +2,8 @@
 //
 // FFmpeg reads the stream picture as raw RGBA frames on its standard input and the stream sound
 // bus as raw f32le samples from a loopback TCP port on which it listens itself; it sends the
-// encoded stream to one RTMP(S) destination, a tee of several, or a fragmented MP4 file.
+// encoded stream to a fragmented MP4 file, or as FLV over loopback to the relay thread, which
+// passes it to one relay FFmpeg per RTMP(S) destination (relays.h).
 //
 // Threads:
 // - start_encoder, set_paused, stop, state copies: the UI thread.
@@ -10,7 +11,8 @@
 //   blocks: it only try-sends into the bounded frame channel.
 // - Per encoder, started by start_encoder: "enc-sound" (encoder_sound_feeder_thread),
 //   "enc-frames" (encoder_frame_writer_thread), "enc-progress" (encoder_progress_thread),
-//   "enc-log" (encoder_log_thread); started by stop: "enc-watchdog" (encoder_watchdog_thread).
+//   "enc-log" (encoder_log_thread), and for the live stream "enc-relay" (encoder_relay_thread);
+//   started by stop: "enc-watchdog" (encoder_watchdog_thread).
 //   They end by themselves (channel closed, pipe at its end, process reaped), at most about
 //   10 s after stop. None of them touches the engine's or the mixer's locks.
 // - The mixer thread reads the shared `connected` and `paused` flags and adds to
@@ -53,8 +55,11 @@ inline constexpr size_t kEncoderLogLines = 60;
 // What starting an encoder needs; consumed by start_encoder.
 struct EncoderJob {
   std::vector<std::string> output_args;  // the output half of the command line, appended last
+  // Live stream: per destination (in dest_names order) the output half of its relay's command
+  // line. The encoder then sends its FLV to the relays and `output_args` is not used.
+  std::vector<std::vector<std::string>> relay_outputs;
   std::string label;                     // "Live on {names}" or "Recording"
-  std::vector<std::string> dest_names;   // index N is tee slave number N; empty: recording
+  std::vector<std::string> dest_names;   // index N is destination number N; empty: recording
   std::vector<std::string> secrets;      // trimmed stream keys, masked in everything stored
   std::optional<std::string> record_path;
   std::string ffmpeg_path;
@@ -80,13 +85,14 @@ struct EncoderStatus {
 struct EncoderState {
   std::optional<double> paused_since;  // start of the current pause (process time)
   std::deque<std::string> log;         // newest kEncoderLogLines lines, keys masked
-  std::vector<uint32_t> failed;        // tee slave numbers that failed, each once
+  std::vector<uint32_t> failed;        // numbers of the destinations given up, each once
   EncoderStatus status;
   uint64_t frames = 0;        // as FFmpeg last reported
   double started_at = 0.0;    // process time of the start
   double paused_total = 0.0;  // seconds in finished pauses
   float fps = 0.0f;
-  float kbps = 0.0f;   // 0 when FFmpeg reports none (always with several destinations)
+  float kbps = 0.0f;   // as FFmpeg reports it, else output size over output time; 0: unknown
+  uint64_t total_size = 0;  // bytes written so far, as FFmpeg last reported (0: unknown)
   float speed = 0.0f;  // 1.0 is real time
 };
 

@@ -15,8 +15,11 @@ std::vector<std::string> video_encoder_options(const std::string& encoder) {
   return {};
 }
 
-std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port) {
-  std::vector<std::string> args = {"-hide_banner", "-loglevel", "warning", "-nostats",
+std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port,
+                                           std::optional<uint16_t> relay_port) {
+  // Each error output line carries its level, so an error of FFmpeg's own can be told from a
+  // warning.
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "level+warning", "-nostats",
                                    "-progress", "pipe:1"};
   if (job.stats_period) args.insert(args.end(), {"-stats_period", "1"});
   // Input 0, the sound: FFmpeg listens and our sound feeder connects. It comes first so that
@@ -39,7 +42,24 @@ std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound
   args.insert(args.end(), {"-b:v", fmt::format("{}k", kbps), "-maxrate", fmt::format("{}k", kbps),
                            "-bufsize", fmt::format("{}k", 2 * kbps)});
   args.insert(args.end(), {"-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-ac", "2"});
-  args.insert(args.end(), job.output_args.begin(), job.output_args.end());
+  if (relay_port) {
+    args.insert(args.end(), {"-f", "flv", fmt::format("tcp://127.0.0.1:{}", *relay_port)});
+  } else {
+    args.insert(args.end(), job.output_args.begin(), job.output_args.end());
+  }
+  return args;
+}
+
+std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args) {
+  // The FLV header names both streams and carries their set-up, so nothing needs probing and
+  // the relay passes the first frames on at once.
+  // A small send buffer (the system doubles it) lets a stall show sooner; it still carries
+  // 10 Mbit/s to a server 200 ms away.
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostats",
+                                   "-progress", "pipe:1", "-probesize", "32",
+                                   "-analyzeduration", "0", "-f", "flv", "-i", "pipe:0",
+                                   "-map", "0", "-c", "copy", "-send_buffer_size", "131072"};
+  args.insert(args.end(), output_args.begin(), output_args.end());
   return args;
 }
 

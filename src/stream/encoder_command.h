@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,15 @@ struct EncoderJob;
 
 // Arguments after the program: the sound input on the loopback `sound_port` (input 0), raw RGBA
 // frames of the job's canvas on standard input (input 1), H.264 and AAC settings, then the
-// job's output arguments.
-std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port);
+// job's output arguments, or, with a `relay_port`, FLV to the relays' listener on that loopback
+// port.
+std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port,
+                                           std::optional<uint16_t> relay_port = std::nullopt);
+
+// A relay's arguments after the program: the encoder's FLV on standard input, copied unchanged
+// to the destination that `output_args` name; "-progress" on standard output (its first report
+// means the destination is connected), errors only on standard error.
+std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args);
 
 // Options that go with a video encoder, by exact name; none for names not listed.
 std::vector<std::string> video_encoder_options(const std::string& encoder);

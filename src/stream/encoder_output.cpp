@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
-#include "stream/destinations.h"
 #include "stream/encoder.h"
 #include "util/numeric.h"
 #include "util/text.h"
@@ -35,20 +35,6 @@ std::string_view strip_trailing(std::string_view value, std::string_view suffix)
   return value;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool any_line_contains(const EncoderState& state, std::string_view needle) {
-  return std::any_of(state.log.begin(), state.log.end(), [&](const std::string& line) {
-    return ascii_lower(line).find(needle) != std::string::npos;
-  });
-}
-
 // "A", "A or B", "A, B or C".
 std::string join_names(const std::vector<std::string>& names, std::string_view last_joint) {
   std::string out;
@@ -59,17 +45,6 @@ std::string join_names(const std::vector<std::string>& names, std::string_view l
   return out;
 }
 
-// True when the log shows that the stream could not be delivered to its destinations (rather
-// than, say, the video encoder failing to open).
-bool destinations_failed(const EncoderState& state, size_t destination_count) {
-  if (any_line_contains(state, "all tee outputs failed")) return true;
-  if (destination_count != 1) return false;
-  // With one destination FFmpeg names its URL in the failure ("rtmp://host/app/••••: Connection
-  // refused", "Error writing trailer of rtmps://...") or reports the failed packet write.
-  return any_line_contains(state, "rtmp://") || any_line_contains(state, "rtmps://") ||
-         any_line_contains(state, "av_interleaved_write_frame()");
-}
-
 }  // namespace
 
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets) {
@@ -77,8 +52,6 @@ std::string mask_secrets(std::string_view text, const std::vector<std::string>& 
   for (const auto& secret : secrets) {
     if (secret.size() < kMinMaskedKeyBytes) continue;
     replace_all(out, secret, kMaskedKey);
-    const std::string escaped = escape_tee_slave(secret);
-    if (escaped != secret) replace_all(out, escaped, kMaskedKey);
   }
   return out;
 }
@@ -102,35 +75,21 @@ void apply_progress_line(EncoderState& state, std::string_view line) {
     state.fps = parse_rate(value);
   } else if (key == "bitrate") {
     state.kbps = parse_rate(strip_trailing(value, "kbits/s"));
+  } else if (key == "total_size") {
+    state.total_size = parse_uint64(value).value_or(0);
+  } else if (key == "out_time_us") {
+    const auto out_time_us = parse_uint64(value);
+    if (state.kbps == 0.0f && state.total_size > 0 && out_time_us && *out_time_us > 0) {
+      // bytes * 8 / seconds / 1000
+      state.kbps = static_cast<float>(static_cast<double>(state.total_size) * 8000.0 /
+                                      static_cast<double>(*out_time_us));
+    }
   } else if (key == "speed") {
     state.speed = parse_rate(strip_trailing(value, "x"));
   }
 }
 
-std::optional<uint32_t> failed_slave_number(std::string_view line) {
-  constexpr std::string_view kMarker = "Slave muxer #";
-  const size_t at = line.find(kMarker);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = line.substr(at + kMarker.size());
-  size_t n = 0;
-  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-  if (n == 0) return std::nullopt;
-  const auto number = parse_uint64(rest.substr(0, n));
-  if (!number || *number > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(*number);
-}
-
-void apply_log_line(EncoderState& state, std::string line, size_t destination_count) {
-  auto note_failed = [&](uint32_t slave) {
-    if (std::find(state.failed.begin(), state.failed.end(), slave) == state.failed.end()) {
-      state.failed.push_back(slave);
-    }
-  };
-  if (auto slave = failed_slave_number(line)) note_failed(*slave);
-  // FFmpeg names every failed slave but the last one; the last is implied by this line.
-  if (line.find("All tee outputs failed") != std::string::npos) {
-    for (size_t i = 0; i < destination_count; ++i) note_failed(static_cast<uint32_t>(i));
-  }
+void apply_log_line(EncoderState& state, std::string line) {
   state.log.push_back(std::move(line));
   while (state.log.size() > kEncoderLogLines) state.log.pop_front();
 }
@@ -156,29 +115,61 @@ void LogLineSplitter::flush(const std::function<void(std::string)>& on_line) {
   if (!trimmed.empty()) on_line(std::string(trimmed));
 }
 
-std::string encoder_failure_text(const EncoderState& state,
-                                 const std::vector<std::string>& dest_names) {
-  if (!dest_names.empty() && destinations_failed(state, dest_names.size())) {
-    if (any_line_contains(state, "certificate")) {
-      return fmt::format(
-          "The secure connection to {} could not be verified, so nothing was sent. Check the "
-          "server address in Stream setup and that this computer's date and time are right, "
-          "then go live again.",
-          join_names(dest_names, "and"));
-    }
-    if (state.status.kind == EncoderStatus::Kind::Live || state.frames > 0) {
-      return fmt::format(
-          "The connection to {} was lost. Check the internet connection, then go live again.",
-          join_names(dest_names, "and"));
-    }
-    return fmt::format(
-        "Could not connect to {}. Check the internet connection and the server address and "
-        "stream key in Stream setup, then go live again.",
-        join_names(dest_names, "or"));
+bool take_log_level(std::string& line) {
+  static constexpr std::array<std::pair<std::string_view, bool>, 8> kTags = {{
+      {"[panic] ", true},
+      {"[fatal] ", true},
+      {"[error] ", true},
+      {"[warning] ", false},
+      {"[info] ", false},
+      {"[verbose] ", false},
+      {"[debug] ", false},
+      {"[trace] ", false},
+  }};
+  for (const auto& [tag, error] : kTags) {
+    const size_t at = line.find(tag);
+    // The tag comes first, or right after the "[name @ 0x...] " of the part that wrote it.
+    if (at == std::string::npos) continue;
+    if (at > 0 && (at < 2 || line.compare(at - 2, 2, "] ") != 0)) continue;
+    line.erase(at, tag.size());
+    return error;
   }
-  if (any_line_contains(state, "listen_timeout")) return "The encoder did not open its sound input";
-  if (!state.log.empty()) return state.log.back();
-  return "The encoder stopped";
+  return false;
+}
+
+std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
+                                 std::string_view last_error) {
+  const bool no_sound_input = std::any_of(state.log.begin(), state.log.end(), [](const auto& line) {
+    return line.find("listen_timeout") != std::string::npos;
+  });
+  if (no_sound_input) return "The encoder did not open its sound input";
+  if (exit && !exit->exited) {
+    return "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it "
+           "keeps happening, restart the computer";
+  }
+  if (!last_error.empty()) return std::string(last_error);
+  return "The encoder (FFmpeg) ended without saying why. Start again, and if it keeps "
+         "happening, restart the computer";
+}
+
+std::string destinations_lost_text(const std::vector<std::string>& dest_names, bool certificate,
+                                   bool connected) {
+  if (certificate) {
+    return fmt::format(
+        "The secure connection to {} could not be verified, so nothing was sent. Check the "
+        "server address in Stream setup and that this computer's date and time are right, then "
+        "go live again.",
+        join_names(dest_names, "and"));
+  }
+  if (connected) {
+    return fmt::format(
+        "The connection to {} was lost. Check the internet connection, then go live again.",
+        join_names(dest_names, "and"));
+  }
+  return fmt::format(
+      "Could not connect to {}. Check the internet connection and the server address and "
+      "stream key in Stream setup, then go live again.",
+      join_names(dest_names, "or"));
 }
 
 }  // namespace vesperine

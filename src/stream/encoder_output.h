@@ -1,15 +1,16 @@
 // Reading FFmpeg's two output streams into an EncoderState: the "-progress" key=value lines on
-// standard output and the warnings and errors on standard error (keys masked, failed tee slaves
-// noted), and the operator's sentence when the encoder ends with a fault. Pure; the worker
+// standard output and the warnings and errors on standard error (keys masked), and the
+// operator's sentences when the encoder ends with a fault or loses every destination. Pure; the worker
 // threads call these under the state lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/subprocess.h"
 
 namespace vesperine {
 
@@ -20,20 +21,17 @@ inline constexpr std::string_view kMaskedKey = "\u2022\u2022\u2022\u2022";
 // Keys shorter than this are left alone (masking two letters would garble every line).
 inline constexpr size_t kMinMaskedKeyBytes = 4;
 
-// Replaces every occurrence of each secret of 4 or more bytes (and of its tee-escaped form, in
-// which FFmpeg may echo it) with "••••".
+// Replaces every occurrence of each secret of 4 or more bytes with "••••".
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets);
 
 // One "-progress" line: "frame" (a count above 0 turns Starting into Live), "fps", "bitrate"
-// and "speed"; unreadable values count as 0; other keys and lines without "=" are ignored.
+// and "speed"; unreadable values count as 0. When FFmpeg has no bit rate ("N/A"), it comes from
+// "total_size" over "out_time_us", which follow it in every report. Other keys and lines
+// without "=" are ignored.
 void apply_progress_line(EncoderState& state, std::string_view line);
 
-// The tee slave number after "Slave muxer #", if any.
-std::optional<uint32_t> failed_slave_number(std::string_view line);
-
-// Stores one masked, non-empty error line: notes a failed tee slave (all of them when FFmpeg
-// says every tee output failed) and keeps the newest kEncoderLogLines lines.
-void apply_log_line(EncoderState& state, std::string line, size_t destination_count);
+// Stores one masked, non-empty error line, keeping the newest kEncoderLogLines lines.
+void apply_log_line(EncoderState& state, std::string line);
 
 // Splits error output into lines at "\n" or "\r"; each line is made valid UTF-8 and trimmed,
 // blank ones are dropped.
@@ -47,10 +45,20 @@ class LogLineSplitter {
   std::string pending_;
 };
 
-// The Failed text when FFmpeg ended with a fault. A live stream whose destinations all failed
-// gets a plain sentence that names them and says what to do; otherwise the newest log line,
-// or "The encoder stopped" when nothing was logged.
-std::string encoder_failure_text(const EncoderState& state,
-                                 const std::vector<std::string>& dest_names);
+// Takes the level tag ("[error] ", "[warning] "...) out of an error output line; true when
+// the line is an error (error, fatal or panic).
+bool take_log_level(std::string& line);
+
+// The Failed text when FFmpeg ended with a fault: a plain sentence when the sound input never
+// connected, when FFmpeg was ended by a signal (`exit`; absent when unknown) or when it wrote no
+// error line of its own; otherwise its newest error line.
+std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
+                                 std::string_view last_error);
+
+// The Failed text when every destination of the live stream was lost: names them and says what
+// to do. `certificate`: a secure server's certificate was refused; `connected`: at least one of
+// them had taken the stream before.
+std::string destinations_lost_text(const std::vector<std::string>& dest_names, bool certificate,
+                                   bool connected);
 
 }  // namespace vesperine

@@ -147,34 +147,35 @@ void encoder_progress_thread(std::shared_ptr<SharedEncoderState> state, UniqueFd
   });
 }
 
-void encoder_log_thread(std::vector<std::string> secrets, std::vector<std::string> dest_names,
-                        std::shared_ptr<SharedEncoderState> state,
+void encoder_log_thread(std::vector<std::string> secrets, std::shared_ptr<SharedEncoderState> state,
                         std::shared_ptr<EncoderChildSlot> child, UniqueFd stderr_fd) {
   set_thread_name("enc-log");
   LogLineSplitter splitter;
+  std::string last_error;
   const auto store = [&](std::string line) {
+    const bool error = take_log_level(line);
+    if (line.empty()) return;
     std::string masked = mask_secrets(line, secrets);
-    state->edit([&](EncoderState& s) { apply_log_line(s, std::move(masked), dest_names.size()); });
+    if (error) last_error = masked;
+    state->edit([&](EncoderState& s) { apply_log_line(s, std::move(masked)); });
   };
   read_all(stderr_fd.get(), [&](std::string_view bytes) { splitter.feed(bytes, store); });
   splitter.finish(store);
   stderr_fd.reset();
 
   std::this_thread::sleep_for(kExitGrace);
-  bool clean = false;
+  std::optional<ExitStatus> exit;
   {
     std::lock_guard lock(child->mutex);
-    if (child->child) {
-      const auto status = child->child->try_wait();
-      clean = status && status->success();
-    }
+    if (child->child) exit = child->child->try_wait();
   }
+  const bool clean = exit && exit->success();
   state->edit([&](EncoderState& s) {
     if (!s.status.is_running()) return;
     if (clean) {
       s.status = {EncoderStatus::Kind::Stopped, {}};
     } else {
-      s.status = EncoderStatus::failed(mask_secrets(encoder_failure_text(s, dest_names), secrets));
+      s.status = EncoderStatus::failed(encoder_failure_text(s, exit, last_error));
     }
   });
 }

@@ -9,6 +9,8 @@
 // - encoder_progress_thread "enc-progress": "-progress" lines from standard output.
 // - encoder_log_thread "enc-log": standard error, masked, into the log; at its end decides
 //   Stopped or Failed from the exit status.
+// - encoder_relay_thread "enc-relay" (live stream only, relays.h): the encoder's stream to one
+//   relay FFmpeg per destination.
 // - encoder_watchdog_thread "enc-watchdog" (after stop): reaps FFmpeg, killing it after 10 s.
 // Locks: each thread takes the state lock or the child slot's lock alone, for one step.
 #pragma once
@@ -92,8 +94,7 @@ void encoder_sound_feeder_thread(uint16_t port, std::shared_ptr<std::atomic<bool
                                  Receiver<AudioBlock> sound_rx);
 void encoder_frame_writer_thread(Receiver<EncoderFrame> frames_rx, UniqueFd stdin_fd);
 void encoder_progress_thread(std::shared_ptr<SharedEncoderState> state, UniqueFd stdout_fd);
-void encoder_log_thread(std::vector<std::string> secrets, std::vector<std::string> dest_names,
-                        std::shared_ptr<SharedEncoderState> state,
+void encoder_log_thread(std::vector<std::string> secrets, std::shared_ptr<SharedEncoderState> state,
                         std::shared_ptr<EncoderChildSlot> child, UniqueFd stderr_fd);
 void encoder_watchdog_thread(std::shared_ptr<EncoderChildSlot> child,
                              std::shared_ptr<SharedEncoderState> state);

@@ -38,6 +38,21 @@ Result<uint16_t> reserve_loopback_port() {
   return static_cast<uint16_t>(ntohs(address.sin_port));
 }
 
+Result<LoopbackListener> listen_loopback() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Error{std::strerror(errno)};
+  sockaddr_in address = loopback_address(0);
+  socklen_t length = sizeof(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(fd, 1) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Error{std::strerror(error)};
+  }
+  return LoopbackListener{fd, static_cast<uint16_t>(ntohs(address.sin_port))};
+}
+
 int connect_loopback(uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;

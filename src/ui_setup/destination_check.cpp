@@ -86,8 +86,6 @@ std::variant<CheckTarget, CheckResult> check_target(std::string_view server) {
     default_port = kRtmpPort;
   } else if (scheme == "rtmps") {
     default_port = kRtmpsPort;
-  } else if (scheme == "srt") {
-    return CheckResult{true, "SRT addresses are used as typed"};
   } else {
     return CheckResult{false, std::string(kSchemeMessage)};
   }

@@ -32,7 +32,7 @@ struct CheckTarget {
 };
 
 // The host and port of a server address, or the check's result when the address alone
-// decides it (a bad address, or an SRT address, which is used as typed).
+// decides it (a bad address; only rtmp:// and rtmps:// servers are ever streamed to).
 std::variant<CheckTarget, CheckResult> check_target(std::string_view server);
 
 // "Could not reach {host}:{port}: {error}".

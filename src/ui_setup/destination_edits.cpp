@@ -38,6 +38,12 @@ std::optional<std::string> bitrate_warning(const ServicePreset& preset, uint32_t
   return fmt::format("{} accepts up to {} kbps. Lower the quality in the next tab.", preset.name, preset.max_kbps);
 }
 
+std::optional<std::string> stream_key_warning(const Destination& destination) {
+  if (!stream_key_has_blank(destination.key)) return std::nullopt;
+  return "This stream key has a space in it, so Vesperine will not stream here. Stream keys "
+         "never contain spaces: copy the key again from the platform.";
+}
+
 std::string check_line(const DestinationCheck& check) {
   if (check.checking) return "Checking…";
   return (check.ok ? "✔ " : "✖ ") + check.message;

@@ -30,6 +30,9 @@ std::string upload_summary(uint32_t bitrate_kbps, size_t usable);
 // is below the bit rate.
 std::optional<std::string> bitrate_warning(const ServicePreset& preset, uint32_t bitrate_kbps);
 
+// "This stream key has a space in it, ..." when the key cannot be streamed to as typed.
+std::optional<std::string> stream_key_warning(const Destination& destination);
+
 // The card's check line: "Checking…", "✔ {message}" or "✖ {message}".
 std::string check_line(const DestinationCheck& check);
 

@@ -147,6 +147,9 @@ CardClicks destination_list(App& app, size_t index, const std::optional<Destinat
     const ImU32 colour = check->checking ? ui::colors::muted : check->ok ? ui::rgb(61, 214, 140) : ui::colors::live_red;
     kit::wrapped_text(check_line(*check), 12.0f, colour);
   }
+  if (const auto warning = stream_key_warning(d)) {
+    kit::wrapped_text(*warning, 12.0f, ui::colors::live_red);
+  }
   if (const auto warning = bitrate_warning(preset, app.settings.bitrate_kbps)) {
     kit::wrapped_text(*warning, 12.0f, ui::colors::gold);
   }

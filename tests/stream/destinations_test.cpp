@@ -44,6 +44,11 @@ TEST(Destinations, UrlAndUsability) {
       // The scheme alone (the custom preset's start) names no server.
       {"rtmp://", "key1", true, "rtmp://key1", false},
       {"rtmp:///app", "key1", true, "rtmp:///app/key1", false},
+      // A blank inside the key would cut it short at the server: refused.
+      {"rtmp://h/app", " my stream key ", true, "rtmp://h/app/my stream key", false},
+      {"rtmp://h/app", "key\tpart", true, "rtmp://h/app/key\tpart", false},
+      {"rtmp://h/app", "key\u00a0part", true, "rtmp://h/app/key\u00a0part", false},
+      {"rtmp://h/app", "a|b[c]'d\\e", true, "rtmp://h/app/a|b[c]'d\\e", true},
       // FFmpeg knows protocols by lower-case name only.
       {"RTMPS://h:443/app", "key1", true, "rtmps://h:443/app/key1", true},
   };
@@ -55,58 +60,25 @@ TEST(Destinations, UrlAndUsability) {
   }
 }
 
-TEST(Destinations, TeeEscaping) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"rtmp://h/app/plain", "rtmp://h/app/plain"},
-      {"a|b", "a\\|b"},
-      {"a[b]c", "a\\[b\\]c"},
-      {"it's", "it\\'s"},
-      {"back\\slash", "back\\\\slash"},
-      {"ab|c[d]'e", "ab\\|c\\[d\\]\\'e"},
-      {"ünïcode→", "ünïcode→"},
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) {
-    SCOPED_TRACE(in);
-    EXPECT_EQ(escape_tee_slave(in), out);
-  }
-}
-
-TEST(Destinations, OneDestinationIsPlainFlvWithTimeout) {
+TEST(Destinations, EachDestinationIsPlainFlvWithTimeout) {
   StreamOutputOptions options;
   options.io_timeout_us = 3'000'000;
   options.ca_file = "/etc/ssl/certs/ca-certificates.crt";
-  EXPECT_EQ(stream_output_args({dest("rtmp://h/app", "a|b[c")}, options),
-            (std::vector<std::string>{"-rw_timeout", "3000000", "-f", "flv",
-                                      "rtmp://h/app/a|b[c"}));
+  const auto outputs = stream_relay_outputs(
+      {dest("rtmp://h/app", "a|b[c]'d\\e"), dest("rtmps://h:443/app/", "key1")}, options);
+  ASSERT_EQ(outputs.size(), 2u);
+  // The URL is one argument of its own: the key's characters need no escaping.
+  EXPECT_EQ(outputs[0], (std::vector<std::string>{"-rw_timeout", "3000000", "-f", "flv",
+                                                  "rtmp://h/app/a|b[c]'d\\e"}));
   // rtmps checks the server's certificate against the CA bundle.
-  EXPECT_EQ(stream_output_args({dest("rtmps://h:443/app/", "key1")}, options),
-            (std::vector<std::string>{"-rw_timeout", "3000000", "-tls_verify", "1", "-ca_file",
-                                      "/etc/ssl/certs/ca-certificates.crt", "-f", "flv",
-                                      "rtmps://h:443/app/key1"}));
-  // A bundle path FFmpeg's option syntax would misread is left out (the TLS library then
-  // uses its own trust store); checking stays on.
-  options.ca_file = "/odd:path/ca.crt";
-  EXPECT_EQ(stream_output_args({dest("rtmps://h/app", "key1")}, options),
+  EXPECT_EQ(outputs[1], (std::vector<std::string>{"-rw_timeout", "3000000", "-tls_verify", "1",
+                                                  "-ca_file", "/etc/ssl/certs/ca-certificates.crt",
+                                                  "-f", "flv", "rtmps://h:443/app/key1"}));
+  // Without a bundle the TLS library's own store is used; checking stays on.
+  options.ca_file.clear();
+  EXPECT_EQ(destination_output_args(dest("rtmps://h/app", "key1"), options),
             (std::vector<std::string>{"-rw_timeout", "3000000", "-tls_verify", "1", "-f", "flv",
                                       "rtmps://h/app/key1"}));
-}
-
-TEST(Destinations, SeveralDestinationsGoThroughATee) {
-  StreamOutputOptions options;
-  options.io_timeout_us = 10'000'000;
-  options.ca_file = "/ca.pem";
-  const auto args = stream_output_args(
-      {dest("rtmp://a/live", "k|1"), dest("rtmps://b:443/rtmp/", "k2'x")}, options);
-  ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(args[0], "-flags");
-  EXPECT_EQ(args[1], "+global_header");
-  EXPECT_EQ(args[2], "-f");
-  EXPECT_EQ(args[3], "tee");
-  EXPECT_EQ(args[4],
-            "[f=flv:onfail=ignore:rw_timeout=10000000]rtmp://a/live/k\\|1|"
-            "[f=flv:onfail=ignore:rw_timeout=10000000:tls_verify=1:ca_file=/ca.pem]"
-            "rtmps://b:443/rtmp/k2\\'x");
 }
 
 TEST(Destinations, SystemCaBundleIsFoundHere) {

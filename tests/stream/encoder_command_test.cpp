@@ -33,7 +33,7 @@ EncoderJob job() {
 
 TEST(EncoderCommand, FullCommandLine) {
   EXPECT_EQ(encoder_arguments(job(), 40123),
-            split("-hide_banner -loglevel warning -nostats -progress pipe:1 -stats_period 1 "
+            split("-hide_banner -loglevel level+warning -nostats -progress pipe:1 -stats_period 1 "
                   "-thread_queue_size 1024 -probesize 32 -analyzeduration 0 -f f32le -ar 48000 "
                   "-ac 2 -i tcp://127.0.0.1:40123?listen=1&listen_timeout=15000 "
                   "-thread_queue_size 64 -probesize 32 -analyzeduration 0 -f rawvideo -pix_fmt "
@@ -100,7 +100,7 @@ TEST(EncoderCommand, WithoutStatsPeriodAndWithASmallCanvas) {
   const auto args = encoder_arguments(j, 9);
   EXPECT_EQ(std::find(args.begin(), args.end(), "-stats_period"), args.end());
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 7),
-            split("-hide_banner -loglevel warning -nostats -progress pipe:1 -thread_queue_size"));
+            split("-hide_banner -loglevel level+warning -nostats -progress pipe:1 -thread_queue_size"));
   EXPECT_NE(std::find(args.begin(), args.end(), "320x180"), args.end());
   EXPECT_NE(std::find(args.begin(), args.end(), "1280x720"), args.end());
   EXPECT_EQ(std::vector<std::string>(args.end() - 5, args.end()), j.output_args);

@@ -55,7 +55,7 @@ class EncoderTest : public ::testing::Test {
   EncoderJob stream_job(const std::vector<Destination>& destinations,
                         const StreamOutputOptions& options) const {
     EncoderJob job = base_job();
-    job.output_args = stream_output_args(destinations, options);
+    job.relay_outputs = stream_relay_outputs(destinations, options);
     job.label = "Live on ";
     for (size_t i = 0; i < destinations.size(); ++i) {
       job.label += (i ? ", " : "") + destinations[i].name;
@@ -65,14 +65,15 @@ class EncoderTest : public ::testing::Test {
     return job;
   }
 
-  // Starts the encoder and a compositor stand-in that offers it frames.
-  std::shared_ptr<Encoder> start(EncoderJob job) {
+  // Starts the encoder and a compositor stand-in that offers it frames (`moving`: frames that
+  // keep the stream at its bit rate).
+  std::shared_ptr<Encoder> start(EncoderJob job, bool moving = false) {
     auto started = start_encoder(std::move(job), bus_);
     EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error());
     if (!started.ok()) return nullptr;
     auto encoder = started.value();
     encoders_.push_back(encoder);
-    pushers_.push_back(std::make_unique<FramePusher>(encoder, kTestWidth, kTestHeight));
+    pushers_.push_back(std::make_unique<FramePusher>(encoder, kTestWidth, kTestHeight, moving));
     return encoder;
   }
 

@@ -48,7 +48,8 @@ TEST_F(EncoderTest, TwoReceiversGoLiveAndAClosedPortIsListedAsFailed) {
   auto encoder = start(stream_job(destinations, quick_timeout()));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 10.0));
+  // Its relay starts with the stream and ends at the refusal.
+  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 20.0));
   // A few seconds of stream reach the receivers (slow machines take longer).
   EXPECT_TRUE(wait_until(
       [&] {
@@ -62,7 +63,7 @@ TEST_F(EncoderTest, TwoReceiversGoLiveAndAClosedPortIsListedAsFailed) {
   EXPECT_EQ(live.failed, std::vector<uint32_t>{1});
   EXPECT_EQ(encoder->dest_names[live.failed[0]], "Gone");
   const std::string log = joined_log(*encoder);
-  EXPECT_NE(log.find("Slave muxer #1"), std::string::npos) << log;
+  EXPECT_NE(log.find("Gone: "), std::string::npos) << log;
   EXPECT_NE(log.find("\u2022\u2022\u2022\u2022"), std::string::npos) << log;
 
   encoder->stop(bus_);
@@ -107,7 +108,7 @@ TEST_F(EncoderTest, AReceiverThatNeverAnswersIsDroppedWithinTheTimeout) {
   NginxRtmp nginx;
   ASSERT_NE(silent.port(), 0);
   ASSERT_TRUE(nginx.ok()) << nginx.error();
-  // The stalled one comes first: without a time-out it would hold up the whole tee.
+  // The stalled one comes first.
   auto encoder = start(stream_job(
       {make_destination("Stalled", fmt::format("rtmp://127.0.0.1:{}/live", silent.port()),
                         "stalledKEY-1"),
@@ -190,7 +191,7 @@ TEST_F(EncoderTest, RtmpsRefusesASelfSignedCertificate) {
   // The same endpoint without the check gets past TLS (and then finds no RTMP server): the
   // refusal above is the certificate's.
   EncoderJob unchecked = stream_job({secure}, quick_timeout());
-  unchecked.output_args = {"-rw_timeout", "2000000", "-f", "flv", destination_url(secure)};
+  unchecked.relay_outputs = {{"-rw_timeout", "2000000", "-f", "flv", destination_url(secure)}};
   auto control = start(std::move(unchecked));
   ASSERT_TRUE(control);
   ASSERT_TRUE(wait_status(*control, Kind::Failed, 30.0)) << joined_log(*control);

@@ -55,6 +55,28 @@ TEST(EncoderOutput, ProgressLines) {
   }
 }
 
+TEST(EncoderOutput, BitRateFromSizeAndTimeWhenFfmpegHasNone) {
+  struct Case {
+    std::vector<const char*> report;
+    float kbps;
+  };
+  const Case cases[] = {
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=5000000", "speed=1x"}, 2000},
+      // FFmpeg's own figure wins.
+      {{"bitrate=1500.0kbits/s", "total_size=1250000", "out_time_us=5000000"}, 1500},
+      {{"bitrate=N/A", "total_size=N/A", "out_time_us=5000000"}, 0},
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=0"}, 0},
+      {{"bitrate=N/A", "total_size=1250000", "out_time_us=N/A"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report[1]);
+    EncoderState state;
+    state.kbps = 9;
+    for (const char* line : c.report) apply_progress_line(state, line);
+    EXPECT_FLOAT_EQ(state.kbps, c.kbps);
+  }
+}
+
 TEST(EncoderOutput, LiveNeverReturnsToStartingAndFinalStaysFinal) {
   EncoderState state;
   state.status = EncoderStatus::failed("gone");
@@ -66,7 +88,7 @@ TEST(EncoderOutput, LiveNeverReturnsToStartingAndFinalStaysFinal) {
 }
 
 TEST(EncoderOutput, Masking) {
-  const std::vector<std::string> secrets = {"abcd", "xyz", "ab|c[d]'e", "long-key-1234"};
+  const std::vector<std::string> secrets = {"abcd", "xyz", "long-key-1234"};
   struct Case {
     const char* in;
     const char* out;
@@ -76,9 +98,6 @@ TEST(EncoderOutput, Masking) {
       {"abcdabcd", "••••••••"},
       // Keys under four bytes are left alone.
       {"rtmp://h/live/xyz", "rtmp://h/live/xyz"},
-      {"Slave '[f=flv]rtmp://h/ab|c[d]'e' failed", "Slave '[f=flv]rtmp://h/••••' failed"},
-      // The tee-escaped form that FFmpeg may echo back.
-      {"rtmp://h/ab\\|c\\[d\\]\\'e", "rtmp://h/••••"},
       {"x long-key-1234 y long-key-1234", "x •••• y ••••"},
       {"nothing secret", "nothing secret"},
   };
@@ -88,34 +107,9 @@ TEST(EncoderOutput, Masking) {
   }
 }
 
-TEST(EncoderOutput, SlaveNumbers) {
-  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-      {"[tee @ 0x1] Slave muxer #1 failed: Connection refused, continuing with 1/2 slaves.", 1},
-      {"Slave muxer #12 failed", 12},
-      {"Slave muxer # failed", std::nullopt},
-      {"Slave muxer #x", std::nullopt},
-      {"Slave muxer #99999999999 failed", std::nullopt},
-      {"slave muxer #1", std::nullopt},
-      {"nothing", std::nullopt},
-  };
-  for (const auto& [line, number] : cases) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(failed_slave_number(line), number);
-  }
-}
-
-TEST(EncoderOutput, LogLines) {
-  EncoderState state;
-  apply_log_line(state, "[tee] Slave muxer #1 failed: Broken pipe", 3);
-  apply_log_line(state, "[tee] Slave muxer #1 failed: again", 3);
-  apply_log_line(state, "[tee] Slave muxer # failed", 3);
-  EXPECT_EQ(state.failed, std::vector<uint32_t>{1});
-  // FFmpeg never names the last slave when all fail.
-  apply_log_line(state, "[tee @ 0x5] All tee outputs failed.", 3);
-  EXPECT_EQ(state.failed, (std::vector<uint32_t>{1, 0, 2}));
-
+TEST(EncoderOutput, LogKeepsTheNewestLines) {
   EncoderState full;
-  for (int i = 1; i <= 61; ++i) apply_log_line(full, "line " + std::to_string(i), 0);
+  for (int i = 1; i <= 61; ++i) apply_log_line(full, "line " + std::to_string(i));
   ASSERT_EQ(full.log.size(), kEncoderLogLines);
   EXPECT_EQ(full.log.front(), "line 2");
   EXPECT_EQ(full.log.back(), "line 61");
@@ -132,65 +126,93 @@ TEST(EncoderOutput, SplittingErrorOutput) {
                                              "split across reads", "\uFFFD bad byte"}));
 }
 
+TEST(EncoderOutput, LogLevels) {
+  struct Case {
+    const char* in;
+    const char* out;
+    bool error;
+  };
+  const Case cases[] = {
+      {"[warning] Guessed Channel Layout for Input Stream #0.0 : stereo",
+       "Guessed Channel Layout for Input Stream #0.0 : stereo", false},
+      {"[rawvideo @ 0x55] [warning] Thread message queue blocking",
+       "[rawvideo @ 0x55] Thread message queue blocking", false},
+      {"[fatal] Unknown encoder 'foo'", "Unknown encoder 'foo'", true},
+      {"[tcp @ 0x1] [error] Connection refused", "[tcp @ 0x1] Connection refused", true},
+      {"[panic] out of memory", "out of memory", true},
+      // A tag inside the message is text, not a level.
+      {"file [error] .mp4: No such file", "file [error] .mp4: No such file", false},
+      {"x[error] y", "x[error] y", false},
+      {"no level at all", "no level at all", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string line = c.in;
+    EXPECT_EQ(take_log_level(line), c.error);
+    EXPECT_EQ(line, c.out);
+  }
+}
+
 TEST(EncoderOutput, FailureTexts) {
-  using K = EncoderStatus::Kind;
+  const std::string killed =
+      "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it keeps "
+      "happening, restart the computer";
+  const std::string unexplained =
+      "The encoder (FFmpeg) ended without saying why. Start again, and if it keeps happening, "
+      "restart the computer";
+  const ExitStatus code1{true, 1, 0}, sigkill{false, 0, 9};
   struct Case {
     const char* what;
     std::vector<std::string> log;
-    std::vector<std::string> names;
-    K status;
-    const char* text;
+    std::optional<ExitStatus> exit;
+    std::string last_error;
+    std::string text;
   };
   const Case cases[] = {
-      {"recording, nothing logged", {}, {}, K::Live, "The encoder stopped"},
-      {"recording error", {"Guessed Channel Layout", "/v/x.mp4: No space left on device"}, {},
-       K::Live, "/v/x.mp4: No space left on device"},
-      {"one destination refused",
-       {"rtmp://127.0.0.1:5/live/••••: Connection refused"},
-       {"YouTube"},
-       K::Starting,
-       "Could not connect to YouTube. Check the internet connection and the server address and "
-       "stream key in Stream setup, then go live again."},
-      {"all tee outputs failed",
-       {"[tee @ 0x1] Slave muxer #0 failed: Connection refused, continuing with 1/2 slaves.",
-        "[tee @ 0x1] All tee outputs failed.",
-        "Error initializing output stream 0:1 --"},
-       {"YouTube", "Facebook", "Church site"},
-       K::Starting,
-       "Could not connect to YouTube, Facebook or Church site. Check the internet connection and "
-       "the server address and stream key in Stream setup, then go live again."},
-      {"lost while live",
-       {"av_interleaved_write_frame(): Broken pipe",
-        "Error writing trailer of rtmp://h/live/••••: Broken pipe"},
-       {"Twitch"},
-       K::Live,
-       "The connection to Twitch was lost. Check the internet connection, then go live again."},
-      {"certificate refused",
-       {"[tls @ 0x1] Peer certificate failed verification",
-        "rtmps://h:443/app/••••: Input/output error"},
-       {"Facebook"},
-       K::Starting,
-       "The secure connection to Facebook could not be verified, so nothing was sent. Check the "
-       "server address in Stream setup and that this computer's date and time are right, then "
-       "go live again."},
-      {"one of two failed, then the encoder broke",
-       {"[tee] Slave muxer #1 failed: Connection refused, continuing with 1/2 slaves.",
-        "Unknown encoder 'h264_nvenc'"},
-       {"A", "B"},
-       K::Starting,
-       "Unknown encoder 'h264_nvenc'"},
+      {"nothing logged", {}, code1, "", unexplained},
+      {"warnings only", {"Guessed Channel Layout for Input Stream #0.0 : stereo"}, code1, "",
+       unexplained},
+      {"exit unknown", {"Guessed Channel Layout"}, std::nullopt, "", unexplained},
+      {"its own error", {"/v/x.mp4: No space left on device", "Thread message queue blocking"},
+       code1, "/v/x.mp4: No space left on device", "/v/x.mp4: No space left on device"},
+      {"killed after an error", {"Past error"}, sigkill, "Past error", killed},
+      {"killed", {"[rawvideo @ 0x5] Thread message queue blocking"}, sigkill, "", killed},
       {"sound input never connected",
-       {"tcp://127.0.0.1:5?listen=1&listen_timeout=15000: Connection timed out"},
-       {"A"},
-       K::Starting,
-       "The encoder did not open its sound input"},
+       {"tcp://127.0.0.1:5?listen=1&listen_timeout=15000: Connection timed out", "Exiting"},
+       code1, "Exiting", "The encoder did not open its sound input"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EncoderState state;
-    state.status.kind = c.status;
-    for (const auto& line : c.log) apply_log_line(state, line, c.names.size());
-    EXPECT_EQ(encoder_failure_text(state, c.names), c.text);
+    for (const auto& line : c.log) apply_log_line(state, line);
+    EXPECT_EQ(encoder_failure_text(state, c.exit, c.last_error), c.text);
+  }
+}
+
+TEST(EncoderOutput, EveryDestinationLostTexts) {
+  struct Case {
+    std::vector<std::string> names;
+    bool certificate, connected;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"YouTube"}, false, false,
+       "Could not connect to YouTube. Check the internet connection and the server address and "
+       "stream key in Stream setup, then go live again."},
+      {{"YouTube", "Facebook", "Church site"}, false, false,
+       "Could not connect to YouTube, Facebook or Church site. Check the internet connection and "
+       "the server address and stream key in Stream setup, then go live again."},
+      {{"Twitch", "Church site"}, false, true,
+       "The connection to Twitch and Church site was lost. Check the internet connection, then "
+       "go live again."},
+      {{"Facebook"}, true, false,
+       "The secure connection to Facebook could not be verified, so nothing was sent. Check the "
+       "server address in Stream setup and that this computer's date and time are right, then "
+       "go live again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    EXPECT_EQ(destinations_lost_text(c.names, c.certificate, c.connected), c.text);
   }
 }
 

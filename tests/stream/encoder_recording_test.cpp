@@ -83,7 +83,9 @@ TEST_F(RecordingTest, FfmpegKilledMidRecordingLeavesAReadableFile) {
   ASSERT_TRUE(pid);
   ASSERT_EQ(::kill(*pid, SIGKILL), 0);
   ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 10.0));
-  EXPECT_FALSE(encoder->state_copy().status.text.empty());
+  EXPECT_EQ(encoder->state_copy().status.text,
+            "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it keeps "
+            "happening, restart the computer");
 
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;

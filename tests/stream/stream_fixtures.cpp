@@ -142,6 +142,7 @@ rtmp {{
 }
 
 NginxRtmp::~NginxRtmp() {
+  resume();
   if (process_) process_->stop(3.0);
 }
 
@@ -153,6 +154,32 @@ fs::path NginxRtmp::recording(const std::string& stream_name) const {
 
 void NginxRtmp::kill() {
   if (process_) process_->kill_and_wait();
+}
+
+void NginxRtmp::pause() {
+  if (process_) process_->send_signal(SIGSTOP);
+}
+
+void NginxRtmp::resume() {
+  if (process_) process_->send_signal(SIGCONT);
+}
+
+uint64_t NginxRtmp::bytes_received(const std::string& stream_name) const {
+  std::error_code error;
+  const auto size = fs::file_size(recording(stream_name), error);
+  return error ? 0 : size;
+}
+
+uint64_t NginxRtmp::frames_received(const std::string& stream_name) const {
+  const fs::path file = recording(stream_name);
+  std::error_code error;
+  if (!fs::exists(file, error)) return 0;
+  auto run = run_and_capture({"ffprobe", "-v", "quiet", "-select_streams", "v", "-count_packets",
+                              "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0",
+                              file.string()},
+                             30.0);
+  if (!run || run->out.empty()) return 0;
+  return std::strtoull(run->out.c_str(), nullptr, 10);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,23 +249,29 @@ void ToneBus::run() {
 
 // ---------------------------------------------------------------------------------------------
 
-FramePusher::FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height)
+FramePusher::FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height,
+                         bool moving)
     : encoder_(std::move(encoder)) {
-  thread_ = std::thread([this, width, height] {
-    auto pixels = std::make_shared<std::vector<uint8_t>>(size_t{width} * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-      for (uint32_t x = 0; x < width; ++x) {
-        uint8_t* p = pixels->data() + (size_t{y} * width + x) * 4;
-        p[0] = static_cast<uint8_t>(x * 255 / width);
-        p[1] = static_cast<uint8_t>(y * 255 / height);
-        p[2] = 96;
-        p[3] = 255;
+  thread_ = std::thread([this, width, height, moving] {
+    std::vector<EncoderFrame> frames;
+    uint32_t seed = 12345;
+    for (int n = 0; n < (moving ? 8 : 1); ++n) {
+      auto pixels = std::make_shared<std::vector<uint8_t>>(size_t{width} * height * 4);
+      for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+          uint8_t* p = pixels->data() + (size_t{y} * width + x) * 4;
+          seed = seed * 1664525u + 1013904223u;
+          p[0] = static_cast<uint8_t>(x * 255 / width);
+          p[1] = static_cast<uint8_t>(y * 255 / height);
+          p[2] = moving ? static_cast<uint8_t>(seed >> 24) : 96;
+          p[3] = 255;
+        }
       }
+      frames.push_back(std::move(pixels));
     }
-    const EncoderFrame frame = std::move(pixels);
     auto next = std::chrono::steady_clock::now();
-    while (!quit_.load()) {
-      encoder_->push_frame(frame, width, height);
+    for (size_t n = 0; !quit_.load(); ++n) {
+      encoder_->push_frame(frames[n % frames.size()], width, height);
       next += std::chrono::microseconds(33333);
       std::this_thread::sleep_until(next);
     }

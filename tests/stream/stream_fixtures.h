@@ -43,6 +43,13 @@ class NginxRtmp {
   std::string server_url() const;  // "rtmp://127.0.0.1:{port}/live"
   std::filesystem::path recording(const std::string& stream_name) const;
   void kill();  // SIGKILL, as a receiver that dies mid-stream
+  // SIGSTOP and SIGCONT: a receiver that stops reading while its connections stay open.
+  void pause();
+  void resume();
+  // Video frames of the stream recorded so far (0 while nothing arrived).
+  uint64_t frames_received(const std::string& stream_name) const;
+  // Bytes of the stream recorded so far (0 while nothing arrived); cheap enough to poll.
+  uint64_t bytes_received(const std::string& stream_name) const;
 
  private:
   TempDir dir_;
@@ -82,10 +89,12 @@ class ToneBus : public SoundBus {
   std::thread thread_;
 };
 
-// Offers a frame to an encoder every 1/30 s from its own thread, like the compositor.
+// Offers a frame to an encoder every 1/30 s from its own thread, like the compositor: a still
+// gradient, or (`moving`) noise that changes every frame, so the stream runs at its bit rate.
 class FramePusher {
  public:
-  FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height);
+  FramePusher(std::shared_ptr<Encoder> encoder, uint32_t width, uint32_t height,
+              bool moving = false);
   ~FramePusher();
   void stop();
 

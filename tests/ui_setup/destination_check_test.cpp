@@ -37,7 +37,9 @@ TEST(CheckTarget, AddressRules) {
       {"host/live", std::nullopt, {false, scheme}},
       {"http://host/live", std::nullopt, {false, scheme}},
       {"", std::nullopt, {false, scheme}},
-      {"srt://anything:9000", std::nullopt, {true, "SRT addresses are used as typed"}},
+      // Never streamed to, so never reported as reachable.
+      {"srt://anything:9000", std::nullopt, {false, scheme}},
+      {"rtmpt://host/live", std::nullopt, {false, scheme}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server);
@@ -158,7 +160,7 @@ TEST_F(CheckOnAppTest, ResultsOfChecksStartedBeforeARemovalAreDropped) {
   start_destination_check(*app, 0);
   const auto result = wait_result();
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->second.message, "SRT addresses are used as typed");
+  EXPECT_EQ(result->second.message, "The server address should start with rtmp:// or rtmps://");
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ TEST(Destinations, CardLines) {
   capped.max_kbps = 4500;
   EXPECT_FALSE(bitrate_warning(capped, 4500));
   EXPECT_EQ(bitrate_warning(capped, 6000), "Limited accepts up to 4500 kbps. Lower the quality in the next tab.");
+  Destination spaced{"custom", "A", "rtmp://h/app", "  my stream key ", true};
+  EXPECT_EQ(stream_key_warning(spaced),
+            "This stream key has a space in it, so Vesperine will not stream here. Stream keys "
+            "never contain spaces: copy the key again from the platform.");
+  EXPECT_EQ(usable_destination_count({spaced}), 0u);
+  spaced.key = "  my-stream-key ";
+  EXPECT_FALSE(stream_key_warning(spaced));
 }
 
 TEST(Quality, EncoderLabelsAndOffers) {

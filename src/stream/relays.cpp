@@ -1,0 +1,333 @@
+#include "stream/relays.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+#include <fmt/format.h>
+
+#include "stream/encoder_command.h"
+#include "stream/encoder_output.h"
+#include "util/subprocess.h"
+#include "util/thread_name.h"
+#include "util/time.h"
+
+namespace vesperine {
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr size_t kReadBytes = 64 * 1024;
+// Once the encoder's stream has ended: time for the relays to take what is still queued, and
+// then to send it and finish their destinations' streams.
+constexpr double kDrainSeconds = 3.0;
+constexpr double kFinishSeconds = 3.0;
+
+struct Chunk {
+  std::shared_ptr<const std::string> bytes;
+  double queued_at = 0.0;
+};
+
+struct Relay {
+  uint32_t number = 0;
+  std::string name;
+  std::unique_ptr<Subprocess> process;
+  std::deque<Chunk> pending;
+  size_t offset = 0;  // bytes of pending.front() already written
+  LogLineSplitter log;
+  std::string progress_line;
+  bool logged = false;
+  bool certificate = false;  // its server's certificate was refused
+  bool connected = false;    // it reported progress: its destination took the stream
+  double taken_at = 0.0;     // when it last took bytes, or connected, or had nothing waiting
+  bool lost = false;
+};
+
+void set_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+bool contains_nocase(std::string_view text, std::string_view lower_needle) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower.find(lower_needle) != std::string::npos;
+}
+
+// Reads what a non-blocking descriptor holds. False at its end (or on an error).
+template <class OnBytes>
+bool read_available(int fd, OnBytes&& on_bytes) {
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n > 0) {
+      on_bytes(std::string_view(buffer, static_cast<size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+class RelayFanout {
+ public:
+  RelayFanout(RelayJob job, std::shared_ptr<SharedEncoderState> state)
+      : job_(std::move(job)), state_(std::move(state)) {}
+
+  void run(UniqueFd listener) {
+    UniqueFd source = accept_encoder(listener);
+    listener.reset();
+    if (source.get() < 0) return;
+    start_relays();
+    bool source_open = true;
+    double drain_until = 0.0;
+    for (;;) {
+      const double now = now_s();
+      give_up_stalled(now);
+      if (std::none_of(relays_.begin(), relays_.end(), [](const Relay& r) { return !r.lost; })) {
+        fail_all_lost();
+        return;  // closing `source` makes the encoder end
+      }
+      if (!source_open && (nothing_pending() || now >= drain_until)) break;
+      poll_once(source, source_open);
+      if (!source_open && drain_until == 0.0) drain_until = now_s() + kDrainSeconds;
+    }
+    finish();
+  }
+
+ private:
+  UniqueFd accept_encoder(const UniqueFd& listener) {
+    for (;;) {
+      if (!state_->edit([](EncoderState& s) { return s.status.is_running(); })) return UniqueFd();
+      pollfd fd{listener.get(), POLLIN, 0};
+      if (::poll(&fd, 1, kPollMs) > 0 && (fd.revents & POLLIN)) {
+        const int accepted = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted >= 0) return UniqueFd(accepted);
+      }
+    }
+  }
+
+  void start_relays() {
+    relays_.resize(job_.names.size());
+    for (size_t i = 0; i < relays_.size(); ++i) {
+      Relay& relay = relays_[i];
+      relay.number = static_cast<uint32_t>(i);
+      relay.name = job_.names[i];
+      SpawnOptions spawn;
+      spawn.argv.push_back(job_.ffmpeg_path);
+      for (auto& arg : relay_arguments(job_.output_args[i])) spawn.argv.push_back(std::move(arg));
+      spawn.pipe_stdin = spawn.pipe_stdout = spawn.pipe_stderr = true;
+      auto process = Subprocess::spawn(spawn);
+      if (!process) {
+        store(fmt::format("{}: {}", relay.name, process.error()));
+        give_up(relay, "FFmpeg could not be started");
+        continue;
+      }
+      relay.process = std::move(process).value();
+      set_nonblocking(relay.process->stdin_fd());
+      set_nonblocking(relay.process->stdout_fd());
+      set_nonblocking(relay.process->stderr_fd());
+    }
+  }
+
+  void poll_once(UniqueFd& source, bool& source_open) {
+    enum class Kind { Source, Stdin, Stdout, Stderr };
+    std::vector<pollfd> fds;
+    std::vector<std::pair<Kind, Relay*>> owners;
+    if (source_open) {
+      fds.push_back({source.get(), POLLIN, 0});
+      owners.emplace_back(Kind::Source, nullptr);
+    }
+    for (Relay& relay : relays_) {
+      if (relay.lost) continue;
+      const Subprocess& p = *relay.process;
+      if (!relay.pending.empty() && p.stdin_fd() >= 0) {
+        fds.push_back({p.stdin_fd(), POLLOUT, 0});
+        owners.emplace_back(Kind::Stdin, &relay);
+      }
+      if (p.stdout_fd() >= 0) {
+        fds.push_back({p.stdout_fd(), POLLIN, 0});
+        owners.emplace_back(Kind::Stdout, &relay);
+      }
+      if (p.stderr_fd() >= 0) {
+        fds.push_back({p.stderr_fd(), POLLIN, 0});
+        owners.emplace_back(Kind::Stderr, &relay);
+      }
+    }
+    if (::poll(fds.data(), fds.size(), kPollMs) <= 0) return;
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      auto [kind, relay] = owners[i];
+      if (relay && relay->lost) continue;
+      switch (kind) {
+        case Kind::Source: source_open = read_source(source); break;
+        case Kind::Stdin: write_pending(*relay); break;
+        case Kind::Stdout: read_progress(*relay); break;
+        case Kind::Stderr:
+          if (!read_log(*relay)) give_up(*relay, {});
+          break;
+      }
+    }
+  }
+
+  // False at the end of the encoder's stream.
+  bool read_source(const UniqueFd& source) {
+    auto bytes = std::make_shared<std::string>(kReadBytes, '\0');
+    const ssize_t n = ::read(source.get(), bytes->data(), bytes->size());
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    bytes->resize(static_cast<size_t>(n));
+    const Chunk chunk{std::move(bytes), now_s()};
+    for (Relay& relay : relays_) {
+      if (relay.lost) continue;
+      relay.pending.push_back(chunk);
+      write_pending(relay);
+    }
+    return true;
+  }
+
+  void write_pending(Relay& relay) {
+    while (!relay.lost && !relay.pending.empty()) {
+      const std::string& bytes = *relay.pending.front().bytes;
+      const ssize_t n = ::write(relay.process->stdin_fd(), bytes.data() + relay.offset,
+                                bytes.size() - relay.offset);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) give_up(relay, {});
+        return;
+      }
+      relay.offset += static_cast<size_t>(n);
+      if (n > 0) relay.taken_at = now_s();
+      if (relay.offset == bytes.size()) {
+        relay.pending.pop_front();
+        relay.offset = 0;
+      }
+    }
+  }
+
+  void read_progress(Relay& relay) {
+    const bool open = read_available(relay.process->stdout_fd(), [&](std::string_view bytes) {
+      for (char c : bytes) {
+        if (c != '\n') {
+          relay.progress_line += c;
+          continue;
+        }
+        if (!relay.connected && relay.progress_line.rfind("progress=", 0) == 0) {
+          relay.connected = true;
+          relay.taken_at = now_s();
+        }
+        relay.progress_line.clear();
+      }
+    });
+    if (!open) relay.process->close_stdout();
+  }
+
+  // False at the end of the relay's error output: it has ended.
+  bool read_log(Relay& relay) {
+    const auto on_line = [&](std::string line) {
+      if (contains_nocase(line, "certificate")) relay.certificate = true;
+      relay.logged = true;
+      store(fmt::format("{}: {}", relay.name, line));
+    };
+    const bool open = read_available(relay.process->stderr_fd(), [&](std::string_view bytes) {
+      relay.log.feed(bytes, on_line);
+    });
+    if (!open) {
+      relay.log.finish(on_line);
+      relay.process->close_stderr();
+    }
+    return open;
+  }
+
+  void give_up_stalled(double now) {
+    for (Relay& relay : relays_) {
+      if (relay.lost) continue;
+      if (relay.pending.empty()) {
+        relay.taken_at = now;
+      } else if (relay.connected && now - relay.taken_at > kRelayStallSeconds) {
+        give_up(relay, fmt::format("it took nothing for {:.0f} s", kRelayStallSeconds));
+      } else if (now - relay.pending.front().queued_at > kRelayBacklogSeconds) {
+        give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
+      }
+    }
+  }
+
+  // Kills and reaps the relay, keeps its last words and notes the destination as lost.
+  void give_up(Relay& relay, std::string why) {
+    if (relay.lost) return;
+    relay.lost = true;
+    relay.pending.clear();
+    if (relay.process) {
+      const ExitStatus status = relay.process->kill_and_wait();
+      if (relay.process->stderr_fd() >= 0) read_log(relay);
+      if (why.empty() && !relay.logged) why = "its relay ended with " + status.describe();
+      relay.process.reset();
+    }
+    if (!why.empty()) store(fmt::format("{}: given up: {}", relay.name, why));
+    state_->edit([&](EncoderState& s) {
+      if (std::find(s.failed.begin(), s.failed.end(), relay.number) == s.failed.end()) {
+        s.failed.push_back(relay.number);
+      }
+    });
+  }
+
+  void fail_all_lost() {
+    bool certificate = false, connected = false;
+    for (const Relay& relay : relays_) {
+      certificate = certificate || relay.certificate;
+      connected = connected || relay.connected;
+    }
+    const std::string text =
+        mask_secrets(destinations_lost_text(job_.names, certificate, connected), job_.secrets);
+    state_->edit([&](EncoderState& s) {
+      if (s.status.is_running()) s.status = EncoderStatus::failed(text);
+    });
+  }
+
+  bool nothing_pending() const {
+    return std::all_of(relays_.begin(), relays_.end(),
+                       [](const Relay& r) { return r.lost || r.pending.empty(); });
+  }
+
+  // The encoder's stream has ended: each relay finishes its destination's stream and ends.
+  void finish() {
+    for (Relay& relay : relays_) {
+      if (!relay.lost) relay.process->close_stdin();
+    }
+    const double deadline = now_s() + kFinishSeconds;
+    for (Relay& relay : relays_) {
+      if (relay.lost) continue;
+      const double left = std::max(0.0, deadline - now_s());
+      if (!relay.process->wait_for(left)) relay.process->kill_and_wait();
+      if (relay.process->stderr_fd() >= 0) read_log(relay);
+      relay.process.reset();
+    }
+  }
+
+  void store(const std::string& line) {
+    std::string masked = mask_secrets(line, job_.secrets);
+    state_->edit([&](EncoderState& s) { apply_log_line(s, std::move(masked)); });
+  }
+
+  RelayJob job_;
+  std::shared_ptr<SharedEncoderState> state_;
+  std::vector<Relay> relays_;
+};
+
+}  // namespace
+
+void encoder_relay_thread(RelayJob job, UniqueFd listener,
+                          std::shared_ptr<SharedEncoderState> state) {
+  set_thread_name("enc-relay");
+  RelayFanout(std::move(job), std::move(state)).run(std::move(listener));
+}
+
+}  // namespace vesperine
