@@ -17,7 +17,18 @@ TEST(LibraryAndSetupClicks, EveryClickOpensWhatItNames) {
   ASSERT_TRUE(session.ok()) << "Xvfb did not start";
   const std::string main = session.start({"--fresh"});
   ASSERT_FALSE(main.empty()) << "no main window";
-  pause_s(2);
+  // Drawn and idle: two looks a second apart agree (a busy machine draws the first frames slowly).
+  Pixels last;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        Pixels now = session.grab(main, 0, 0, 1600, 940);
+        const bool settled = now.width == 1600 && differing_pixels(now, last) < 50 && now.rgb[800 * 1600 + 200] != 0;
+        last = std::move(now);
+        if (!settled) pause_s(1);
+        return settled;
+      },
+      120))
+      << "the window never settled";
 
   // The main window opens at 1600 x 940 points in the top-left corner (no window manager).
   const Area library{12, 110, 340, 500};    // the library column below its tabs
@@ -45,7 +56,7 @@ TEST(LibraryAndSetupClicks, EveryClickOpensWhatItNames) {
     const Pixels before = area();
     ASSERT_GT(before.width, 0);
     session.xdotool({"mousemove", std::to_string(click.x), std::to_string(click.y), "click", "1"});
-    EXPECT_TRUE(wait_until([&] { return differing_pixels(area(), before) > 500; }, 10)) << "nothing opened";
+    EXPECT_TRUE(wait_until([&] { return differing_pixels(area(), before) > 500; }, 30)) << "nothing opened";
     ASSERT_TRUE(session.program_running()) << "the program ended";
   }
 }

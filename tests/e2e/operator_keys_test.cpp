@@ -19,6 +19,9 @@ class OperatorKeysTest : public testing::Test {
     ASSERT_FALSE(screen.empty()) << "no in-church window";
     // Out of the way of the main window's controls; the keyboard stays with the main window.
     session.xdotool({"windowmove", screen, "960", "540"});
+    // Both windows drawn: the church screen shows its picture (a busy machine draws slowly).
+    const Pixels black{960, 540, std::vector<uint32_t>(960 * 540)};
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), black) > 10000; }, 120));
     pause_s(2);
   }
   // Taps `key` `count` times: all at once, or a quarter of a second apart.

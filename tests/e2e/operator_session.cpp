@@ -39,6 +39,9 @@ void pause_s(double seconds) { std::this_thread::sleep_for(std::chrono::duration
 
 OperatorSession::OperatorSession() {
   if (x_.ok()) display_ = XOpenDisplay(x_.name().c_str());
+  // A window that is not mapped yet (or already gone) makes a read fail: an empty picture, not
+  // the end of the test program.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 OperatorSession::~OperatorSession() {
