@@ -36,6 +36,7 @@ HostOptions App::host_options(const LaunchOptions& options) {
   HostOptions host;
   host.title = "Vesperine: church live & projection";
   host.focused = !options.screenshot.has_value();
+  host.icons = draw_window_icons();
   return host;
 }
 

@@ -242,7 +242,8 @@ bool begin_floating_window(const char* title, float title_size, ImVec2 default_s
   // font inside it: a font pushed before Begin and popped after it would pop the new window's
   // texture instead of its own, and the window's first text would then fail ImGui's check.
   ImGui::PushFont(ui::font(ui::Family::Heading, title_size));
-  const bool visible = ImGui::Begin(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const bool visible =
+      begin_opaque_window(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PushFont(ImGui::GetIO().FontDefault);
   if (visible) body();
   ImGui::PopFont();

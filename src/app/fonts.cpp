@@ -94,7 +94,8 @@ void FontRegistry::build(bool full) {
   const bool have_mono = std::filesystem::exists(kMonospaceFontPath, ignored);
   fonts_.clear();
   // The body font first: ImGui uses the first font as the default.
-  fonts_[{Family::Proportional, size_key(14)}] = add_font(atlas, Family::Proportional, 14, have_symbols, have_mono);
+  fonts_[{Family::Proportional, size_key(kBodyTextSize)}] =
+      add_font(atlas, Family::Proportional, kBodyTextSize, have_symbols, have_mono);
   const std::span<const float> sizes = full ? std::span<const float>(kFullSizes) : std::span<const float>(kWindowSizes);
   for (Family family : {Family::Proportional, Family::Heading, Family::Semi, Family::Bold}) {
     for (float size : sizes) {
@@ -103,7 +104,7 @@ void FontRegistry::build(bool full) {
     }
   }
   fonts_[{Family::Monospace, size_key(13)}] = add_font(atlas, Family::Monospace, 13, have_symbols, have_mono);
-  io.FontDefault = fonts_[{Family::Proportional, size_key(14)}];
+  io.FontDefault = fonts_[{Family::Proportional, size_key(kBodyTextSize)}];
 }
 
 ImFont* FontRegistry::get(Family family, float size) const {

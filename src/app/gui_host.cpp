@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +114,15 @@ struct HostCallbacks {
   }
 };
 
+void GuiHost::set_icon(GLFWwindow* window) const {
+  if (icons_.empty()) return;
+  std::vector<GLFWimage> images;
+  for (const IconImage& icon : icons_) {
+    images.push_back({icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())});
+  }
+  glfwSetWindowIcon(window, static_cast<int>(images.size()), images.data());
+}
+
 void GuiHost::install_callbacks(GLFWwindow* w) {
   glfwSetWindowFocusCallback(w, HostCallbacks::focus);
   glfwSetCursorEnterCallback(w, HostCallbacks::cursor_enter);
@@ -152,17 +160,8 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   }
   glfwSetWindowSizeLimits(host->main_window_, options.min_width, options.min_height, GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
-  if (!options.icon_png.empty()) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(options.icon_png.data(),
-                                                  static_cast<int>(options.icon_png.size()), &w, &h,
-                                                  &channels, 4);
-    if (pixels) {
-      GLFWimage image{w, h, pixels};
-      glfwSetWindowIcon(host->main_window_, 1, &image);
-      stbi_image_free(pixels);
-    }
-  }
+  host->icons_ = options.icons;
+  host->set_icon(host->main_window_);
   glfwMakeContextCurrent(host->main_window_);
   glfwSwapInterval(0);  // frames are paced by the scheduler, not by vertical blank
 
@@ -333,6 +332,7 @@ ExtraWindow* GuiHost::open_window(const ExtraWindowSpec& spec) {
   }
   GLFWwindow* window = glfwCreateWindow(width, height, spec.title.c_str(), monitor, main_window_);
   if (!window) return nullptr;
+  set_icon(window);
   if (!monitor && spec.position) {
     glfwSetWindowPos(window, static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
   }

@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include "app/repaint_scheduler.h"
+#include "app/window_icon.h"
 #include "util/result.h"
 
 struct GLFWwindow;
@@ -29,7 +30,7 @@ struct HostOptions {
   int min_width = 1180;
   int min_height = 720;
   bool focused = true;                       // false: the window opens without taking focus
-  std::span<const unsigned char> icon_png;   // empty or undecodable: no icon
+  std::vector<IconImage> icons;              // the same picture at several sizes; empty: no icon
   ImVec4 clear_color{0.0314f, 0.0314f, 0.0314f, 0.706f};
 };
 
@@ -101,6 +102,7 @@ class GuiHost {
   GuiHost() = default;
   void render_current(GLFWwindow* window, bool is_main);
   static void install_callbacks(GLFWwindow* window);
+  void set_icon(GLFWwindow* window) const;
   // Some window still has queued keys or characters for the coming frames.
   bool input_waiting() const;
   friend struct HostCallbacks;
@@ -114,6 +116,7 @@ class GuiHost {
   std::function<void(bool)> context_setup_;
   std::function<void()> context_teardown_;
   ImVec4 clear_color_;
+  std::vector<IconImage> icons_;  // every window shows them
   bool screenshot_wanted_ = false;
   std::optional<ScreenImage> screenshot_;
   std::vector<std::string> dropped_;

@@ -1,6 +1,17 @@
 #include "app/panel_layout.h"
 
+#include <imgui_internal.h>
+
 namespace vesperine {
+
+bool begin_opaque_window(const char* name, bool* open, ImGuiWindowFlags flags) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, disabled ? g.DisabledAlphaBackup : g.Style.Alpha);
+  const bool visible = ImGui::Begin(name, open, flags);
+  ImGui::PopStyleVar();
+  return visible;
+}
 
 void panel_window(const char* id, ImVec2 min, ImVec2 size, const PanelStyle& style,
                   const std::function<void()>& body) {
@@ -10,9 +21,9 @@ void panel_window(const char* id, ImVec2 min, ImVec2 size, const PanelStyle& sty
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, style.fill);
-  ImGui::Begin(id, nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
+  begin_opaque_window(id, nullptr,
+                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
   body();

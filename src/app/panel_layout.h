@@ -16,6 +16,9 @@ struct PanelStyle {
 // A fixed, undecorated panel window at `min` of `size`; `body` draws its content.
 void panel_window(const char* id, ImVec2 min, ImVec2 size, const PanelStyle& style,
                   const std::function<void()>& body);
+// ImGui::Begin, except that a window begun while its contents are disabled (a file chooser is
+// open) keeps an opaque background and title; only the contents fade.
+bool begin_opaque_window(const char* name, bool* open, ImGuiWindowFlags flags);
 // A draggable vertical edge at x (a thin invisible button); returns the new x.
 float column_splitter(const char* id, float x, float top, float height);
 

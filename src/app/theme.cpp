@@ -5,7 +5,9 @@ namespace vesperine::ui {
 void apply_theme(ImGuiStyle& style) {
   ImGui::StyleColorsDark(&style);
   style.ItemSpacing = ImVec2(8, 7);
-  style.FramePadding = ImVec2(10, 5);
+  // ImGui makes every frame (text field, combo box, slider, check box, button) as high as its
+  // text plus this padding twice: body text then reaches the minimum widget height.
+  style.FramePadding = ImVec2(kButtonPadding.x, (kMinWidgetHeight - kBodyTextSize) / 2);
   style.WindowRounding = 12;
   style.WindowBorderSize = 1;
   style.ChildRounding = 7;

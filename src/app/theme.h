@@ -24,8 +24,12 @@ inline constexpr ImU32 gold_dim = rgb(120, 96, 48);
 inline constexpr ImU32 live_red = rgb(229, 72, 77);
 }  // namespace colors
 
+// Size of ordinary text, in points.
+inline constexpr float kBodyTextSize = 14.0f;
 // Minimum height of an interactive widget, in points.
 inline constexpr float kMinWidgetHeight = 28.0f;
+// Padding inside the buttons the widgets draw themselves.
+inline const ImVec2 kButtonPadding{10.0f, 5.0f};
 inline constexpr float kSliderWidth = 170.0f;
 
 // Installs the dark theme with the changes of our look into the current ImGui context.

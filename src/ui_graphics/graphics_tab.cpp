@@ -171,7 +171,7 @@ bool ticker_card(GraphicsFrame& frame, bool open) {
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Speed");
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 40.0f));
+  ImGui::SetNextItemWidth(ui::kSliderWidth);
   ui::guarded_slider("##speed", copy.speed, 30.0f, 240.0f, "%.0f");
   ImGui::SameLine();
   ui::color_button("##ticker_color", copy.color);

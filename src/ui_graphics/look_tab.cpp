@@ -66,7 +66,7 @@ bool text_card(Look& look, bool open) {
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Size");
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 8.0f));
+  ImGui::SetNextItemWidth(ui::kSliderWidth);
   ui::guarded_slider("##size", look.size, 0.6f, 1.6f, "%.2f");
   ui::WrapRow chips;
   flag_chip(chips, "Shadow", look.shadow);
@@ -86,7 +86,7 @@ bool effects_card(Look& look, bool open) {
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Dim behind text");
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 8.0f));
+  ImGui::SetNextItemWidth(ui::kSliderWidth);
   ui::guarded_slider("##dim", look.dim, 0.0f, 0.8f, "%.2f");
   ImGui::Checkbox("Soft dark edges (vignette)", &look.vignette);
   ImGui::Checkbox("Slow zoom on pictures", &look.slow_zoom);

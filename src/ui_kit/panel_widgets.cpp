@@ -111,7 +111,9 @@ float guarded_value(float value, float min, float max, float fallback) {
 
 bool guarded_slider(const char* id, float& value, float min, float max, const char* format) {
   float edited = value;
-  if (!ImGui::SliderFloat(id, &edited, min, max, format, ImGuiSliderFlags_AlwaysClamp)) return false;
+  const bool changed = ImGui::SliderFloat(id, &edited, min, max, format, ImGuiSliderFlags_AlwaysClamp);
+  record_item("slider:", id);
+  if (!changed) return false;
   edited = guarded_value(edited, min, max, value);
   if (edited == value) return false;
   value = edited;

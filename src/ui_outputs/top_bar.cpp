@@ -58,10 +58,19 @@ void separator(RowLayout& row) {
   vertical_separator(row.height() - 12);
 }
 
+// Every labelled group (a caption over controls, the sound block included) is as high as the
+// one with the tallest controls, the sound block's 30-point pills, so that their captions stand
+// on one line.
+constexpr float kTallestGroupControls = 30.0f;
+float labelled_group_height() {
+  return 4 + stacked_height(text_size(ui::Family::Semi, 11.5f, "A").y, kTallestGroupControls);
+}
+
 // A section label above a row of controls of the given size.
 void labelled_group_place(RowLayout& row, const char* label, ImVec2 controls) {
   const ImVec2 text = text_size(ui::Family::Semi, 11.5f, label);
-  row.place(ImVec2(std::max(text.x, controls.x), 4 + stacked_height(text.y, controls.y)));
+  const float height = std::max(labelled_group_height(), 4 + stacked_height(text.y, controls.y));
+  row.place(ImVec2(std::max(text.x, controls.x), height));
 }
 
 void picture_mode_options(bool mirror, Engine& engine) {
@@ -169,12 +178,10 @@ void break_button(App& app, bool compact, double now, RowLayout& row) {
 }
 
 void projector_button(App& app, bool compact, RowLayout& row) {
-  const bool closed = app.output_modes[0].is_closed();
-  const char* label = closed ? (compact ? "Projector" : "Open projector") : (compact ? "Close proj." : "Close projector");
-  const bool clicked = action(row, {label, "projector"}, kButton, ui::colors::light, 0);
+  const ButtonTexts texts = projector_button_texts(app.output_modes[0].is_closed(), compact);
+  const bool clicked = action(row, {texts.label, "projector"}, kButton, ui::colors::light, 0);
   app.actions_width = row.used();
-  hover_text(
-      "Show the church screen full screen on the projector or TV. Right-click a preview for more choices.");
+  hover_text(texts.hover);
   if (clicked) open_projector(app);
 }
 
@@ -219,8 +226,10 @@ void top_bar_contents(App& app, DrawSoundBlock sound_block, bool compact, double
   const float room = right - row.edge() - ImGui::GetStyle().ItemSpacing.x - app.actions_width - 12;
   const SoundBlock sound = sound_block_form(right - row.edge() - ImGui::GetStyle().ItemSpacing.x, app.actions_width);
   if (sound != SoundBlock::None) {
-    row.place(ImVec2(room, size.y));
-    ImGui::BeginChild("top_bar_sound", ImVec2(room, size.y), false,
+    // Placed like the other labelled groups, so its heading lines up with their captions.
+    const ImVec2 block(room, std::min(size.y, labelled_group_height()));
+    row.place(block);
+    ImGui::BeginChild("top_bar_sound", block, false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
     sound_block(app, sound == SoundBlock::Compact);

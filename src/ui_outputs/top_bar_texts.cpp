@@ -43,4 +43,13 @@ std::string end_break_label(std::optional<double> ends_at, double now) {
   return fmt::format("END BREAK  {:02}:{:02}", s / 60, s % 60);
 }
 
+ButtonTexts projector_button_texts(bool window_closed, bool compact) {
+  if (window_closed) {
+    return {compact ? "Projector" : "Open projector",
+            "Show the church screen full screen on the projector or TV. Right-click a preview for more choices."};
+  }
+  return {compact ? "Close proj." : "Close projector",
+          "Take the church screen off the projector or TV and close its window"};
+}
+
 }  // namespace vesperine

@@ -29,4 +29,12 @@ std::string go_live_label(const std::vector<Destination>& destinations);
 // "END BREAK", "END BREAK  Starting now" or "END BREAK  01:06" (seconds rounded up).
 std::string end_break_label(std::optional<double> ends_at, double now);
 
+// The projector button's label and hover text: opening while the in-church window is closed,
+// closing while it is open in any form.
+struct ButtonTexts {
+  const char* label;
+  const char* hover;
+};
+ButtonTexts projector_button_texts(bool window_closed, bool compact);
+
 }  // namespace vesperine

@@ -34,7 +34,7 @@ void bitrate_row(App& app) {
   kit::text("Bitrate", 13.0f, ui::colors::light);
   ImGui::SameLine();
   int kbps = static_cast<int>(std::min<uint32_t>(app.settings.bitrate_kbps, kMaxBitrateKbps * 2));
-  ImGui::SetNextItemWidth(260);
+  ImGui::SetNextItemWidth(ui::kSliderWidth);
   if (ImGui::SliderInt("##bitrate", &kbps, kMinBitrateKbps, kMaxBitrateKbps, "%d kbps", ImGuiSliderFlags_AlwaysClamp)) {
     app.settings.bitrate_kbps = snap_bitrate(kbps);
   }

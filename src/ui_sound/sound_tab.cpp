@@ -152,7 +152,7 @@ bool microphone_card(App& app, Controls& controls, const Meters& meters, const s
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Level");
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(std::max(full_width() - 8.0f, 60.0f));
+  ImGui::SetNextItemWidth(ui::kSliderWidth);
   ui::guarded_slider("##mic_gain", controls.mic_gain, 0.0f, 3.0f, "%.2f");
   const bool problem = is_mic_problem(status);
   ImGui::AlignTextToFramePadding();

@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kPillText = 12.5f;
 constexpr float kPillHeight = 30.0f;
+constexpr float kSpaceAbove = 4.0f;
 
 struct PillColors {
   ImU32 text;
@@ -59,7 +60,8 @@ void sound_status_pills(App& app, Controls& controls, const Meters& meters, bool
 
 void sound_status_block(App& app, Controls& controls, const Meters& meters, bool live, bool listening,
                         bool compact) {
-  ui::vspace(4.0f);
+  // The block starts at the top of its own area: no item above whose spacing to take back.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + kSpaceAbove);
   if (live) {
     ui::text_label(ui::Family::Semi, 11.5f, ui::colors::live_red, "ON-AIR SOUND");
   } else {

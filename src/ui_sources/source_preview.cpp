@@ -170,7 +170,7 @@ void camera_framing(App& app, const LiveState& live, const std::string& id) {
     ImGui::AlignTextToFramePadding();
     ui::muted_label(label);
     ImGui::SameLine(90.0f);
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8.0f, 60.0f));
+    ImGui::SetNextItemWidth(ui::kSliderWidth);
     ui::guarded_slider(id_text, value, lo, hi, format);
   };
   slider_row("Zoom", "##zoom", copy.zoom, 1.0f, 4.0f, "%.2f\u00D7");

@@ -1,53 +1,64 @@
 // The real program on a private virtual X display, clicked through the library column's tabs
-// and the Stream setup window's tabs (adding a destination on the way): it keeps running,
-// with no failed check of the window toolkit.
+// and the Stream setup window's tabs (adding a destination on the way): every click changes
+// what the part of the window it belongs to shows, and the program keeps running.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "support/temp_dir.h"
-#include "util/subprocess.h"
-#include "xvfb_display.h"
+#include "e2e/operator_session.h"
 
 namespace vesperine::test {
 namespace {
 
-bool click(const std::string& display, int x, int y) {
-  auto run = run_and_capture({"env", "DISPLAY=" + display, "xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                              "click", "1"},
-                             10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a few frames
-  return run && run->status.success();
-}
+struct Area {
+  int x, y, width, height;
+};
 
-TEST(LibraryAndSetupClicks, EveryTabOpensWithoutFailing) {
-  XvfbDisplay x;
-  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-  TempDir dir;
-  SpawnOptions options;
-  options.argv = {VESPERINE_PROGRAM, "--fresh"};
-  options.extra_env = {"DISPLAY=" + x.name(), "XDG_CONFIG_HOME=" + (dir / "config").string()};
-  options.pipe_stderr = false;
-  options.stdout_to_null = options.stderr_to_null = true;
-  auto spawned = Subprocess::spawn(options);
-  ASSERT_TRUE(spawned) << spawned.error();
-  std::unique_ptr<Subprocess> program = std::move(spawned).value();
-  ASSERT_TRUE(wait_for_vesperine_window(x.name(), 120));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+TEST(LibraryAndSetupClicks, EveryClickOpensWhatItNames) {
+  OperatorSession session;
+  ASSERT_TRUE(session.ok()) << "Xvfb did not start";
+  const std::string main = session.start({"--fresh"});
+  ASSERT_FALSE(main.empty()) << "no main window";
+  // Drawn and idle: two looks a second apart agree (a busy machine draws the first frames slowly).
+  Pixels last;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        Pixels now = session.grab(main, 0, 0, 1600, 940);
+        const bool settled = now.width == 1600 && differing_pixels(now, last) < 50 && now.rgb[800 * 1600 + 200] != 0;
+        last = std::move(now);
+        if (!settled) pause_s(1);
+        return settled;
+      },
+      120))
+      << "the window never settled";
 
   // The main window opens at 1600 x 940 points in the top-left corner (no window manager).
-  const std::pair<int, int> points[] = {
-      {105, 85}, {182, 85}, {252, 85}, {30, 85},  // library: Songs & slides, Media, Breaks & ads, Bible
-      {1541, 31},                                 // top bar: Stream setup
-      {99, 197},                                  // YouTube: a destination card
-      {226, 109}, {334, 109}, {433, 109}, {117, 109},  // setup: Quality, Sound, Church & Bible, Where to stream
+  const Area library{12, 110, 340, 500};    // the library column below its tabs
+  const Area setup{70, 100, 620, 500};      // the Stream setup window (opens at 60,60)
+  const struct {
+    const char* what;
+    int x, y;
+    Area changes;
+  } clicks[] = {
+      {"library: Songs & slides", 105, 85, library},
+      {"library: Media", 182, 85, library},
+      {"library: Breaks & ads", 252, 85, library},
+      {"library: Bible", 30, 85, library},
+      {"top bar: Stream setup", 1541, 31, setup},
+      {"setup: the YouTube destination card", 99, 197, setup},
+      {"setup: Quality & FFmpeg", 226, 109, setup},
+      {"setup: Sound & screens", 334, 109, setup},
+      {"setup: Church & Bible", 433, 109, setup},
+      {"setup: Where to stream", 117, 109, setup},
   };
-  for (const auto& [px, py] : points) {
-    ASSERT_TRUE(click(x.name(), px, py));
-    ASSERT_FALSE(program->try_wait()) << "the program ended after a click at " << px << "," << py;
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.what);
+    const auto area = [&] { return session.grab(main, click.changes.x, click.changes.y, click.changes.width,
+                                                click.changes.height); };
+    const Pixels before = area();
+    ASSERT_GT(before.width, 0);
+    session.xdotool({"mousemove", std::to_string(click.x), std::to_string(click.y), "click", "1"});
+    EXPECT_TRUE(wait_until([&] { return differing_pixels(area(), before) > 500; }, 30)) << "nothing opened";
+    ASSERT_TRUE(session.program_running()) << "the program ended";
   }
-  program->stop(5.0);
 }
 
 }  // namespace

@@ -116,6 +116,29 @@ class ProjectorWindowTest : public testing::Test {
     XDestroyImage(image);
     return sum;
   }
+  // Width x height of every picture in the window's _NET_WM_ICON property, in its order.
+  std::vector<std::pair<long, long>> icon_sizes(const std::string& id) {
+    std::vector<std::pair<long, long>> sizes;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(x_display_, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x_display_, static_cast<Window>(std::stoul(id)), icon, 0, 1 << 20, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) != Success) {
+      return sizes;
+    }
+    // Format-32 properties arrive as longs: width, height, then width x height pixels, repeated.
+    const long* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; data && format == 32 && i + 2 <= count;) {
+      const long w = values[i], h = values[i + 1];
+      if (w <= 0 || h <= 0 || i + 2 + static_cast<unsigned long>(w * h) > count) break;
+      sizes.emplace_back(w, h);
+      i += 2 + static_cast<unsigned long>(w * h);
+    }
+    if (data) XFree(data);
+    return sizes;
+  }
   std::string wait_for_output_window() {
     std::string id;
     wait_until(
@@ -140,6 +163,12 @@ TEST_F(ProjectorWindowTest, WindowModeShowsTheInChurchPictureLetterboxed) {
   ASSERT_FALSE(id.empty()) << "no in-church window of class vesperine";
   EXPECT_EQ(windows_named("Vesperine: church live & projection").size(), 1u);
   EXPECT_EQ(size_of(id), std::make_pair(960, 540));
+  // Both windows carry the program's icon, the largest picture first.
+  for (const std::string& window : {id, windows_named("Vesperine: church live & projection").at(0)}) {
+    const auto sizes = icon_sizes(window);
+    ASSERT_FALSE(sizes.empty()) << "no icon on window " << window;
+    EXPECT_EQ(sizes.front(), std::make_pair(256L, 256L));
+  }
   // The welcome slide reaches the window (the picture fills a 16:9 window).
   EXPECT_TRUE(wait_until([&] { return brightness(id, 480, 270) > 40 && brightness(id, 480, 10) > 20; }, 30.0))
       << brightness(id, 480, 270);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/theme.h"
+#include "ui_graphics/graphics_tab.h"
 #include "ui_graphics/look_rules.h"
 #include "ui_kit/panel_fixture.h"
 
@@ -54,6 +56,28 @@ TEST_F(LookTabTest, UntouchedCardsSendNothing) {
       frame(tab());
       EXPECT_EQ(app->engine->version(), version);
     }
+  }
+}
+
+// Sliders without a width of their own in the panel's design are the look's slider width.
+TEST_F(LookTabTest, SlidersHaveTheSliderWidth) {
+  width = 440;  // wider than a slider and its label
+  const struct {
+    RightTab tab;
+    const char* card;
+    const char* slider;
+  } cases[] = {
+      {RightTab::Look, "Text", "slider:##size"},
+      {RightTab::Look, "Effects", "slider:##dim"},
+      {RightTab::Graphics, "Ticker", "slider:##speed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slider);
+    app->open_cards[c.tab] = c.card;
+    frame([&] { c.tab == RightTab::Look ? look_tab(*app) : graphics_tab(*app); });
+    ASSERT_TRUE(has_item(c.slider));
+    EXPECT_FLOAT_EQ(items.rects[c.slider].GetWidth(), ui::kSliderWidth);
+    EXPECT_GE(items.rects[c.slider].GetHeight(), ui::kMinWidgetHeight);
   }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/imgui_fixture.h"
+#include "app/theme.h"
 #include "audio/audio.h"
 #include "stream/encoder.h"
 #include "support/temp_dir.h"
@@ -313,6 +315,42 @@ TEST_F(OutputActionsTest, EveryPanelDrawsInAFrame) {
   }
   EXPECT_NE(app->actions_width, 750.0f);  // measured by the first frame
   EXPECT_FALSE(app->deck.scroll_to_selected);  // the strip brought the selected card into view
+}
+
+// The captions above the bar's groups ("SCREEN & STREAM", "TRANSITION", "STREAM SOUND") stand on
+// one line. They are the only muted text of the bar once the church name is empty.
+TEST_F(OutputActionsTest, TopBarCaptionsStandOnOneLine) {
+  app->settings.church_name.clear();
+  std::vector<ImVec2> muted;
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame knows the buttons' width
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1600, 62));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 4));
+    ImGui::Begin("top", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    top_bar(*app, top_bar_sound);
+    ImGui::End();
+    ImGui::Render();
+  }
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+      if ((v.col | IM_COL32_A_MASK) == ui::colors::muted) muted.push_back(v.pos);
+    }
+  }
+  std::sort(muted.begin(), muted.end(), [](ImVec2 a, ImVec2 b) { return a.x < b.x; });
+  // Runs of glyphs with less than 30 points between them are one caption; keep each one's top.
+  std::vector<std::pair<float, float>> captions;  // left x, top y
+  for (size_t i = 0; i < muted.size(); ++i) {
+    if (i == 0 || muted[i].x - muted[i - 1].x > 30) {
+      captions.emplace_back(muted[i].x, muted[i].y);
+    } else {
+      captions.back().second = std::min(captions.back().second, muted[i].y);
+    }
+  }
+  ASSERT_EQ(captions.size(), 3u);
+  for (const auto& [x, top] : captions) EXPECT_NEAR(top, captions.front().second, 1.5f) << "caption at x " << x;
 }
 
 }  // namespace

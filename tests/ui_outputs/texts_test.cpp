@@ -122,6 +122,18 @@ TEST(TopBar, EndBreakCountdown) {
   EXPECT_EQ(end_break_label(9, 10), "END BREAK  Starting now");
 }
 
+TEST(TopBar, ProjectorButtonTellsWhatAClickDoes) {
+  const std::string open_hover = projector_button_texts(true, false).hover;
+  for (const bool compact : {false, true}) {
+    EXPECT_EQ(projector_button_texts(true, compact).hover, open_hover);
+    const ButtonTexts close = projector_button_texts(false, compact);
+    EXPECT_NE(close.hover, open_hover) << close.label;
+    EXPECT_NE(std::string(close.hover).find("close"), std::string::npos) << close.label;
+  }
+  EXPECT_STREQ(projector_button_texts(false, false).label, "Close projector");
+  EXPECT_STREQ(projector_button_texts(true, true).label, "Projector");
+}
+
 TEST(SlideStrip, ColumnsAndCardWidths) {
   struct Case {
     float width;

@@ -1,0 +1,62 @@
+// Keys as a hurried operator sends them, to the real program: a held Escape that closes a
+// window does nothing else.
+#include <gtest/gtest.h>
+
+#include "e2e/operator_session.h"
+
+namespace vesperine::test {
+namespace {
+
+constexpr double kSettle = 1.5;  // slide transitions take 0.6 s
+
+class OperatorKeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.ok()) << "Xvfb did not start";
+    main = session.start({"--fresh", "--projector", "window"});
+    ASSERT_FALSE(main.empty()) << "no main window";
+    screen = session.wait_for_window(kScreenWindowTitle, 60);
+    ASSERT_FALSE(screen.empty()) << "no in-church window";
+    // Out of the way of the main window's controls; the keyboard stays with the main window.
+    session.xdotool({"windowmove", screen, "960", "540"});
+    // Both windows drawn: the church screen shows its picture (a busy machine draws slowly).
+    const Pixels black{960, 540, std::vector<uint32_t>(960 * 540)};
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), black) > 10000; }, 120));
+    pause_s(2);
+  }
+  // Taps `key` `count` times: all at once, or a quarter of a second apart.
+  void tap(const std::string& key, int count, bool instant) {
+    std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", instant ? "0" : "250"};
+    for (int i = 0; i < count; ++i) args.push_back(key);
+    session.xdotool(args);
+    pause_s(kSettle);
+  }
+  Pixels screen_picture() { return session.grab(screen, 0, 0, 960, 540); }
+
+  OperatorSession session;
+  std::string main, screen;
+};
+
+TEST_F(OperatorKeysTest, HeldEscapeClosesStreamSetupAndLeavesTheOutputs) {
+  tap("Right", 1, false);
+  const Pixels showing = screen_picture();
+  // A band of the main window that the Stream setup window covers while it is open.
+  const auto setup_area = [&] { return session.grab(main, 100, 120, 400, 200); };
+  const Pixels closed = setup_area();
+  session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
+  ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), closed) > 2000; }, 10)) << "setup did not open";
+
+  session.xdotool({"mousemove", "700", "900"});  // off the setup window
+  session.xdotool({"keydown", "Escape"});
+  pause_s(0.5);
+  session.xdotool({"keyup", "Escape"});
+  pause_s(kSettle);
+  EXPECT_LT(differing_pixels(setup_area(), closed), 100u) << "Stream setup is still open";
+  EXPECT_LT(differing_pixels(screen_picture(), showing), 100u) << "the church screen changed";
+  // Escape pressed again, now with no window open, clears the slide: it did reach the program.
+  tap("Escape", 1, false);
+  EXPECT_GT(differing_pixels(screen_picture(), showing), 1000u);
+}
+
+}  // namespace
+}  // namespace vesperine::test

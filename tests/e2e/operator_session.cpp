@@ -1,0 +1,114 @@
+#include "e2e/operator_session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+// Last: Xlib defines macros (Status, None, Bool) that would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vesperine::test {
+
+size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height) return std::max(a.rgb.size(), b.rgb.size()) + 1;
+  size_t count = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) {
+    for (int shift : {16, 8, 0}) {
+      const int pa = static_cast<int>((a.rgb[i] >> shift) & 0xff), pb = static_cast<int>((b.rgb[i] >> shift) & 0xff);
+      if (std::abs(pa - pb) > tolerance) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+bool wait_until(const std::function<bool()>& done, double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void pause_s(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+OperatorSession::OperatorSession() {
+  if (x_.ok()) display_ = XOpenDisplay(x_.name().c_str());
+  // A window that is not mapped yet (or already gone) makes a read fail: an empty picture, not
+  // the end of the test program.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+OperatorSession::~OperatorSession() {
+  if (program_) program_->stop(5.0);
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+bool OperatorSession::ok() const { return display_ != nullptr; }
+
+std::string OperatorSession::start(const std::vector<std::string>& args) {
+  SpawnOptions options;
+  options.argv = {VESPERINE_PROGRAM};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.extra_env = {"DISPLAY=" + x_.name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  options.stdout_to_null = options.stderr_to_null = true;
+  auto spawned = Subprocess::spawn(options);
+  if (!spawned) return {};
+  program_ = std::move(spawned).value();
+  return wait_for_window(kMainWindowTitle, 120);
+}
+
+bool OperatorSession::program_running() { return program_ && !program_->try_wait(); }
+
+std::string OperatorSession::xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"env", "DISPLAY=" + x_.name(), "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto run = run_and_capture(argv, 30.0);
+  return run && run->status.success() ? run->out : std::string();
+}
+
+std::vector<std::string> OperatorSession::windows_named(const std::string& title) {
+  std::vector<std::string> found;
+  std::istringstream ids(xdotool({"search", "--class", "vesperine"}));
+  for (std::string id; ids >> id;) {
+    std::string name = xdotool({"getwindowname", id});
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    if (name == title) found.push_back(id);
+  }
+  return found;
+}
+
+std::string OperatorSession::wait_for_window(const std::string& title, double timeout_s) {
+  std::string id;
+  wait_until(
+      [&] {
+        const auto found = windows_named(title);
+        if (!found.empty()) id = found.front();
+        return !id.empty();
+      },
+      timeout_s);
+  return id;
+}
+
+Pixels OperatorSession::grab(const std::string& window, int x, int y, int width, int height) {
+  Pixels pixels;
+  auto* display = static_cast<Display*>(display_);
+  XImage* image = XGetImage(display, static_cast<Window>(std::stoul(window)), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgb.reserve(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) pixels.rgb.push_back(XGetPixel(image, col, row) & 0xffffff);
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+}  // namespace vesperine::test

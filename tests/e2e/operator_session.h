@@ -1,0 +1,59 @@
+// The real program on a private virtual X display, driven as an operator drives it: xdotool
+// sends real key and mouse events, and the windows' pixels are read back from the X server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/xvfb_display.h"
+#include "support/temp_dir.h"
+#include "util/subprocess.h"
+
+namespace vesperine::test {
+
+inline constexpr const char* kMainWindowTitle = "Vesperine: church live & projection";
+inline constexpr const char* kScreenWindowTitle = "Vesperine · In-church screen";
+
+// A rectangle of a window's pixels, 0xRRGGBB each, rows top to bottom.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+};
+
+// Pixels whose red, green or blue differ by more than `tolerance`; every pixel when the sizes differ.
+size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance = 24);
+
+// Polls `done` every 100 ms; false when it did not hold within timeout_s.
+bool wait_until(const std::function<bool()>& done, double timeout_s);
+void pause_s(double seconds);
+
+class OperatorSession {
+ public:
+  OperatorSession();  // starts the X server; check ok()
+  ~OperatorSession();
+  bool ok() const;
+
+  // Starts the program with `args` and a configuration folder of its own, and waits for its main
+  // window; the id of that window, or empty.
+  std::string start(const std::vector<std::string>& args);
+  bool program_running();
+
+  // xdotool with `args` on this display; its standard output, empty on failure.
+  std::string xdotool(const std::vector<std::string>& args);
+  std::vector<std::string> windows_named(const std::string& title);
+  std::string wait_for_window(const std::string& title, double timeout_s);
+
+  Pixels grab(const std::string& window, int x, int y, int width, int height);
+
+ private:
+  XvfbDisplay x_;
+  void* display_ = nullptr;  // the Xlib connection (Display*)
+  TempDir dir_;
+  std::unique_ptr<Subprocess> program_;
+};
+
+}  // namespace vesperine::test
