@@ -47,6 +47,7 @@ TEST_F(KeysTest, EscapeClosesOneDialogAtATimeBeforeTouchingTheOutputs) {
   EXPECT_TRUE(app->setup_open);
   press({.escape = true});
   EXPECT_FALSE(app->setup_open);
+  app->saver->wait_until_idle();  // the file is written on the saving worker
   EXPECT_TRUE(std::filesystem::exists(dir / "config/vesperine.json"));  // closing setup saves
   EXPECT_TRUE(screen_text());  // the welcome slide is still up
   press({.escape = true});
