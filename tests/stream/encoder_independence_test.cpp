@@ -53,7 +53,10 @@ TEST_F(EncoderTest, AReceiverThatStopsReadingIsGivenUpAndTheOtherMissesNothing) 
       window, static_cast<unsigned long long>(encoded), static_cast<unsigned long long>(good_got),
       static_cast<unsigned long long>(stopped_got), given_up_after);
   EXPECT_GE(encoded, 20u * 30u) << "the encoder fell far behind real time";
-  EXPECT_GE(static_cast<double>(good_got), 0.98 * static_cast<double>(encoded));
+  // The encoded count comes from FFmpeg's once-a-second progress and the received one from the
+  // recording, taken at slightly different moments: 90 % leaves room for that, while a stall that
+  // held the others (the fault this guards against) loses most of the window.
+  EXPECT_GE(static_cast<double>(good_got), 0.90 * static_cast<double>(encoded));
   EXPECT_EQ(encoder->state_copy().status.kind, Kind::Live);
   expect_no_key(*encoder, {"goodKEY-1", "stopKEY-2"});
 }
