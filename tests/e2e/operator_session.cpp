@@ -111,4 +111,45 @@ Pixels OperatorSession::grab(const std::string& window, int x, int y, int width,
   return pixels;
 }
 
+int OperatorSession::brightness(const std::string& window, int x, int y) {
+  const Pixels pixel = grab(window, x, y, 1, 1);
+  if (pixel.rgb.empty()) return -1;
+  const uint32_t rgb = pixel.rgb.front();
+  return static_cast<int>(((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff));
+}
+
+std::pair<int, int> OperatorSession::size_of(const std::string& window) {
+  int width = 0, height = 0;
+  std::istringstream lines(xdotool({"getwindowgeometry", "--shell", window}));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  return {width, height};
+}
+
+std::vector<std::pair<long, long>> OperatorSession::icon_sizes(const std::string& window) {
+  std::vector<std::pair<long, long>> sizes;
+  auto* display = static_cast<Display*>(display_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display, static_cast<Window>(std::stoul(window)), icon, 0, 1 << 20, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) != Success) {
+    return sizes;
+  }
+  // Format-32 properties arrive as longs: width, height, then width x height pixels, repeated.
+  const long* values = reinterpret_cast<const long*>(data);
+  for (unsigned long i = 0; data && format == 32 && i + 2 <= count;) {
+    const long w = values[i], h = values[i + 1];
+    if (w <= 0 || h <= 0 || i + 2 + static_cast<unsigned long>(w * h) > count) break;
+    sizes.emplace_back(w, h);
+    i += 2 + static_cast<unsigned long>(w * h);
+  }
+  if (data) XFree(data);
+  return sizes;
+}
+
 }  // namespace vesperine::test

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/xvfb_display.h"
@@ -48,6 +49,11 @@ class OperatorSession {
   std::string wait_for_window(const std::string& title, double timeout_s);
 
   Pixels grab(const std::string& window, int x, int y, int width, int height);
+  // Red + green + blue of one pixel of a window; -1 when it cannot be read.
+  int brightness(const std::string& window, int x, int y);
+  std::pair<int, int> size_of(const std::string& window);
+  // Width x height of every picture in the window's _NET_WM_ICON property, in its order.
+  std::vector<std::pair<long, long>> icon_sizes(const std::string& window);
 
  private:
   XvfbDisplay x_;
