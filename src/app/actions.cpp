@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/ffmpeg_search.h"
 #include "audio/audio.h"
 #include "capture/displays.h"
 #include "media/media.h"
@@ -62,7 +63,9 @@ void play_music(App& app, size_t track) {
   app.music_track = track;
   app.music_next.reset();
   app.engine->audio()->play_file("music", app.library.playlist[track], SoundKind::Music, 1.0f, 1.2f, false);
-  if (!app.ffmpeg) push_toast(app, "Music needs FFmpeg to play. Open Stream setup to add it.", true);
+  if (!app.ffmpeg && !tell_ffmpeg_still_looked_for(app)) {
+    push_toast(app, "Music needs FFmpeg to play. Open Stream setup to add it.", true);
+  }
 }
 
 void start_break(App& app) {
@@ -129,6 +132,7 @@ void start_device_list_worker(App& app) {
 }
 
 void open_capture_chooser(App& app) {
+  if (tell_ffmpeg_still_looked_for(app)) return;
   if (!app.ffmpeg) {
     push_toast(app, "Screen capture needs FFmpeg. Open Stream setup to add it.", true);
     return;

@@ -44,6 +44,12 @@ void start_ffmpeg_search(App& app, bool announce) {
 
 bool ffmpeg_search_running(const App& app) { return app.ffmpeg_search.has_value(); }
 
+bool tell_ffmpeg_still_looked_for(App& app) {
+  if (app.ffmpeg || !ffmpeg_search_running(app)) return false;
+  push_toast(app, "Still looking for FFmpeg. Try again in a moment.", false);
+  return true;
+}
+
 void finish_ffmpeg_search(App& app) {
   if (!app.ffmpeg_search) return;
   RecvStatus status = RecvStatus::Empty;

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/ffmpeg_search.h"
 #include "audio/audio.h"
 #include "stream/destinations.h"
 #include "util/local_time.h"
@@ -49,6 +50,7 @@ std::string recording_file_path(const std::string& folder, const std::string& da
 }
 
 void go_live(App& app) {
+  if (tell_ffmpeg_still_looked_for(app)) return;
   if (!app.ffmpeg) {
     push_toast(app, "Vesperine needs FFmpeg to stream. Open Stream setup to add it.", true);
     open_setup(app, SetupTab::QualityFfmpeg);
@@ -98,6 +100,7 @@ void end_live(App& app) {
 }
 
 void start_recording(App& app) {
+  if (tell_ffmpeg_still_looked_for(app)) return;
   if (!app.ffmpeg) {
     push_toast(app, "Recording needs FFmpeg. Open Stream setup to add it.", true);
     open_setup(app, SetupTab::QualityFfmpeg);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
+#include "app/actions.h"
 #include "app/app.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +38,61 @@ TEST(FfmpegSearch, LookAgainStoresAndAnnouncesWhatItFoundAndKeepsTheChosenPath) 
   EXPECT_EQ(app->toasts[0].text, app->ffmpeg ? "FFmpeg found" : "Still can't find FFmpeg");
   EXPECT_EQ(app->toasts[0].error, !app->ffmpeg);
   EXPECT_EQ(app->settings.ffmpeg_path, (dir / "not-ffmpeg").string());  // the setting stays
+}
+
+bool has_toast(const App& app, const std::string& text) {
+  for (const Toast& toast : app.toasts) {
+    if (toast.text == text) return true;
+  }
+  return false;
+}
+
+// While the search at start has not answered yet, the features that need FFmpeg say it is still
+// being looked for (not that it is missing, and without opening the setup); once it is found
+// they act as usual.
+TEST(FfmpegSearch, FeaturesWaitForARunningSearchAndActOnceItFoundFfmpeg) {
+  TempDir dir;
+  auto app = App::create_headless(LaunchOptions{}, (dir / "config").string());
+  // An FFmpeg that answers only once the test opens the gate (or after 30 s).
+  const auto gate = dir / "gate";
+  const auto slow = dir / "slow-ffmpeg";
+  write_file(slow, "#!/bin/sh\ni=0\nwhile [ ! -e '" + gate.string() +
+                       "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\nexec ffmpeg \"$@\"\n");
+  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+  app->settings.ffmpeg_path = slow.string();
+  app->settings.destinations.clear();
+  write_file(dir / "a-file", "");
+  app->settings.record_dir = (dir / "a-file" / "Recordings").string();
+  app->ffmpeg.reset();
+  app->toasts.clear();
+  start_ffmpeg_search(*app, false);
+  ASSERT_TRUE(ffmpeg_search_running(*app));
+
+  const std::string waiting = "Still looking for FFmpeg. Try again in a moment.";
+  go_live(*app);
+  start_recording(*app);
+  open_capture_chooser(*app);
+  ASSERT_EQ(app->toasts.size(), 3u);
+  for (const Toast& toast : app->toasts) {
+    EXPECT_EQ(toast.text, waiting);
+    EXPECT_FALSE(toast.error);
+  }
+  EXPECT_FALSE(app->setup_open);
+  EXPECT_FALSE(app->stream);
+  EXPECT_FALSE(app->recording);
+  EXPECT_FALSE(app->chooser_open);
+
+  write_file(gate, "");
+  ASSERT_TRUE(wait_search(*app));
+  if (!app->ffmpeg) GTEST_SKIP() << "ffmpeg is not installed";
+  EXPECT_EQ(app->ffmpeg->path, slow.string());
+  app->toasts.clear();
+  go_live(*app);
+  start_recording(*app);
+  EXPECT_TRUE(has_toast(*app, "Add a destination and paste its stream key first.")) << app->toasts.size();
+  EXPECT_TRUE(app->setup_open);
+  EXPECT_FALSE(has_toast(*app, waiting));
+  EXPECT_EQ(app->toasts.size(), 2u);  // the recording folder's own complaint
 }
 
 }  // namespace
