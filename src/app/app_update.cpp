@@ -43,10 +43,11 @@ void upload_output_frames(App& app) {
                           std::unique_ptr<GlTexture>& texture) {
     // A frame of another size is a size change in progress: the old picture stays.
     if (!frame) return;
-    picture.update(frames.serial, *frame, frames.width, frames.height, width, [&](const uint8_t* rgba, int w, int h) {
-      if (!texture) texture = std::make_unique<GlTexture>();
-      texture->upload(rgba, w, h);
-    });
+    picture.update(frames.serial, *frame, frames.width, frames.height, width,
+                   [&](const uint8_t* rgba, int w, int h, const GlTexture::Part& changed) {
+                     if (!texture) texture = std::make_unique<GlTexture>();
+                     texture->upload(rgba, w, h, &changed);
+                   });
   };
   const std::array<const SharedFrame*, 2> pictures{&frames.screen, &frames.stream};
   const std::array<std::unique_ptr<GlTexture>*, 2> full{&app.screen_texture, &app.stream_texture};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vesperine {
 
@@ -49,6 +50,30 @@ Box command_box(const Vertices& vtx, const Indices& idx, size_t vtx_count, unsig
   return box.clipped(clip);
 }
 
+// A one-quad image command (what AddImage makes), in the same place as before, whose texture
+// changed only in `uv`: the part of the screen that shows that part. Null for any other command:
+// its whole box then counts.
+template <class Vertices, class Indices>
+std::optional<Box> image_part_box(const Vertices& vtx, const Vertices& old_vtx, const Indices& idx, unsigned vtx_offset,
+                                  unsigned idx_offset, unsigned count, const ImVec4& clip, const ImVec4& uv) {
+  if (count != 6) return std::nullopt;
+  Box screen, coords;
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t v = static_cast<size_t>(idx[idx_offset + i]) + vtx_offset;
+    if (v >= vtx.size() || v >= old_vtx.size() || !same_vertex(vtx[v], old_vtx[v])) return std::nullopt;
+    screen.add(vtx[v].pos);
+    coords.add(vtx[v].uv);
+  }
+  if (screen.empty() || coords.empty()) return std::nullopt;
+  // Positions follow texture coordinates linearly across the quad.
+  const auto x_at = [&](float u) { return screen.x0 + (u - coords.x0) / (coords.x1 - coords.x0) * (screen.x1 - screen.x0); };
+  const auto y_at = [&](float v) { return screen.y0 + (v - coords.y0) / (coords.y1 - coords.y0) * (screen.y1 - screen.y0); };
+  Box part{std::max(screen.x0, x_at(uv.x)), std::max(screen.y0, y_at(uv.y)), std::min(screen.x1, x_at(uv.z)),
+           std::min(screen.y1, y_at(uv.w))};
+  if (part.empty()) return Box{};
+  return part.clipped(clip);
+}
+
 }  // namespace
 
 Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int framebuffer_height,
@@ -68,7 +93,7 @@ Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int fr
     list.indices.assign(src.IdxBuffer.begin(), src.IdxBuffer.end());
     list.commands.reserve(static_cast<size_t>(src.CmdBuffer.Size));
     for (const ImDrawCmd& cmd : src.CmdBuffer) {
-      list.commands.push_back(Command{cmd.ClipRect, cmd.TextureId, version ? version(cmd.TextureId) : uint64_t{0},
+      list.commands.push_back(Command{cmd.ClipRect, cmd.TextureId, version ? version(cmd.TextureId) : TextureState{},
                                       cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount, cmd.UserCallback,
                                       cmd.UserCallbackData});
     }
@@ -93,16 +118,26 @@ Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int fr
       continue;
     }
     // Same triangles and commands: the triangles whose corners moved or changed colour, and
-    // every command whose picture was uploaded again.
+    // every command whose picture was uploaded again (only the changed part of a picture
+    // uploaded once since, in part).
     const bool same_vertices =
         list.vertices.empty() ||
         std::memcmp(list.vertices.data(), old.vertices.data(), list.vertices.size() * sizeof(ImDrawVert)) == 0;
     for (size_t c = 0; c < list.commands.size(); ++c) {
       const Command& cmd = list.commands[c];
-      if (cmd.version != old.commands[c].version) {
-        damage.add(command_box(list.vertices, list.indices, list.vertices.size(), cmd.vtx_offset, cmd.idx_offset,
-                               cmd.elem_count, cmd.clip));
-        continue;
+      const TextureState& now_shown = cmd.texture_state;
+      const uint64_t old_version = old.commands[c].texture_state.version;
+      if (now_shown.version != old_version) {
+        std::optional<Box> part;
+        if (now_shown.previous == old_version) {
+          part = image_part_box(list.vertices, old.vertices, list.indices, cmd.vtx_offset, cmd.idx_offset,
+                                cmd.elem_count, cmd.clip, now_shown.changed);
+        }
+        damage.add(part ? *part
+                        : command_box(list.vertices, list.indices, list.vertices.size(), cmd.vtx_offset,
+                                      cmd.idx_offset, cmd.elem_count, cmd.clip));
+        // A picture that also moved: the triangles below add the place it left.
+        if (part || same_vertices) continue;
       }
       if (same_vertices) continue;
       for (unsigned i = 0; i + 2 < cmd.elem_count; i += 3) {

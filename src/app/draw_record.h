@@ -23,10 +23,18 @@ struct Damage {
   bool whole() const { return kind == Kind::Whole; }
 };
 
+// The picture behind a texture id: its version (0 for textures that never change) and what its
+// latest upload replaced: the version it followed and the part it wrote, in texture
+// coordinates (0..1, a texel wider each way for linear filtering).
+struct TextureState {
+  uint64_t version = 0;
+  uint64_t previous = 0;
+  ImVec4 changed{0, 0, 1, 1};
+};
+
 class DrawRecord {
  public:
-  // The version of the picture behind a texture id (0 for textures that never change).
-  using TextureVersion = std::function<uint64_t(ImTextureID)>;
+  using TextureVersion = std::function<TextureState(ImTextureID)>;
 
   // What `data`, drawn into a framebuffer of the given size, changes against the frame last
   // recorded (the whole window when nothing was recorded); the frame becomes the one recorded.
@@ -40,7 +48,7 @@ class DrawRecord {
   struct Command {
     ImVec4 clip;
     ImTextureID texture;
-    uint64_t version;
+    TextureState texture_state;
     unsigned int vtx_offset, idx_offset, elem_count;
     ImDrawCallback callback;
     void* callback_data;

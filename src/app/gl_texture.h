@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include "app/draw_record.h"
+
 namespace vesperine {
 
 class GlTexture {
@@ -15,16 +17,21 @@ class GlTexture {
   GlTexture(const GlTexture&) = delete;
   GlTexture& operator=(const GlTexture&) = delete;
 
-  // Replaces the picture; `rgba` holds width*height*4 bytes, rows top to bottom.
-  void upload(const uint8_t* rgba, int width, int height);
+  // A part of a picture, in pixels.
+  struct Part {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // Replaces the picture; `rgba` holds width*height*4 bytes, rows top to bottom. With `changed`
+  // (and the same size as before) only that part is sent, the rest being as it was.
+  void upload(const uint8_t* rgba, int width, int height, const Part* changed = nullptr);
   bool valid() const { return id_ != 0; }
   ImTextureID imgui_id() const { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id_)); }
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Changes at every upload into the texture behind `id` (ids are reused after a texture goes,
-  // so versions are never reused); 0 for textures made elsewhere (the font atlas).
-  static uint64_t version(ImTextureID id);
+  // The version changes at every upload into the texture behind `id` (ids are reused after a
+  // texture goes, so versions are never reused); 0 for textures made elsewhere (the font atlas).
+  static TextureState state(ImTextureID id);
 
  private:
   unsigned int id_ = 0;

@@ -209,7 +209,7 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   // keeps showing it), and in the main window only the changed part for a small change.
   auto* slot = static_cast<Slot*>(glfwGetWindowUserPointer(window));
   if (is_main && screenshot_wanted_) slot->drawn.forget();
-  Damage damage = slot->drawn.compare(*draw_data, fb_w, fb_h, &GlTexture::version);
+  Damage damage = slot->drawn.compare(*draw_data, fb_w, fb_h, &GlTexture::state);
   if (damage.none()) return;
   bool offscreen = false;
   if (is_main) {

@@ -6,6 +6,37 @@
 
 namespace vesperine {
 
+namespace {
+
+// The rows and columns where `now` differs from `before` (same size); width 0 when nowhere.
+GlTexture::Part changed_part(const uint8_t* now, const uint8_t* before, int width, int height) {
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  const auto row_differs = [&](int y) {
+    const size_t at = static_cast<size_t>(y) * row_bytes;
+    return std::memcmp(now + at, before + at, row_bytes) != 0;
+  };
+  int top = 0;
+  while (top < height && !row_differs(top)) ++top;
+  if (top == height) return {};
+  int bottom = height - 1;
+  while (bottom > top && !row_differs(bottom)) --bottom;
+  int left = width, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* a = now + static_cast<size_t>(y) * row_bytes;
+    const uint8_t* b = before + static_cast<size_t>(y) * row_bytes;
+    const auto pixel_differs = [&](int x) { return std::memcmp(a + x * 4, b + x * 4, 4) != 0; };
+    int x = 0;
+    while (x < left && !pixel_differs(x)) ++x;
+    left = std::min(left, x);
+    x = width - 1;
+    while (x > right && !pixel_differs(x)) --x;
+    right = std::max(right, x);
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
 bool ShownPicture::update(uint64_t serial, std::span<const uint8_t> frame, uint32_t frame_width,
                           uint32_t frame_height, int shown_width, const Upload& upload) {
   const size_t frame_bytes = static_cast<size_t>(frame_width) * frame_height * 4;
@@ -26,14 +57,16 @@ bool ShownPicture::update(uint64_t serial, std::span<const uint8_t> frame, uint3
     picture = scaled_.pixels();
   }
   serial_ = serial;
-  const bool same = have_ && width == width_ && height == height_ && picture.size() == shown_.size() &&
-                    std::memcmp(picture.data(), shown_.data(), picture.size()) == 0;
+  GlTexture::Part changed{0, 0, width, height};
+  if (have_ && width == width_ && height == height_ && picture.size() == shown_.size()) {
+    changed = changed_part(picture.data(), shown_.data(), width, height);
+    if (changed.width == 0) return false;
+  }
   have_ = true;
   width_ = width;
   height_ = height;
-  if (same) return false;
   shown_.assign(picture.begin(), picture.end());
-  upload(shown_.data(), width, height);
+  upload(shown_.data(), width, height, changed);
   return true;
 }
 

@@ -1,8 +1,10 @@
 // One output picture as a tile or window of the operator's screen shows it: the published
 // frame shrunk to the size it is drawn at (the canvas's own box filter), remade only when a new
 // frame was published or the drawn size changed, and handed on for upload only when its pixels
-// differ from what is shown already. A 1280 × 720 frame drawn 360 pixels wide is an eighth of
-// the pixels to upload, and an idle re-render of the same picture uploads nothing.
+// differ from what is shown already, and then only the part that differs. A 1280 × 720 frame
+// drawn 360 pixels wide is an eighth of the pixels to upload, an idle re-render of the same
+// picture uploads nothing, and a small thing moving (the stream's pulsing live badge) sends
+// and redraws only its own small part.
 // Threads: the UI thread.
 #pragma once
 
@@ -11,13 +13,16 @@
 #include <span>
 #include <vector>
 
+#include "app/gl_texture.h"
 #include "canvas/frame_buffer.h"
 
 namespace vesperine {
 
 class ShownPicture {
  public:
-  using Upload = std::function<void(const uint8_t* rgba, int width, int height)>;
+  // `changed` is the part that differs from the picture sent before; the whole picture when
+  // its size changed or nothing was sent yet.
+  using Upload = std::function<void(const uint8_t* rgba, int width, int height, const GlTexture::Part& changed)>;
 
   // `frame` holds frame_width × frame_height RGBA pixels published with `serial`; `shown_width`
   // is the width it is drawn at in pixels (at most the frame's own; the height keeps the

@@ -16,6 +16,8 @@ struct Shown {
   float meter = 0.2f;  // filled fraction of the meter bar
   ImTextureID picture = reinterpret_cast<ImTextureID>(intptr_t{7});
   uint64_t picture_version = 1;
+  uint64_t picture_previous = 0;          // the version the latest upload followed
+  ImVec4 picture_part{0, 0, 1, 1};        // what that upload replaced (texture coordinates)
   int framebuffer_width = 1600;
 };
 
@@ -38,7 +40,10 @@ class DrawRecordTest : public ImGuiFixture {
     list->AddImage(shown.picture, ImVec2(kPicture.x, kPicture.y), ImVec2(kPicture.z, kPicture.w));
     ImGui::Dummy(ImVec2(400, 520));
     end_frame();
-    const auto version = [&](ImTextureID id) { return id == shown.picture ? shown.picture_version : 0; };
+    const auto version = [&](ImTextureID id) {
+      return id == shown.picture ? TextureState{shown.picture_version, shown.picture_previous, shown.picture_part}
+                                 : TextureState{};
+    };
     return record_.compare(*ImGui::GetDrawData(), shown.framebuffer_width, 940, version);
   }
   DrawRecord record_;
@@ -55,12 +60,30 @@ TEST_F(DrawRecordTest, OnlyWhatChangedIsDrawn) {
     const char* what;
     std::function<void(Shown&)> change;
     ImVec4 must_cover;  // what the new frame draws differently
+    float max_side = 1e9f;  // the largest the redrawn part may be, each way
   };
+  // A tenth of the picture each way from its middle: 36 × 20 points.
+  const ImVec4 middle_tenth(0.45f, 0.45f, 0.55f, 0.55f);
+  const ImVec4 middle_on_screen(kPicture.x + 162, kPicture.y + 90.9f, kPicture.x + 198, kPicture.y + 111.1f);
   const ImVec4 clock_line(0, 0, 400, 30);
   const Case cases[] = {
       {"the clock ticked", [](Shown& s) { s.clock = "0:12:06"; }, ImVec4()},
       {"a meter moved", [](Shown& s) { s.meter = 0.31f; }, ImVec4(kMeter.x + 40, kMeter.y, kMeter.x + 62, kMeter.w)},
       {"a new picture was uploaded into the monitor's texture", [](Shown& s) { s.picture_version = 2; }, kPicture},
+      {"one upload changed only the picture's middle",
+       [&](Shown& s) {
+         s.picture_version = 2;
+         s.picture_previous = 1;
+         s.picture_part = middle_tenth;
+       },
+       middle_on_screen, 44},
+      {"two uploads since the frame drawn: what the first changed is not known",
+       [&](Shown& s) {
+         s.picture_version = 3;
+         s.picture_previous = 2;
+         s.picture_part = middle_tenth;
+       },
+       kPicture},
   };
   for (const Case& c : cases) {
     Shown changed = rest;
@@ -70,6 +93,8 @@ TEST_F(DrawRecordTest, OnlyWhatChangedIsDrawn) {
     if (c.must_cover.z > c.must_cover.x) {
       EXPECT_TRUE(covers(damage.rect, c.must_cover)) << c.what;
     }
+    EXPECT_LE(damage.rect.z - damage.rect.x, c.max_side) << c.what;
+    EXPECT_LE(damage.rect.w - damage.rect.y, c.max_side) << c.what;
     // Only one of the three things is drawn again.
     int touched = 0;
     for (const ImVec4& part : {clock_line, kMeter, kPicture}) touched += overlaps(damage.rect, part) ? 1 : 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vesperine::test {
@@ -13,11 +14,12 @@ struct Uploads {
   struct One {
     int width, height;
     std::vector<uint8_t> rgba;
+    GlTexture::Part changed;
   };
   std::vector<One> made;
   ShownPicture::Upload fn() {
-    return [this](const uint8_t* rgba, int w, int h) {
-      made.push_back({w, h, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * h * 4)});
+    return [this](const uint8_t* rgba, int w, int h, const GlTexture::Part& changed) {
+      made.push_back({w, h, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * h * 4), changed});
     };
   }
 };
@@ -86,6 +88,40 @@ TEST(ShownPicture, IsUploadedOnlyWhenANewFrameOrSizeChangesWhatIsShown) {
       EXPECT_EQ(uploads.made.back().width, step.width) << step.what;
     }
   }
+}
+
+// A small thing that moves (the live badge's pulsing dot) is sent as its own small part, with
+// every pixel outside it as it was; a new size sends the whole picture.
+TEST(ShownPicture, AChangeInASmallPartSendsOnlyThatPart) {
+  ShownPicture picture;
+  Uploads uploads;
+  auto frame = two_halves();
+  picture.update(1, frame, 1280, 720, 640, uploads.fn());  // half size: 2 × 2 pixels each
+  const auto whole = [](const GlTexture::Part& p, int w, int h) {
+    return p.x == 0 && p.y == 0 && p.width == w && p.height == h;
+  };
+  ASSERT_TRUE(whole(uploads.made.back().changed, 640, 360));
+  // A white 16 × 16 square at (1000, 40) of the frame: (500, 20) to (508, 28) shown.
+  for (size_t y = 40; y < 56; ++y) {
+    for (size_t x = 1000; x < 1016; ++x) std::fill_n(&frame[(y * 1280 + x) * 4], 3, uint8_t{255});
+  }
+  ASSERT_TRUE(picture.update(2, frame, 1280, 720, 640, uploads.fn()));
+  const Uploads::One& dot = uploads.made.back();
+  EXPECT_EQ(dot.changed.x, 500);
+  EXPECT_EQ(dot.changed.y, 20);
+  EXPECT_EQ(dot.changed.width, 8);
+  EXPECT_EQ(dot.changed.height, 8);
+  const auto& before = uploads.made[0].rgba;
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 500 && x < 508 && y >= 20 && y < 28;
+      if (inside) continue;
+      const size_t at = (static_cast<size_t>(y) * 640 + x) * 4;
+      ASSERT_TRUE(std::equal(before.begin() + at, before.begin() + at + 4, dot.rgba.begin() + at)) << x << "," << y;
+    }
+  }
+  ASSERT_TRUE(picture.update(2, frame, 1280, 720, 480, uploads.fn()));
+  EXPECT_TRUE(whole(uploads.made.back().changed, 480, 270)) << "a new size";
 }
 
 TEST(ShownPicture, AFrameOfTheWrongLengthOrNoWidthUploadsNothing) {
