@@ -13,6 +13,7 @@
 
 #include "media/key_numbers.h"
 #include "util/numeric.h"
+#include "util/regular_file.h"
 #include "util/text.h"
 #include "util/thread_name.h"
 
@@ -68,9 +69,7 @@ void note_camera_stall(const CaptureJob& job) {
 // A file that is there but is no plain file; a missing one is left to FFmpeg, whose message
 // names it.
 bool unusable_input_file(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+  return regular_file_problem(path) == OutsideFileProblem::NotARegularFile;
 }
 
 std::vector<CaptureCandidate> device_candidates(const CaptureJob& job) {

@@ -1,19 +1,17 @@
-#include <fcntl.h>
 #include <stb_image.h>
-#include <sys/stat.h>
 #include <tiffio.h>
-#include <unistd.h>
 #include <webp/decode.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "media/picture_cache.h"
+#include "util/regular_file.h"
 #include "util/resize_rgba.h"
 
 namespace vesperine {
@@ -27,33 +25,13 @@ struct Raw {
 };
 
 // Larger files are not pictures the cache keeps anyway.
-constexpr off_t kMaxFileBytes = off_t{1} << 30;
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
 
-// Opening waits for nothing: a FIFO would otherwise hold the loader until a writer came.
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<uint8_t>> result;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-    result = std::move(bytes);
-  }
-  ::close(fd);
-  return result;
-}
+using Bytes = std::span<const uint8_t>;
 
 // Decoded straight at the kept size: the library scales while it decodes, so a large photo
 // never exists whole in memory.
-std::optional<Raw> decode_webp(const std::vector<uint8_t>& bytes) {
+std::optional<Raw> decode_webp(Bytes bytes) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config) ||
       WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
@@ -84,16 +62,16 @@ std::optional<Raw> decode_webp(const std::vector<uint8_t>& bytes) {
 
 // libtiff reads the bytes already in memory, so the file is opened once, by the caller.
 struct TiffMemory {
-  const std::vector<uint8_t>* bytes;
+  Bytes bytes;
   uint64_t pos = 0;
 };
 
 tmsize_t tiff_read(thandle_t handle, void* out, tmsize_t size) {
   auto* m = static_cast<TiffMemory*>(handle);
-  const uint64_t total = m->bytes->size();
+  const uint64_t total = m->bytes.size();
   if (size < 0 || m->pos >= total) return 0;
   const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(size), total - m->pos);
-  std::memcpy(out, m->bytes->data() + m->pos, n);
+  std::memcpy(out, m->bytes.data() + m->pos, n);
   m->pos += n;
   return static_cast<tmsize_t>(n);
 }
@@ -102,24 +80,24 @@ tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t tiff_seek(thandle_t handle, toff_t offset, int whence) {
   auto* m = static_cast<TiffMemory*>(handle);
-  const uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes->size() : 0;
+  const uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes.size() : 0;
   m->pos = base + offset;
   return m->pos;
 }
 
 int tiff_close(thandle_t) { return 0; }
-toff_t tiff_size(thandle_t handle) { return static_cast<TiffMemory*>(handle)->bytes->size(); }
+toff_t tiff_size(thandle_t handle) { return static_cast<TiffMemory*>(handle)->bytes.size(); }
 int tiff_map(thandle_t, void**, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, void*, toff_t) {}
 
-std::optional<Raw> decode_tiff(const std::vector<uint8_t>& bytes) {
+std::optional<Raw> decode_tiff(Bytes bytes) {
   // libtiff reports through process-wide handlers; the cache reports nothing, so they stay quiet.
   static std::once_flag quiet;
   std::call_once(quiet, [] {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
   });
-  TiffMemory memory{&bytes};
+  TiffMemory memory{bytes};
   TIFF* tif = TIFFClientOpen("picture", "rm", &memory, tiff_read, tiff_write, tiff_seek, tiff_close,
                              tiff_size, tiff_map, tiff_unmap);
   if (tif == nullptr) return std::nullopt;
@@ -163,7 +141,7 @@ std::optional<Raw> decode_tiff(const std::vector<uint8_t>& bytes) {
   return result;
 }
 
-std::optional<Raw> decode_stb(const std::vector<uint8_t>& bytes) {
+std::optional<Raw> decode_stb(Bytes bytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
@@ -181,12 +159,12 @@ std::optional<Raw> decode_stb(const std::vector<uint8_t>& bytes) {
   return raw;
 }
 
-bool is_webp(const std::vector<uint8_t>& b) {
+bool is_webp(Bytes b) {
   return b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
          std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
 }
 
-bool is_tiff(const std::vector<uint8_t>& b) {
+bool is_tiff(Bytes b) {
   return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
                            (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
 }
@@ -213,11 +191,12 @@ PictureSize fit_picture_size(uint32_t width, uint32_t height) {
 
 PicturePtr load_picture_file(const std::string& path) {
   // The format is told by the file's first bytes, so a misnamed file still opens.
-  const auto bytes = read_whole_file(path);
-  if (!bytes || bytes->empty()) return nullptr;
-  std::optional<Raw> raw = is_webp(*bytes)   ? decode_webp(*bytes)
-                           : is_tiff(*bytes) ? decode_tiff(*bytes)
-                                             : decode_stb(*bytes);
+  const ReadRegularFile read = read_regular_file(path, kMaxFileBytes);
+  if (read.problem != OutsideFileProblem::None || read.bytes.empty()) return nullptr;
+  const Bytes bytes(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+  std::optional<Raw> raw = is_webp(bytes)   ? decode_webp(bytes)
+                           : is_tiff(bytes) ? decode_tiff(bytes)
+                                            : decode_stb(bytes);
   if (!raw) return nullptr;
   auto picture = std::make_shared<Picture>();
   const PictureSize size = fit_picture_size(raw->width, raw->height);

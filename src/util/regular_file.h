@@ -45,6 +45,10 @@ struct OpenedRegularFile {
   int error = 0;  // the errno value behind the problem, when there was one
 };
 
+// What stands in the way of reading `path` (links followed) as a plain file, found without
+// opening it; for paths handed on to another program. Never TooLarge.
+OutsideFileProblem regular_file_problem(const std::string& path);
+
 // Opens `path` (links followed) for reading only when it is a plain file. The type is checked
 // before opening and the open itself does not wait, so a FIFO or a device is refused at once.
 // The descriptor is close-on-exec and blocking again once open.

@@ -52,11 +52,18 @@ RegularFile::~RegularFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+OutsideFileProblem regular_file_problem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return problem_of(errno);
+  return S_ISREG(st.st_mode) ? OutsideFileProblem::None : OutsideFileProblem::NotARegularFile;
+}
+
 OpenedRegularFile open_regular_file(const std::string& path) {
   // The type first, so that nothing but a plain file is ever opened (opening a device can act).
-  struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) return failed(problem_of(errno), errno);
-  if (!S_ISREG(before.st_mode)) return failed(OutsideFileProblem::NotARegularFile, 0);
+  const OutsideFileProblem before = regular_file_problem(path);
+  if (before != OutsideFileProblem::None) {
+    return failed(before, before == OutsideFileProblem::NotARegularFile ? 0 : errno);
+  }
 
   // Not waiting even if the path was swapped for a FIFO since the check; fstat then refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

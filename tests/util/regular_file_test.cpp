@@ -49,6 +49,9 @@ TEST(RegularFile, ReadsPlainFilesAndRefusesEverythingElseWithoutWaiting) {
     } else {
       EXPECT_TRUE(read.bytes.empty());
     }
+    // Only the type and presence are known without opening.
+    EXPECT_EQ(regular_file_problem(c.path),
+              c.problem == OutsideFileProblem::TooLarge ? OutsideFileProblem::None : c.problem);
     EXPECT_EQ(open_regular_file(c.path).file.is_open(),
               c.problem == OutsideFileProblem::None || c.problem == OutsideFileProblem::TooLarge);
   }
