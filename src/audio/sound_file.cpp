@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "util/regular_file.h"
 #include "util/thread_name.h"
 
 namespace vesperine {
@@ -83,11 +84,15 @@ void Audio::play_file(const std::string& key, const std::string& path, SoundKind
   source.gain = fades ? 0.0f : source.target;
   source.step = 1.0f / ((fades ? std::max(fade_in_s, 0.01f) : 0.01f) * kSampleRate);
 
+  // FFmpeg would wait for ever on a FIFO or read a device without end; such a path plays as a
+  // sound whose FFmpeg could not start.
+  const bool plain_file = regular_file_problem(path) != OutsideFileProblem::NotARegularFile;
   SpawnOptions options;
   options.argv = decoder_arguments(ffmpeg, path, looping);
   options.pipe_stdout = true;
   options.stderr_to_null = true;
-  auto spawned = Subprocess::spawn(options);
+  Result<std::unique_ptr<Subprocess>> spawned =
+      plain_file ? Subprocess::spawn(options) : Error{"not a plain file"};
   if (spawned) {
     std::unique_ptr<Subprocess> child = std::move(spawned.value());
     // The reader owns its own descriptor, so killing and destroying the child never closes a

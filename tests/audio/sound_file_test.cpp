@@ -3,6 +3,7 @@
 #include "audio/sound_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -117,6 +118,7 @@ TEST(SoundFile, ToneFilePlaysAtItsLevelAndLengthAndFinishes) {
 TEST(SoundFile, UnreadableFilesEndAsZeroSecondSounds) {
   test::TempDir dir;
   test::write_file(dir / "notes.txt", "not a sound");
+  ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);  // FFmpeg would wait on it for ever
   struct Case {
     const char* name;
     std::string ffmpeg;
@@ -124,6 +126,7 @@ TEST(SoundFile, UnreadableFilesEndAsZeroSecondSounds) {
   } cases[] = {
       {"missing file", "ffmpeg", (dir / "missing.mp3").string()},
       {"text file", "ffmpeg", (dir / "notes.txt").string()},
+      {"FIFO", "ffmpeg", (dir / "pipe.mp3").string()},
       {"FFmpeg cannot start", (dir / "no-ffmpeg").string(), (dir / "notes.txt").string()},
   };
   for (const Case& c : cases) {

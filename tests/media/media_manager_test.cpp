@@ -385,6 +385,28 @@ TEST_F(MediaManager, BrokenVideoFilesSayTheyCannotBeOpened) {
   }
 }
 
+// A FIFO video with sound: neither its picture's nor its sound's FFmpeg is started, as either
+// would wait on the FIFO until the video is closed.
+TEST_F(MediaManager, FifoVideoWithSoundStartsNoFfmpeg) {
+  TempDir dir;
+  const fs::path ran = dir / "ran";
+  const fs::path fake = dir / "ffmpeg";
+  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexec sleep 5\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0600), 0);
+  auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle(fake.string()));
+  Media& media = make(audio, 8.0, fake.string());
+  const std::string key = video_source_key((dir / "pipe.mp4").string(), 0, 1);
+  sync({key}, {key}, 640, 360);
+  const std::string unreadable(capture_text::kVideoUnreadable);
+  EXPECT_TRUE(eventually([&] { return media.source_error(key) == unreadable; }))
+      << media.source_error(key).value_or("no message");
+  std::this_thread::sleep_for(300ms);  // time enough for a started stand-in to leave its mark
+  EXPECT_FALSE(fs::exists(ran)) << test::read_file(ran);
+  media_.reset();
+  audio.reset();
+}
+
 TEST_F(MediaManager, DecoderComplaintsClearOnceFramesFlowAgain) {
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(
