@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/gui_host.h"
 #include "app/stop_signal.h"
+#include "main/early_message.h"
 #include "main/launch_options.h"
 #include "model/folder_lock.h"
 #include "model/store.h"
@@ -27,7 +28,7 @@ int run_main(int argc, char** argv) {
   if (!options.fresh && !options.screenshot) {
     folder_lock = SettingsFolderLock::take(settings_dir());
     if (folder_lock->state() == SettingsFolderLock::State::HeldElsewhere) {
-      std::fprintf(stderr, "%s\n", kAlreadyRunningMessage);
+      tell_before_window(kAlreadyRunningMessage);
       return 1;
     }
     if (folder_lock->state() == SettingsFolderLock::State::Unavailable) {

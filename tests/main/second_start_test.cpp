@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/folder_lock.h"
@@ -12,10 +13,15 @@
 namespace vesperine::test {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Started from the desktop icon there is no terminal: with a display the sentence shows in a
+// dialog too (a stand-in zenity records what it was asked), without one or without zenity it
+// goes to stderr only. Every way, the program ends with 1 and leaves the settings file alone.
 TEST(SecondStart, SaysVesperineIsRunningAndLeavesTheFileAlone) {
   TempDir tmp;
-  const std::filesystem::path dir = tmp / "config" / "Vesperine";
-  std::filesystem::create_directories(dir);
+  const fs::path dir = tmp / "config" / "Vesperine";
+  fs::create_directories(dir);
   // Not even a readable file: a start that went on would move it aside.
   const std::string bytes = "{\"settings\": {\"church_name\": \"St";
   write_file(dir / "vesperine.json", bytes);
@@ -23,27 +29,55 @@ TEST(SecondStart, SaysVesperineIsRunningAndLeavesTheFileAlone) {
   const SettingsFolderLock running = SettingsFolderLock::take(dir.string());
   ASSERT_EQ(running.state(), SettingsFolderLock::State::Held);
 
-  auto proc = Subprocess::spawn({.argv = {VESPERINE_PROGRAM},
-                                 .pipe_stderr = true,
-                                 .stdout_to_null = true,
-                                 .extra_env = {"XDG_CONFIG_HOME=" + (tmp / "config").string(),
-                                               "DISPLAY="}});
-  ASSERT_TRUE(proc.ok()) << proc.error();
-  const auto status = proc.value()->wait_for(30);
-  ASSERT_TRUE(status) << "the second start did not end";
-  std::string said;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(proc.value()->stderr_fd(), buffer, sizeof buffer)) > 0) said.append(buffer, n);
-  EXPECT_TRUE(status->exited && status->code == 1) << status->describe();
-  EXPECT_EQ(said, std::string(kAlreadyRunningMessage) + "\n");
+  const fs::path asked = tmp / "zenity asked";
+  fs::create_directories(tmp / "bin");
+  write_file(tmp / "bin" / "zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + asked.string() + "'\n");
+  fs::permissions(tmp / "bin" / "zenity", fs::perms::owner_all);
+  fs::create_directories(tmp / "empty");
+  const std::string with_zenity = "PATH=" + (tmp / "bin").string() + ":/usr/bin:/bin";
+  const std::string without_zenity = "PATH=" + (tmp / "empty").string();
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    bool dialog;
+  } cases[] = {
+      {"no display", {"DISPLAY=", "WAYLAND_DISPLAY=", with_zenity}, false},
+      {"X display", {"DISPLAY=:97", "WAYLAND_DISPLAY=", with_zenity}, true},
+      {"Wayland display", {"DISPLAY=", "WAYLAND_DISPLAY=wayland-97", with_zenity}, true},
+      {"display without zenity", {"DISPLAY=:97", "WAYLAND_DISPLAY=", without_zenity}, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(asked);
+    c.env.push_back("XDG_CONFIG_HOME=" + (tmp / "config").string());
+    auto proc = Subprocess::spawn(
+        {.argv = {VESPERINE_PROGRAM}, .pipe_stderr = true, .stdout_to_null = true, .extra_env = c.env});
+    ASSERT_TRUE(proc.ok()) << proc.error();
+    const auto status = proc.value()->wait_for(30);
+    ASSERT_TRUE(status) << "the second start did not end";
+    std::string said;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(proc.value()->stderr_fd(), buffer, sizeof buffer)) > 0) said.append(buffer, n);
+    EXPECT_TRUE(status->exited && status->code == 1) << status->describe();
+    EXPECT_EQ(said, std::string(kAlreadyRunningMessage) + "\n");
+    if (c.dialog) {
+      const std::string args = read_file(asked);
+      EXPECT_NE(args.find("--error\n"), std::string::npos) << args;
+      EXPECT_NE(args.find("--text=" + std::string(kAlreadyRunningMessage) + "\n"), std::string::npos)
+          << args;
+    } else {
+      EXPECT_FALSE(fs::exists(asked));
+    }
+  }
 
   EXPECT_EQ(read_file(dir / "vesperine.json"), bytes);
   struct stat st {};
   ASSERT_EQ(::stat((dir / "vesperine.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"vesperine.json", "vesperine.lock"}));
 }
