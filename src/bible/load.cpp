@@ -1,13 +1,12 @@
 // Loading every Bible at start: the two built-ins, then the operator's files.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
 #include "bible/bible.h"
 #include "bible/builtin_data.h"
 #include "bible/vpl.h"
+#include "util/regular_file.h"
 #include "util/text.h"
 #include "util/thread_name.h"
 
@@ -15,14 +14,8 @@ namespace vesperine {
 
 namespace {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
-}
+// Far more than any Bible's text (a whole Bible is about 5 MB); anything larger is not one.
+constexpr uint64_t kMaxBibleFileBytes = 256u * 1024 * 1024;
 
 // The "*.txt" files of the folder (lower-case extension only, no sub-folders), in byte order of
 // their names. An unlistable folder gives none.
@@ -34,11 +27,7 @@ std::vector<std::filesystem::path> bible_files(const std::filesystem::path& fold
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::filesystem::path& path = it->path();
-    if (path.extension() != ".txt") continue;
-    // Only regular files (or links to them): reading a pipe would stall the start.
-    std::error_code type_ec;
-    if (!std::filesystem::is_regular_file(path, type_ec)) continue;
-    paths.push_back(path);
+    if (path.extension() == ".txt") paths.push_back(path);
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -65,11 +54,12 @@ std::vector<Bible> load_bibles(const std::optional<std::filesystem::path>& folde
   if (!folder) return bibles;
 
   for (const std::filesystem::path& path : bible_files(*folder)) {
-    const std::optional<std::string> text = read_whole_file(path);
-    if (!text || !is_valid_utf8(*text)) continue;
+    // Only plain files are read: a FIFO or device named *.txt would stall the start.
+    ReadRegularFile read = read_regular_file(path.string(), kMaxBibleFileBytes);
+    if (read.problem != OutsideFileProblem::None || !is_valid_utf8(read.bytes)) continue;
     const std::string stem = utf8_lossy(path.stem().native());
     std::string abbr = unique_bible_abbrev(bible_abbrev_from_stem(stem), bibles);
-    if (auto bible = parse_vpl_bible(std::move(abbr), stem, *text)) {
+    if (auto bible = parse_vpl_bible(std::move(abbr), stem, read.bytes)) {
       bibles.push_back(std::move(*bible));
     }
   }

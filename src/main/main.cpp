@@ -1,5 +1,4 @@
 // Process entry: reads the command line, opens the main window and runs the event loop.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +36,7 @@ int run_main(int argc, char** argv) {
   }
   auto host = GuiHost::create(App::host_options(options));
   if (!host) {
-    std::fprintf(stderr, "Vesperine could not start: %s\n", host.error().c_str());
+    tell_before_window("Vesperine could not start: " + host.error());
     return 1;
   }
   auto app = App::create(*host.value(), options);

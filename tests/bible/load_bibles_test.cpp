@@ -1,5 +1,6 @@
 // Loading the bibles folder: which files are taken, in what order, and their short codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -49,6 +50,7 @@ TEST(LoadBibles, TakesTxtFilesInNameOrder) {
   write_file(dir / "hundred.txt", vpl_text("h", 100));
   std::filesystem::create_directory(dir / "sub.txt");
   write_file(dir / "sub.txt" / "inner.txt", vpl_text("i", 100));
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);  // never written: reading it would wait for ever
 
   const auto bibles = load_bibles(dir.path());
   EXPECT_EQ(added(bibles), (std::vector<std::pair<std::string, std::string>>{
