@@ -39,6 +39,35 @@ void BM_LoadAndShrinkPhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndShrinkPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A 24-megapixel camera photo: decoded whole by stb and shrunk (argument 0), or decoded at half
+// size by FFmpeg and shrunk there (argument 1).
+void BM_Load24MegapixelJpeg(benchmark::State& state) {
+  const char* ffmpeg = "/usr/bin/ffmpeg";
+  if (state.range(0) == 1 && !std::filesystem::exists(ffmpeg)) {
+    state.SkipWithError("no /usr/bin/ffmpeg");
+    return;
+  }
+  const auto path = std::filesystem::temp_directory_path() / "vesperine_bench_photo.jpg";
+  constexpr int kW = 6000, kH = 4000;
+  std::vector<uint8_t> px(size_t{kW} * kH * 3);
+  std::mt19937 rng(1);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &px[(size_t(y) * kW + x) * 3];
+      const int grain = static_cast<int>(rng() % 24);
+      p[0] = static_cast<uint8_t>(x * 200 / kW + grain);
+      p[1] = static_cast<uint8_t>(y * 200 / kH + grain);
+      p[2] = static_cast<uint8_t>((x + y) * 100 / (kW + kH) + grain);
+    }
+  }
+  stbi_write_jpg(path.c_str(), kW, kH, 3, px.data(), 90);
+  px = {};
+  const std::string with = state.range(0) == 1 ? ffmpeg : "";
+  for (auto _ : state) benchmark::DoNotOptimize(vesperine::load_picture_file(path.string(), with));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_Load24MegapixelJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Tiny files declaring huge canvases are refused from their header (target: well under 100 ms).
 void refuse_crafted(benchmark::State& state, const std::string& name, const std::string& bytes) {
   const auto path = std::filesystem::temp_directory_path() / name;

@@ -78,7 +78,7 @@ Engine::Engine(Private, LiveState initial, std::string ffmpeg_path, Clock clock)
   frames_.width = width;
   frames_.height = height;
   media_ = std::make_unique<Media>(ffmpeg_path_, audio_);
-  pictures_ = std::make_shared<PictureCache>();
+  pictures_ = std::make_shared<PictureCache>(nullptr, ffmpeg_path_);
   source_sync_ = std::make_unique<MediaSourceSync>(*media_);
   render_sources_ = std::make_unique<EngineRenderSources>(*media_, *pictures_);
 }

@@ -26,6 +26,7 @@ size_t bytes_of(const PicturePtr& picture) { return picture ? picture->pixels.si
 
 struct PictureCache::Impl {
   std::function<double()> clock;  // immutable after construction
+  FfmpegPathHandle ffmpeg;        // immutable after construction (the path has its own lock)
 
   std::mutex mutex;
   std::map<std::string, PictureEntry> entries;  // guarded by mutex
@@ -84,7 +85,7 @@ void picture_loader_thread(std::shared_ptr<PictureCache::Impl> cache) {
       path = std::move(cache->queue.front());
       cache->queue.pop_front();
     }
-    PicturePtr picture = load_picture_file(path);
+    PicturePtr picture = load_picture_file(path, cache->ffmpeg ? cache->ffmpeg->get() : "");
     std::lock_guard lock(cache->mutex);
     const auto it = cache->entries.find(path);
     if (it == cache->entries.end()) continue;  // evicted meanwhile: the result is dropped
@@ -98,8 +99,10 @@ void picture_loader_thread(std::shared_ptr<PictureCache::Impl> cache) {
 
 }  // namespace
 
-PictureCache::PictureCache(std::function<double()> clock) : impl_(std::make_shared<Impl>()) {
+PictureCache::PictureCache(std::function<double()> clock, FfmpegPathHandle ffmpeg)
+    : impl_(std::make_shared<Impl>()) {
   impl_->clock = std::move(clock);
+  impl_->ffmpeg = std::move(ffmpeg);
 }
 
 PictureCache::~PictureCache() {

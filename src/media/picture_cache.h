@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "util/shared_value.h"
+
 namespace vesperine {
 
 // A decoded picture: RGBA, 8 bits a channel, width*height*4 bytes, rows top to bottom.
@@ -48,8 +50,9 @@ struct PictureLookup {
 
 class PictureCache {
  public:
-  // `clock` (seconds) is for tests; null means now_s().
-  explicit PictureCache(std::function<double()> clock = nullptr);
+  // `clock` (seconds) is for tests; null means now_s(). With `ffmpeg`, large JPEG photos are
+  // decoded by it at a reduced scale.
+  explicit PictureCache(std::function<double()> clock = nullptr, FfmpegPathHandle ffmpeg = nullptr);
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -79,8 +82,9 @@ bool picture_size_refused(uint64_t width, uint64_t height, uint64_t file_bytes);
 
 // Decodes a picture file (PNG, JPEG, GIF, BMP, WebP, TIFF), shrunk to fit 2560x1600, as RGBA.
 // Null when it cannot be read or decoded. Only plain files are read: a FIFO or a device is
-// refused at once, never waited on. WebP pictures are decoded straight at the kept size.
-// Runs on the calling thread.
-PicturePtr load_picture_file(const std::string& path);
+// refused at once, never waited on. WebP pictures are decoded straight at the kept size, and
+// with `ffmpeg` (a path; empty for none) JPEGs of at least twice the kept size are decoded by it
+// at a reduced scale. Runs on the calling thread.
+PicturePtr load_picture_file(const std::string& path, const std::string& ffmpeg = {});
 
 }  // namespace vesperine

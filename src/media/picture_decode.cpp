@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "media/jpeg_reduced.h"
 #include "media/picture_cache.h"
 #include "util/regular_file.h"
 #include "util/resize_rgba.h"
@@ -164,6 +165,27 @@ bool is_webp(Bytes b) {
          std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
 }
 
+bool is_jpeg(Bytes b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// A JPEG much larger than the kept size can be halved while FFmpeg decodes it; every other
+// picture (halvings 0) is decoded whole by the libraries here.
+struct ReducedJpeg {
+  int halvings = 0;
+  PictureSize size;  // the kept size
+};
+
+ReducedJpeg plan_reduced_jpeg(Bytes bytes) {
+  if (!is_jpeg(bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) ||
+      picture_size_refused(w, h, bytes.size())) {
+    return {};
+  }
+  const auto width = static_cast<uint32_t>(w), height = static_cast<uint32_t>(h);
+  const PictureSize size = fit_picture_size(width, height);
+  return {jpeg_halvings(width, height, size), size};
+}
+
 bool is_tiff(Bytes b) {
   return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
                            (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
@@ -189,11 +211,28 @@ PictureSize fit_picture_size(uint32_t width, uint32_t height) {
   return {side(width, kPictureMaxWidth), side(height, kPictureMaxHeight)};
 }
 
-PicturePtr load_picture_file(const std::string& path) {
+PicturePtr load_picture_file(const std::string& path, const std::string& ffmpeg) {
   // The format is told by the file's first bytes, so a misnamed file still opens.
-  const ReadRegularFile read = read_regular_file(path, kMaxFileBytes);
+  ReadRegularFile read = read_regular_file(path, kMaxFileBytes);
   if (read.problem != OutsideFileProblem::None || read.bytes.empty()) return nullptr;
-  const Bytes bytes(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+  const auto as_bytes = [&] {
+    return Bytes(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size());
+  };
+  if (const ReducedJpeg plan = ffmpeg.empty() ? ReducedJpeg{} : plan_reduced_jpeg(as_bytes());
+      plan.halvings > 0) {
+    const PictureSize size = plan.size;
+    std::string().swap(read.bytes);  // FFmpeg reads the file itself
+    if (auto pixels = decode_jpeg_reduced(ffmpeg, path, plan.halvings, size)) {
+      auto picture = std::make_shared<Picture>();
+      picture->pixels = std::move(*pixels);
+      picture->width = size.width;
+      picture->height = size.height;
+      return picture;
+    }
+    read = read_regular_file(path, kMaxFileBytes);  // as any other picture, then
+    if (read.problem != OutsideFileProblem::None || read.bytes.empty()) return nullptr;
+  }
+  const Bytes bytes = as_bytes();
   std::optional<Raw> raw = is_webp(bytes)   ? decode_webp(bytes)
                            : is_tiff(bytes) ? decode_tiff(bytes)
                                             : decode_stb(bytes);
