@@ -1,5 +1,5 @@
 // Keys as a hurried operator sends them, to the real program: a held Escape that closes a
-// window does nothing else.
+// window does nothing else, and taps sent in one burst (a presenter clicker) each step a slide.
 #include <gtest/gtest.h>
 
 #include "e2e/operator_session.h"
@@ -32,6 +32,20 @@ class OperatorKeysTest : public testing::Test {
     pause_s(kSettle);
   }
   Pixels screen_picture() { return session.grab(screen, 0, 0, 960, 540); }
+  // The church screen once it has stopped changing (its transition over).
+  Pixels settled_picture() {
+    Pixels last = screen_picture();
+    wait_until(
+        [&] {
+          pause_s(0.5);
+          Pixels now = screen_picture();
+          const bool still = differing_pixels(now, last) < 20;
+          last = std::move(now);
+          return still;
+        },
+        30);
+    return last;
+  }
 
   OperatorSession session;
   std::string main, screen;
@@ -56,6 +70,18 @@ TEST_F(OperatorKeysTest, HeldEscapeClosesStreamSetupAndLeavesTheOutputs) {
   // Escape pressed again, now with no window open, clears the slide: it did reach the program.
   tap("Escape", 1, false);
   EXPECT_GT(differing_pixels(screen_picture(), showing), 1000u);
+}
+
+TEST_F(OperatorKeysTest, TenInstantTapsStepTenSlides) {
+  tap("Right", 1, false);  // into the passage
+  tap("Right", 10, false);
+  const Pixels ten_on = settled_picture();
+  tap("Left", 10, false);
+  ASSERT_GT(differing_pixels(settled_picture(), ten_on), 1000u) << "the slides look alike";
+  tap("Right", 10, true);
+  // A loaded machine takes a while for the twenty frames and the transitions.
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), ten_on) < 100; }, 30))
+      << "not ten slides on";
 }
 
 }  // namespace
