@@ -1,5 +1,6 @@
-// Keys as a hurried operator sends them, to the real program: a held Escape that closes a
-// window does nothing else, and taps sent in one burst (a presenter clicker) each step a slide.
+// Keys and clicks as a hurried operator sends them, to the real program: a held Escape that
+// closes a window does nothing else, taps sent in one burst (a presenter clicker) each step a
+// slide, and a double-click on END BREAK does not start the break again.
 #include <gtest/gtest.h>
 
 #include "e2e/operator_session.h"
@@ -82,6 +83,20 @@ TEST_F(OperatorKeysTest, TenInstantTapsStepTenSlides) {
   // A loaded machine takes a while for the twenty frames and the transitions.
   EXPECT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), ten_on) < 100; }, 30))
       << "not ten slides on";
+}
+
+TEST_F(OperatorKeysTest, ADoubleClickOnEndBreakEndsTheBreakForGood) {
+  const Pixels slide = settled_picture();
+  // START BREAK; END BREAK takes its place, wider, over the same point.
+  session.xdotool({"mousemove", "1110", "31", "click", "1"});
+  ASSERT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), slide) > 1000; }, 30)) << "no break";
+  pause_s(1.5);  // well past the double-click time
+
+  session.xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), slide) < 100; }, 30))
+      << "the break did not end";
+  pause_s(3);
+  EXPECT_LT(differing_pixels(screen_picture(), slide), 100u) << "the break started again";
 }
 
 }  // namespace
