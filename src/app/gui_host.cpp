@@ -14,6 +14,8 @@
 #include "app/input_queue.h"
 #include "app/offscreen_target.h"
 #include "app/stop_signal.h"
+#include "app/toolkit_display.h"
+#include "platform/key_press_times.h"
 #include "util/text.h"
 #include "util/time.h"
 
@@ -139,6 +141,8 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   if (!glfwInit()) {
     return Error{"Could not start the window system: " + last_glfw_error()};
   }
+  // Before any window exists, so no key event is read without it.
+  x11::keep_key_presses_apart(toolkit_x11_display());
   std::unique_ptr<GuiHost> host(new GuiHost());
   host->clear_color_ = options.clear_color;
   host->repaint_ = std::make_shared<RepaintScheduler>([] { glfwPostEmptyEvent(); });

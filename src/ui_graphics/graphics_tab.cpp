@@ -20,12 +20,6 @@ namespace vesperine {
 
 namespace {
 
-constexpr float kChipTextSize = 12.5f;
-constexpr float kChipMinHeight = 24.0f;
-
-float chip_width(std::string_view text) {
-  return ui::fill_button_size(text, ui::Family::Semi, kChipTextSize, ImVec2(0, kChipMinHeight)).x;
-}
 
 bool header(bool open, std::string_view title, bool visible, const std::string& summary, bool& toggle) {
   bool pill = false;
@@ -68,7 +62,7 @@ bool lower_third_card(App& app, GraphicsFrame& frame, bool open, bool& save_pers
   ui::WrapRow chips;
   for (size_t i = 0; i < app.library.people.size(); ++i) {
     const Person person = app.library.people[i];
-    chips.next(chip_width(person.name));
+    chips.next(ui::chip_button_size(person.name).x);
     ImGui::PushID(static_cast<int>(i));
     if (ui::chip_button(person.name == copy.name && person.title == copy.title, person.name)) {
       copy.name = person.name;

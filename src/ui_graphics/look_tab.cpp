@@ -18,12 +18,7 @@ namespace vesperine {
 
 namespace {
 
-constexpr float kChipTextSize = 12.5f;
 const ImVec2 kSwatchSize(36, 24);
-
-float chip_width(std::string_view text) {
-  return ui::fill_button_size(text, ui::Family::Semi, kChipTextSize, ImVec2(0, 24)).x;
-}
 
 bool plain_header(bool open, std::string_view title, const std::string& summary) {
   return card_header(open, title, std::nullopt, summary, no_header_control());
@@ -53,7 +48,7 @@ void layout_combo(Look& look) {
 }
 
 void flag_chip(ui::WrapRow& row, std::string_view text, bool& flag) {
-  row.next(chip_width(text));
+  row.next(ui::chip_button_size(text).x);
   if (ui::chip_button(flag, text)) flag = !flag;
 }
 
@@ -109,7 +104,7 @@ bool transition_card(App& app, bool open) {
   ui::WrapRow chips;
   for (const Transition option : kTransitionOptions) {
     const std::string_view text = transition_label(option);
-    chips.next(chip_width(text));
+    chips.next(ui::chip_button_size(text).x);
     if (ui::chip_button(option == app.transition, text)) app.transition = option;
   }
   ui::wrapped_hint("Used when slides and backgrounds change.");

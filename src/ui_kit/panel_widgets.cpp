@@ -16,7 +16,23 @@ ImVec2 text_extent(ImFont* f, float size, std::string_view text) {
   return f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
 }
 
+// The lower edge hover texts open below, or NaN: beside the pointer as usual.
+float hover_texts_below = NAN;
+
+// Below the bar, starting at the item's left edge; an item right of the middle has its text end
+// at its right edge, so the text stays on the window.
+void place_below_bar(float bottom) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const bool right_half = (min.x + max.x) * 0.5f > ImGui::GetMainViewport()->GetCenter().x;
+  constexpr float kGap = 4.0f;
+  ImGui::SetNextWindowPos(ImVec2(right_half ? max.x : min.x, bottom + kGap), ImGuiCond_Always,
+                          ImVec2(right_half ? 1.0f : 0.0f, 0.0f));
+}
+
 }  // namespace
+
+HoverTextsBelow::HoverTextsBelow(float bottom) : previous_(hover_texts_below) { hover_texts_below = bottom; }
+HoverTextsBelow::~HoverTextsBelow() { hover_texts_below = previous_; }
 
 void text_label(Family family, float size, ImU32 color, std::string_view text) {
   ImGui::PushFont(font(family, size));
@@ -42,6 +58,7 @@ void wrapped_label(Family family, float size, ImU32 color, std::string_view text
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  if (!std::isnan(hover_texts_below)) place_below_bar(hover_texts_below);
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

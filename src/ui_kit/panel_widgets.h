@@ -30,6 +30,18 @@ void wrapped_label(Family family, float size, ImU32 color, std::string_view text
 
 // The hover text of the last item, also while it is disabled.
 void hover_text(std::string_view text);
+// While one lives, hover texts open just below `bottom` (a bar's lower edge) instead of beside
+// the pointer, where they would cover the bar's other buttons. UI thread only.
+class HoverTextsBelow {
+ public:
+  explicit HoverTextsBelow(float bottom);
+  ~HoverTextsBelow();
+  HoverTextsBelow(const HoverTextsBelow&) = delete;
+  HoverTextsBelow& operator=(const HoverTextsBelow&) = delete;
+
+ private:
+  float previous_;
+};
 // The pointing-hand pointer while the last item is hovered.
 void hand_cursor_on_hover();
 

@@ -20,16 +20,23 @@ ImVec2 text_size(ImFont* f, float size, std::string_view text) {
   return f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
 }
 
+float icon_width(const IconLabel& label, float size) { return label.icon == Icon::None ? 0.0f : size + 4.0f; }
+
+// The size of a button showing `label` with `padding` around it, at least `min`.
+ImVec2 button_box(const IconLabel& label, ImFont* f, float size, ImVec2 padding, ImVec2 min) {
+  const ImVec2 natural = text_size(f, size, label.text);
+  return ImVec2(std::max(min.x, natural.x + icon_width(label, size) + padding.x * 2),
+                std::max(min.y, natural.y + padding.y * 2));
+}
+
 // A button of at least `min` size with the text centred; draws its own fill so the fill
 // colour can differ from the theme's.
 bool filled_button(const char* id_text, std::string_view text, ImFont* f, float size, ImU32 fill,
-                   ImU32 text_color, ImVec2 min, float rounding) {
-  const ImGuiStyle& style = ImGui::GetStyle();
+                   ImU32 text_color, ImVec2 padding, ImVec2 min, float rounding) {
   const IconLabel label = split_icon(text);
   const ImVec2 natural = text_size(f, size, label.text);
-  const float icon_w = label.icon == Icon::None ? 0.0f : size + 4.0f;
-  const ImVec2 box(std::max(min.x, natural.x + icon_w + style.FramePadding.x * 2),
-                   std::max(min.y, natural.y + style.FramePadding.y * 2));
+  const float icon_w = icon_width(label, size);
+  const ImVec2 box = button_box(label, f, size, padding, min);
   ImGui::PushID(id_text);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::InvisibleButton("##button", box);
@@ -68,12 +75,13 @@ void colored_text(Family family, float size, ImU32 color, std::string_view text)
 }  // namespace
 
 ImVec2 action_button_size(std::string_view text, float min_width, float min_height) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const IconLabel label = split_icon(text);
-  const ImVec2 natural = text_size(font(Family::Bold, kActionFontSize), kActionFontSize, label.text);
-  const float icon_w = label.icon == Icon::None ? 0.0f : kActionFontSize + 4.0f;
-  return ImVec2(std::max(min_width, natural.x + icon_w + style.FramePadding.x * 2),
-                std::max(min_height, natural.y + style.FramePadding.y * 2));
+  return button_box(split_icon(text), font(Family::Bold, kActionFontSize), kActionFontSize,
+                    ImGui::GetStyle().FramePadding, ImVec2(min_width, min_height));
+}
+
+ImVec2 chip_button_size(std::string_view text) {
+  return button_box(split_icon(text), font(Family::Semi, kChipFontSize), kChipFontSize, kButtonPadding,
+                    ImVec2(0, kChipMinHeight));
 }
 
 std::string Label::imgui_label() const {
@@ -88,14 +96,14 @@ std::string Label::imgui_label() const {
 bool action_button(Label label, ImU32 fill, ImU32 text_color, float min_width, float min_height) {
   const std::string id(label.id);
   return filled_button(id.c_str(), label.text, font(Family::Bold, kActionFontSize), kActionFontSize, fill,
-                       text_color, ImVec2(min_width, min_height), 8.0f);
+                       text_color, ImGui::GetStyle().FramePadding, ImVec2(min_width, min_height), 8.0f);
 }
 
 bool chip_button(bool selected, Label label) {
   const std::string id(label.id);
   return filled_button(id.c_str(), label.text, font(Family::Semi, kChipFontSize), kChipFontSize,
                        selected ? colors::gold : colors::raised, selected ? colors::dark : colors::soft,
-                       ImVec2(0, kChipMinHeight), 14.0f);
+                       kButtonPadding, ImVec2(0, kChipMinHeight), 14.0f);
 }
 
 bool switch_click(std::string_view group, bool clicked) {

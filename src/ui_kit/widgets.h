@@ -27,8 +27,11 @@ struct Label {
 
 // A filled button: bold 14.5 text, corner radius 8, at least min_width x min_height.
 bool action_button(Label label, ImU32 fill, ImU32 text_color, float min_width, float min_height);
-// A pill: semi-bold 12.5, at least 24 high, radius 14; gold with dark text when selected.
+// A pill: semi-bold 12.5, at least 24 high, as wide as its text and the button padding,
+// radius 14; gold with dark text when selected.
 bool chip_button(bool selected, Label label);
+// Size of the pill `chip_button` would draw, for layout before drawing.
+ImVec2 chip_button_size(std::string_view text);
 // Upper-cased (full Unicode), semi-bold 11.5, muted.
 void section_label(std::string_view text);
 // Regular 12.5, muted.

@@ -30,7 +30,7 @@ float click_target_chips_width(bool mirror, bool sources_open) {
   if (mirror) return sources_open ? 0.0f : text_size(ui::Family::Proportional, 12.5f, kSlidesHint).x;
   float width = text_size(ui::Family::Proportional, 12, "Clicks go to").x;
   for (const char* chip : {"Stream only", "Screen only", "Both"}) {
-    width += chip_size(chip).x + ImGui::GetStyle().ItemSpacing.x;
+    width += ui::chip_button_size(chip).x + ImGui::GetStyle().ItemSpacing.x;
   }
   return width;
 }
@@ -49,7 +49,7 @@ void click_target_chips(bool mirror, ClickTarget& target, bool sources_open, Row
   };
   for (const Chip chip : {Chip{"Stream only", ClickTarget::StreamOnly}, Chip{"Screen only", ClickTarget::ScreenOnly},
                           Chip{"Both", ClickTarget::Both}}) {
-    row.place(chip_size(chip.text));
+    row.place(ui::chip_button_size(chip.text));
     if (ui::chip_button(target == chip.value, chip.text)) target = chip.value;
   }
   row.place(text_size(ui::Family::Proportional, 12, "Clicks go to"));

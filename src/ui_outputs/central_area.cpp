@@ -9,6 +9,7 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 #include "ui_outputs/bar_pieces.h"
 #include "ui_outputs/card.h"
@@ -43,12 +44,12 @@ void slides_header(App& app, bool mirror, float width) {
   const float height = 24.0f;
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, ImGui::GetStyle().ItemSpacing.x);
   const std::string slides = app.deck.title.empty() ? std::string("Slides") : "Slides · " + app.deck.title;
-  row.place(chip_size(slides));
+  row.place(ui::chip_button_size(slides));
   if (ui::chip_button(!app.sources_open, {slides, "slides"})) app.sources_open = false;
   constexpr const char* kSources = "\U0001F3A5 Cameras & screens";
-  row.place(chip_size(kSources));
+  row.place(ui::chip_button_size(kSources));
   if (ui::chip_button(app.sources_open, kSources)) app.sources_open = true;
-  hover_text("Preview cameras and screen capture, then put them on the screen or stream");
+  ui::hover_text("Preview cameras and screen capture, then put them on the screen or stream");
   // Right-aligned on the same line when it fits, else right-aligned on a line of its own.
   const float needed = click_target_chips_width(mirror, app.sources_open);
   const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
@@ -65,7 +66,7 @@ void layout_row(App& app, float width) {
   const SlideLayout current = live.outputs[static_cast<size_t>(layout_row_output(app.click_target, live.mirror))].look.layout;
   const float right = ImGui::GetCursorScreenPos().x + width;
   const ImVec2 label = text_size(ui::Family::Proportional, 12, "Slides show as");
-  const float chip_height = chip_size("M").y;
+  const float chip_height = ui::chip_button_size("M").y;
   // The label sits on the chips' middle line.
   const ImVec2 start = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (chip_height - label.y) * 0.5f));
@@ -74,14 +75,14 @@ void layout_row(App& app, float width) {
   float x = start.x + label.x + ImGui::GetStyle().ItemSpacing.x;
   float y = start.y;
   for (const LayoutChip& chip : kLayoutChips) {
-    const ImVec2 size = chip_size(chip.text);
+    const ImVec2 size = ui::chip_button_size(chip.text);
     if (x + size.x > right && x > start.x) {  // wrap onto the next line
       x = start.x;
       y += chip_height + ImGui::GetStyle().ItemSpacing.y;
     }
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     if (ui::chip_button(chip.layout == current, chip.text)) app.engine->set_layout(chip.layout, app.click_target);
-    hover_text(chip.hover);
+    ui::hover_text(chip.hover);
     x += size.x + ImGui::GetStyle().ItemSpacing.x;
   }
   ImGui::SetCursorScreenPos(start);

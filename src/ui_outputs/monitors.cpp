@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/gl_texture.h"
 #include "app/theme.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_outputs/bar_pieces.h"
 #include "ui_outputs/card.h"
 #include "ui_outputs/central_texts.h"
@@ -87,7 +88,7 @@ void monitor_buttons(App& app, int output, const OutputLive& shown, float right)
     // Black and Clear view change their text when a key or the other output toggles them.
     const bool clicked = plain_button({button.text, "button"}, 13, 26, button.selected);
     ImGui::PopID();
-    if (button.hover) hover_text(button.hover);
+    if (button.hover) ui::hover_text(button.hover);
     if (!clicked) continue;
     switch (b) {
       case 0:
@@ -127,7 +128,7 @@ void monitor_picture(App& app, int output, float width) {
   if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
     monitor_double_click(app, output);
   }
-  hover_text("Right-click for display, window and mini-window choices");
+  ui::hover_text("Right-click for display, window and mini-window choices");
   ImGui::SetNextWindowSizeConstraints(ImVec2(250, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::BeginPopupContextItem("monitor_menu", ImGuiPopupFlags_MouseButtonRight)) {
     output_menu(app, output);

@@ -54,14 +54,6 @@ void vertical_separator(float height) {
   ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y), ImVec2(p.x + 0.5f, p.y + height), ui::colors::line);
 }
 
-ImVec2 chip_size(std::string_view text) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const ui::IconLabel label = ui::split_icon(text);
-  const ImVec2 natural = text_size(ui::Family::Semi, 12.5f, label.text);
-  const float icon = label.icon == ui::Icon::None ? 0.0f : 12.5f + 4.0f;
-  return ImVec2(natural.x + icon + style.FramePadding.x * 2, std::max(24.0f, natural.y + style.FramePadding.y * 2));
-}
-
 ImVec2 plain_button_size(std::string_view text, float size, float min_height) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 natural = text_size(ui::Family::Proportional, size, text);
@@ -79,10 +71,6 @@ bool plain_button(ui::Label label, float size, float min_height, bool selected) 
   if (selected) ImGui::PopStyleColor(2);
   ImGui::PopFont();
   return clicked;
-}
-
-void hover_text(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
 }  // namespace vesperine

@@ -46,12 +46,8 @@ void colored_text(ui::Family family, float size, ImU32 color, std::string_view t
 void state_dot(ImU32 color);
 // A thin vertical line at the cursor, `height` tall (the bar's separators).
 void vertical_separator(float height);
-// Size of a chip_button with this text.
-ImVec2 chip_size(std::string_view text);
 // A plain button with text of `size` points, at least `min_height` high; drawn selected when asked.
 ImVec2 plain_button_size(std::string_view text, float size, float min_height);
 bool plain_button(ui::Label label, float size, float min_height, bool selected = false);
-// A tooltip over the last item while the mouse is on it.
-void hover_text(const char* text);
 
 }  // namespace vesperine

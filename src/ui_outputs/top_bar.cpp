@@ -75,14 +75,14 @@ void labelled_group_place(RowLayout& row, const char* label, ImVec2 controls) {
 
 void picture_mode_options(bool mirror, Engine& engine) {
   if (ui::chip_button(mirror, "Same picture")) engine.mirror_on();
-  hover_text("The stream shows exactly what is on the church screen");
+  ui::hover_text("The stream shows exactly what is on the church screen");
   ImGui::SameLine();
   if (ui::chip_button(!mirror, "Different pictures")) engine.mirror_off();
-  hover_text("Choose separately what the church screen and the stream show");
+  ui::hover_text("Choose separately what the church screen and the stream show");
 }
 
 void picture_mode_picker(bool mirror, Engine& engine, RowLayout& row) {
-  const ImVec2 same = chip_size("Same picture"), different = chip_size("Different pictures");
+  const ImVec2 same = ui::chip_button_size("Same picture"), different = ui::chip_button_size("Different pictures");
   labelled_group_place(row, "Screen & stream",
                        ImVec2(same.x + ImGui::GetStyle().ItemSpacing.x + different.x, same.y));
   ImGui::BeginGroup();
@@ -124,7 +124,7 @@ void stream_button(App& app, bool compact, double now, RowLayout& row) {
   if (!app.stream) {
     const std::string label = go_live_label(app.settings.destinations);
     if (ui::switch_click("stream", action(row, {label, "stream"}, kDeepRed, kWhite, compact ? 0 : 128))) go_live(app);
-    hover_text("Start streaming to every destination that is switched on");
+    ui::hover_text("Start streaming to every destination that is switched on");
     return;
   }
   const EncoderState state = app.stream->state_copy();
@@ -142,7 +142,7 @@ void recording_buttons(App& app, bool compact, double now, RowLayout& row) {
     if (ui::switch_click("record", action(row, {label, "record"}, kButton, ui::colors::light, 0))) {
       start_recording(app);
     }
-    hover_text("Record the stream picture and sound to a video file");
+    ui::hover_text("Record the stream picture and sound to a video file");
     return;
   }
   // Held for this frame even if STOP below lets go of App.recording.
@@ -157,7 +157,7 @@ void recording_buttons(App& app, bool compact, double now, RowLayout& row) {
   if (ui::switch_click("record", action(row, {pause, "pause"}, kButton, ui::colors::light, 92))) {
     recording->set_paused(!paused);
   }
-  hover_text("Pause or resume the recording file");
+  ui::hover_text("Pause or resume the recording file");
   const std::string label = "● REC " + encoder_running_time(state, now);
   row.place(text_size(ui::Family::Bold, 14, label));
   colored_text(ui::Family::Bold, 14, paused ? ui::colors::gold : kRed, label);
@@ -168,7 +168,7 @@ void break_button(App& app, bool compact, double now, RowLayout& row) {
   if (!live.brk.show.visible) {
     const char* label = compact ? "☕ BREAK" : "☕ START BREAK";
     if (ui::switch_click("break", action(row, {label, "break"}, kButton, ui::colors::gold, 0))) start_break(app);
-    hover_text("Show the break screen with ads and a countdown, and play break music");
+    ui::hover_text("Show the break screen with ads and a countdown, and play break music");
     return;
   }
   const std::string label = end_break_label(live.brk.ends_at, now);
@@ -181,7 +181,7 @@ void projector_button(App& app, bool compact, RowLayout& row) {
   const ButtonTexts texts = projector_button_texts(app.output_modes[0].is_closed(), compact);
   const bool clicked = action(row, {texts.label, "projector"}, kButton, ui::colors::light, 0);
   app.actions_width = row.used();
-  hover_text(texts.hover);
+  ui::hover_text(texts.hover);
   if (clicked) open_projector(app);
 }
 
@@ -194,7 +194,7 @@ void top_bar_actions(App& app, bool compact, double now, RowLayout& row) {
   const bool library_clicked = plain_button({library, "library"}, 13, 26, compact && app.library_visible);
   ui::record_item("top_bar:library");
   if (library_clicked) app.library_visible = !app.library_visible;
-  hover_text("Show or hide the Bible and library column to give the monitors more room");
+  ui::hover_text("Show or hide the Bible and library column to give the monitors more room");
   row.space(4);
   stream_button(app, compact, now, row);
   row.space(4);
@@ -245,6 +245,7 @@ void top_bar_contents(App& app, DrawSoundBlock sound_block, bool compact, double
 void top_bar(App& app, DrawSoundBlock sound_block) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 size = ImGui::GetContentRegionAvail();
+  const ui::HoverTextsBelow below_the_bar(ImGui::GetWindowPos().y + ImGui::GetWindowHeight());
   top_bar_contents(app, sound_block, top_bar_is_compact(size.x), now_s(), origin, size);
   // Declare the row's space so the panel does not grow scroll bars.
   ImGui::SetCursorScreenPos(origin);

@@ -75,10 +75,6 @@ bool routing_chip(bool selected, std::string_view text, const std::string& hover
   return clicked;
 }
 
-float chip_width(std::string_view text) {
-  return ui::fill_button_size(text, ui::Family::Semi, 12.5f, ImVec2(0, 24)).x;
-}
-
 void routing_chips(const std::string& description, bool& stream, bool* room) {
   if (routing_chip(stream, "Stream", "Send " + description + " to the stream and recording")) stream = !stream;
   ImGui::SameLine();
@@ -100,7 +96,7 @@ void output_row(std::string_view name, float& volume, bool& stream, bool* room, 
   ImGui::AlignTextToFramePadding();
   ui::text_label(ui::Family::Semi, kRowText, ui::colors::light, name);
   ImGui::SameLine();
-  const float chips = chip_width("Stream") + ImGui::GetStyle().ItemSpacing.x + chip_width("Room");
+  const float chips = ui::chip_button_size("Stream").x + ImGui::GetStyle().ItemSpacing.x + ui::chip_button_size("Room").x;
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - chips), ImGui::GetCursorScreenPos().y));
   routing_chips(description, stream, room);
   ui::level_meter(level, full_width());

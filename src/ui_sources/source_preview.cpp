@@ -23,10 +23,6 @@ namespace {
 constexpr float kPlacementHeight = 32.0f;
 const ImU32 kSecondaryFill = ui::rgb(46, 51, 66);
 
-float chip_width(std::string_view text) {
-  return ui::fill_button_size(text, ui::Family::Semi, 12.5f, ImVec2(0, 24)).x;
-}
-
 float label_width(std::string_view text, float size) {
   return ui::font(ui::Family::Proportional, size)
       ->CalcTextSizeA(size, 1e9f, 0, text.data(), text.data() + text.size())
@@ -125,7 +121,7 @@ void corner_options(App& app, const LiveState& live) {
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Corner picture size");
   for (size_t i = 0; i < kSizeNames.size(); ++i) {
-    row.next(chip_width(kSizeNames[i]));
+    row.next(ui::chip_button_size(kSizeNames[i]).x);
     if (ui::chip_button(corner_size_selected(output.pip_size, kCornerSizes[i]), kSizeNames[i])) size = kCornerSizes[i];
     ui::record_item("size:", kSizeNames[i]);
   }
@@ -133,7 +129,7 @@ void corner_options(App& app, const LiveState& live) {
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Place");
   for (size_t i = 0; i < kCorners.size(); ++i) {
-    row.next(chip_width(kCorners[i]));
+    row.next(ui::chip_button_size(kCorners[i]).x);
     if (ui::chip_button(output.pip_corner == i, kCorners[i])) corner = static_cast<uint8_t>(i);
     ui::record_item("corner:", kCornerHover[i]);
     ui::hover_text(kCornerHover[i]);

@@ -1,5 +1,6 @@
-// Keys as a hurried operator sends them, to the real program: a held Escape that closes a
-// window does nothing else.
+// Keys and clicks as a hurried operator sends them, to the real program: a held Escape that
+// closes a window does nothing else, taps sent in one burst (a presenter clicker) each step a
+// slide, and a double-click on END BREAK does not start the break again.
 #include <gtest/gtest.h>
 
 #include "e2e/operator_session.h"
@@ -32,6 +33,20 @@ class OperatorKeysTest : public testing::Test {
     pause_s(kSettle);
   }
   Pixels screen_picture() { return session.grab(screen, 0, 0, 960, 540); }
+  // The church screen once it has stopped changing (its transition over).
+  Pixels settled_picture() {
+    Pixels last = screen_picture();
+    wait_until(
+        [&] {
+          pause_s(0.5);
+          Pixels now = screen_picture();
+          const bool still = differing_pixels(now, last) < 20;
+          last = std::move(now);
+          return still;
+        },
+        30);
+    return last;
+  }
 
   OperatorSession session;
   std::string main, screen;
@@ -56,6 +71,32 @@ TEST_F(OperatorKeysTest, HeldEscapeClosesStreamSetupAndLeavesTheOutputs) {
   // Escape pressed again, now with no window open, clears the slide: it did reach the program.
   tap("Escape", 1, false);
   EXPECT_GT(differing_pixels(screen_picture(), showing), 1000u);
+}
+
+TEST_F(OperatorKeysTest, TenInstantTapsStepTenSlides) {
+  tap("Right", 1, false);  // into the passage
+  tap("Right", 10, false);
+  const Pixels ten_on = settled_picture();
+  tap("Left", 10, false);
+  ASSERT_GT(differing_pixels(settled_picture(), ten_on), 1000u) << "the slides look alike";
+  tap("Right", 10, true);
+  // A loaded machine takes a while for the twenty frames and the transitions.
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), ten_on) < 100; }, 30))
+      << "not ten slides on";
+}
+
+TEST_F(OperatorKeysTest, ADoubleClickOnEndBreakEndsTheBreakForGood) {
+  const Pixels slide = settled_picture();
+  // START BREAK; END BREAK takes its place, wider, over the same point.
+  session.xdotool({"mousemove", "1110", "31", "click", "1"});
+  ASSERT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), slide) > 1000; }, 30)) << "no break";
+  pause_s(1.5);  // well past the double-click time
+
+  session.xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), slide) < 100; }, 30))
+      << "the break did not end";
+  pause_s(3);
+  EXPECT_LT(differing_pixels(screen_picture(), slide), 100u) << "the break started again";
 }
 
 }  // namespace

@@ -33,6 +33,23 @@ TEST_F(WidgetTest, ButtonsKeepTheirMinimumSizes) {
   end_frame();
 }
 
+TEST_F(WidgetTest, ChipsAreTheirTextWithButtonPaddingAnd24High) {
+  // A chip row is laid out from chip_button_size before it is drawn: both must agree, and one
+  // line of 12.5-point text with 5 points above and below fits in the chips' 24.
+  begin_frame();
+  for (const char* text : {"Slides · Psalm 23", "\U0001F3A5 Cameras & screens", "Both"}) {
+    SCOPED_TRACE(text);
+    ui::chip_button(true, text);
+    const ImVec2 drawn = last_item_size();
+    EXPECT_FLOAT_EQ(drawn.y, 24.0f);
+    EXPECT_FLOAT_EQ(drawn.x, ui::chip_button_size(text).x);
+    EXPECT_FLOAT_EQ(drawn.y, ui::chip_button_size(text).y);
+  }
+  const ImVec2 text = ui::font(ui::Family::Semi, 12.5f)->CalcTextSizeA(12.5f, 1e9f, 0, "Both");
+  EXPECT_FLOAT_EQ(ui::chip_button_size("Both").x, text.x + 20.0f);
+  end_frame();
+}
+
 TEST_F(WidgetTest, AFixedIdKeepsTheClickWhenTheTextChangesWhileHeld) {
   using Button = std::function<bool(const std::string& text)>;
   const std::pair<const char*, Button> buttons[] = {

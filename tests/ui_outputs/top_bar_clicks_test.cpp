@@ -1,8 +1,9 @@
 // The top bar's buttons under a headless ImGui, frame by frame: a click whose label changes
-// between the press and the release still counts, and a double-click on a button that changes
-// what it does acts once.
+// between the press and the release still counts, a double-click on a button that changes
+// what it does acts once, and hover texts open below the bar.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <functional>
@@ -150,6 +151,33 @@ TEST_F(TopBarClicksTest, ADoubleClickOnAButtonThatChangesWhatItDoesActsOnce) {
     click();
     EXPECT_FALSE(c.after_first(*app));
   }
+}
+
+// The hover text shown in the last frame, if any.
+const ImGuiWindow* shown_hover_text() {
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(TopBarClicksTest, HoverTextsOpenBelowTheBarAndStayOnTheWindow) {
+  // Pointed at along the bar's middle line, every control that has a hover text (chips, sound
+  // pills, buttons at both ends) shows it below the bar, where it covers none of the others.
+  int shown = 0;
+  for (float x = 5; x < 1600; x += 10) {
+    ImGui::GetIO().MousePos = ImVec2(x, 31);
+    frame();
+    frame();
+    const ImGuiWindow* text = shown_hover_text();
+    if (!text) continue;
+    ++shown;
+    SCOPED_TRACE(x);
+    EXPECT_GE(text->Pos.y, 62.0f);
+    EXPECT_GE(text->Pos.x, 0.0f);
+    EXPECT_LE(text->Pos.x + text->Size.x, 1600.0f);
+  }
+  EXPECT_GT(shown, 5);
 }
 
 }  // namespace
