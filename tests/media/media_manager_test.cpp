@@ -210,7 +210,9 @@ TEST_F(MediaManager, StalledCandidateGivesWayAfterTheDeadlineAndIsReported) {
   // The camera scan hears of the stall once; a camera that sent pictures in time is not named.
   const std::vector<std::string> noted = recorder->noted();
   EXPECT_EQ(std::count(noted.begin(), noted.end(), "stall|Stick"), 1);
-  if (working_in_time) EXPECT_EQ(noted, std::vector<std::string>{"stall|Stick"});
+  if (working_in_time) {
+    EXPECT_EQ(noted, std::vector<std::string>{"stall|Stick"});
+  }
 }
 
 // A saved screen that is not among the listed monitors: nothing is captured in its place, not
