@@ -36,6 +36,16 @@ struct ClipRect {
 // Whether blit_image weighs each pixel by the image's own alpha.
 enum class ImageAlpha : uint8_t { Ignore, Use };
 
+// The darkening draw_image_scaled_shaded gives each pixel as it stores it: the dim (what
+// fill_rect of black at weight `dim` gives), then the mask at strength k (each of R, G, B
+// becomes (c x (256 - ((m x k) >> 8))) >> 8, m the mask byte under the pixel). `mask` holds
+// one byte per frame pixel, rows of the frame's width; an empty mask or k = 0 darkens nothing.
+struct StoreShade {
+  uint32_t dim = 0;  // 0..256
+  std::span<const uint8_t> mask;
+  uint32_t k = 0;  // 0..256
+};
+
 class FrameBuffer {
  public:
   // Largest width or height accepted; larger values are clamped (an 8K frame is 7680 wide).
@@ -94,6 +104,9 @@ class FrameBuffer {
   friend void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image,
                                 int32_t image_width, int32_t image_height, float x, float y,
                                 float w, float h, float opacity);
+  friend void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
+                                       int32_t image_width, int32_t image_height, float x,
+                                       float y, float w, float h, const StoreShade& shade);
 
   struct KeepBytes {};
   FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes);
@@ -152,6 +165,13 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
 // the stated size draws nothing.
 void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, float x, float y, float w, float h, float opacity);
+
+// draw_image_scaled at full opacity with every pixel it covers stored opaque (alpha 255) and
+// shaded: the same bytes as an opaque black pixel under the picture, then fill_rect of black
+// at the dim weight and the mask darkening, in one pass over the pixels.
+void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
+                              int32_t image_width, int32_t image_height, float x, float y, float w,
+                              float h, const StoreShade& shade);
 
 // Paints the colour through an 8-bit coverage mask (mask_width x mask_height, rows packed)
 // placed at (x, y): weight = (alpha weight * mask byte) >> 8. A mask shorter than its stated

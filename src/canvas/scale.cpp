@@ -9,6 +9,7 @@
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
 #include "canvas/scale_rows.h"
+#include "canvas/shade_rows.h"
 #include "util/numeric.h"
 
 namespace vesperine {
@@ -49,16 +50,13 @@ bool columns_ready(Scratch& scratch, const Geometry& geometry) {
   return false;
 }
 
-}  // namespace
-
-void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
-                       int32_t image_height, float x, float y, float w, float h, float opacity) {
-  if (image_width < 2 || image_height < 2) return;
-  if (!(w >= 1.0f) || !(h >= 1.0f)) return;
-  const uint64_t need = static_cast<uint64_t>(image_width) * static_cast<uint64_t>(image_height) * 4;
-  if (image.size() < need) return;
-  const uint32_t a = alpha_weight(opacity);
-  if (a == 0) return;
+// The scaled picture row by row: `put(j, x0, pixels, n)` stores the n filtered pixels of
+// destination row j from column x0 on. The caller has checked the image and the rectangle.
+template <class Scratch, class Put>
+void scaled_rows(const FrameBuffer& frame, Scratch& scratch, std::span<const uint8_t> image,
+                 int32_t image_width, int32_t image_height, float x, float y, float w, float h,
+                 const Put& put) {
+  using Geometry = decltype(scratch.columns_for);
   const raster::Span s = raster::rect_span(frame, x, y, w, h);
   if (s.empty()) return;
 
@@ -66,14 +64,13 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   const float sy = static_cast<float>(image_height) / h;
   const size_t n = s.width();
   const size_t image_stride = static_cast<size_t>(image_width) * 4;
-  FrameBuffer::Scratch& scratch = frame.scratch_;
   int32_t* col = grow(scratch.col_index, n);
 
   if (sx >= 1.6f && sy >= 1.6f) {
     // Box averaging over kx x ky source pixels.
     const int32_t kx = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sx, 8.0f))), 2, 4);
     const int32_t ky = std::clamp(static_cast<int32_t>(std::ceil(std::fmin(sy, 8.0f))), 2, 4);
-    if (!columns_ready(scratch, FrameBuffer::ColumnGeometry{image_width, s.x0, s.x1, kx, x, sx})) {
+    if (!columns_ready(scratch, Geometry{image_width, s.x0, s.x1, kx, x, sx})) {
       for (size_t i = 0; i < n; ++i) {
         const float fx = (static_cast<float>(s.x0 + static_cast<int32_t>(i)) - x) * sx;
         col[i] = std::clamp(saturate_cast<int32_t>(static_cast<double>(fx)), 0, image_width - kx);
@@ -101,7 +98,7 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
         case 3: raster::box_across<3>(sum, col, first_col, n, m, out); break;
         default: raster::box_across<4>(sum, col, first_col, n, m, out); break;
       }
-      raster::put_row(frame.row(j) + static_cast<size_t>(s.x0) * 4, out, n, a);
+      put(j, s.x0, out, n);
     }
     return;
   }
@@ -110,7 +107,7 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   uint16_t* wcol = grow(scratch.col_weight, n * 8);
   const float max_fx = static_cast<float>(image_width - 2);
   const bool same_columns =
-      columns_ready(scratch, FrameBuffer::ColumnGeometry{image_width, s.x0, s.x1, 0, x, sx});
+      columns_ready(scratch, Geometry{image_width, s.x0, s.x1, 0, x, sx});
   for (size_t i = same_columns ? n : 0; i < n; ++i) {
     const float cx = static_cast<float>(s.x0 + static_cast<int32_t>(i)) + 0.5f;
     const float fx = static_cast<float>(clamp_finite((cx - x) * sx - 0.5f, 0.0, max_fx));
@@ -154,8 +151,46 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
     const uint16_t* h0 = filtered(r0, nullptr);
     const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
     raster::combine_down(h0, h1, wy, n, out, wide);
-    raster::put_row(frame.row(j) + static_cast<size_t>(s.x0) * 4, out, n, a);
+    put(j, s.x0, out, n);
   }
+}
+
+bool drawable(std::span<const uint8_t> image, int32_t image_width, int32_t image_height, float w,
+              float h) {
+  if (image_width < 2 || image_height < 2) return false;
+  if (!(w >= 1.0f) || !(h >= 1.0f)) return false;
+  const uint64_t need = static_cast<uint64_t>(image_width) * static_cast<uint64_t>(image_height) * 4;
+  return image.size() >= need;
+}
+
+}  // namespace
+
+void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                       int32_t image_height, float x, float y, float w, float h, float opacity) {
+  if (!drawable(image, image_width, image_height, w, h)) return;
+  const uint32_t a = alpha_weight(opacity);
+  if (a == 0) return;
+  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h,
+              [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
+                raster::put_row(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, n, a);
+              });
+}
+
+void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
+                              int32_t image_width, int32_t image_height, float x, float y, float w,
+                              float h, const StoreShade& shade) {
+  if (!drawable(image, image_width, image_height, w, h)) return;
+  const size_t frame_pixels = static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height());
+  const bool masked = shade.k > 0 && shade.mask.size() == frame_pixels;
+  const uint32_t keep = 256 - std::min<uint32_t>(shade.dim, 256);
+  const uint32_t k = std::min<uint32_t>(shade.k, 256);
+  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h,
+              [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
+                const size_t at = static_cast<size_t>(j) * static_cast<size_t>(frame.width()) +
+                                  static_cast<size_t>(x0);
+                raster::shade_store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels,
+                                    masked ? shade.mask.data() + at : nullptr, n, keep, k);
+              });
 }
 
 }  // namespace vesperine

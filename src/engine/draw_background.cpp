@@ -53,6 +53,21 @@ void blit_gradient(Canvas& canvas, FrameBuffer& frame, Rgb c0, Rgb c1, int32_t x
              ImageAlpha::Ignore);
 }
 
+// Where the slow zoom puts the picture d seconds after it began: 0 to 6 % larger than the
+// frame and back over 24 s, drifting sideways.
+struct ZoomRect {
+  float x, y, w, h;
+};
+ZoomRect slow_zoom_rect(float W, float H, const Placement& placement, double d) {
+  const float zoom =
+      static_cast<float>(1.0 + 0.06 * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * d / 24.0)));
+  const float sw = zoom * W;
+  const float sh = zoom * H;
+  const float drift = static_cast<float>(std::sin(d / 31.0));
+  return {placement.dx - (sw - W) * 0.5f + drift * (sw - W) * 0.3f,
+          placement.dy - (sh - H) * 0.5f, sw, sh};
+}
+
 }  // namespace
 
 void draw_source_full(Canvas& canvas, FrameBuffer& frame, const std::string& key,
@@ -122,15 +137,9 @@ void draw_background(Canvas& canvas, FrameBuffer& frame, const Background& bg,
                  round_coord(placement.dy), a, ImageAlpha::Ignore);
     } else if (picture) {
       canvas.set_animating();
-      const double d = t - t0;
-      const float zoom = static_cast<float>(
-          1.0 + 0.06 * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * d / 24.0)));
-      const float sw = zoom * W;
-      const float sh = zoom * H;
-      const float drift = static_cast<float>(std::sin(d / 31.0));
-      draw_image_scaled(frame, picture->pixels, picture->width, picture->height,
-                        placement.dx - (sw - W) * 0.5f + drift * (sw - W) * 0.3f,
-                        placement.dy - (sh - H) * 0.5f, sw, sh, a);
+      const ZoomRect r = slow_zoom_rect(W, H, placement, t - t0);
+      draw_image_scaled(frame, picture->pixels, picture->width, picture->height, r.x, r.y, r.w,
+                        r.h, a);
     }
   } else if (const auto* video = bg.get_if<Background::Video>()) {
     draw_source_full(canvas, frame, video_source_key(video->path, 1, 0), placement, sources);
@@ -255,6 +264,49 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
   } else {
     draw_background(canvas, frame, out.background, Placement{}, slow_zoom, t, out.bg_t0, sources);
   }
+}
+
+bool draw_zoomed_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
+                               double t, RenderSources& sources) {
+  const auto* image = out.background.get_if<Background::Image>();
+  const Look& look = out.look;
+  if (!image || !look.slow_zoom || !frame.has_pixels()) return false;
+  // The shading draw_layout_shading would put over it, as a dim and a vignette strength.
+  uint32_t dim = 0;
+  uint32_t k = 0;
+  switch (look.layout) {
+    case SlideLayout::Full:
+      if (e > 0.0f && look.dim > 0.0f) dim = alpha_weight(e * look.dim);
+      if (look.vignette) k = 166;
+      break;
+    case SlideLayout::LowerThird:
+      if (look.vignette) k = 102;
+      break;
+    case SlideLayout::Cover:
+    case SlideLayout::SideLeft:
+    case SlideLayout::SideRight:
+      // The backdrop or the side panel comes with the text; without it nothing is shaded.
+      if (e > 0.0f) return false;
+      break;
+    case SlideLayout::Transparent:
+      break;
+  }
+  const FittedPicturePtr picture =
+      canvas.load_picture_cached(sources, image->path, PictureMode::Cover);
+  if (!picture) return false;
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const ZoomRect r = slow_zoom_rect(W, H, Placement{}, t - out.bg_t0);
+  // Every pixel is written, so nothing needs clearing first.
+  if (round_coord(r.x) > 0 || round_coord(r.y) > 0 || round_coord(r.x + r.w) < frame.width() ||
+      round_coord(r.y + r.h) < frame.height()) {
+    return false;
+  }
+  canvas.set_animating();
+  frame.reset_clip();
+  draw_image_scaled_shaded(frame, picture->pixels, picture->width, picture->height, r.x, r.y, r.w,
+                           r.h, StoreShade{dim, canvas.vignette(), k});
+  return true;
 }
 
 void draw_layout_shading(Canvas& canvas, FrameBuffer& frame, const Look& look, float e) {

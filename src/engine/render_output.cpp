@@ -315,7 +315,9 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
       if (!two_pictures) draw_layout_shading(*this, under, look, e);
     };
-    if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
+    if (!bg_moving && !two_pictures && draw_zoomed_picture_stage(*this, under, o, e, t, sources)) {
+      // Drawn and shaded in one pass.
+    } else if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
       // Each step of the stage (clear, previous background, current background, dim,
       // vignette) would pass over the whole frame; band by band the frame is written once
       // while each band stays in the cache. Every step draws each pixel from its own position

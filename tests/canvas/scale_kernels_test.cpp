@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/scale_rows.h"
+#include "canvas/shade_rows.h"
 
 namespace vesperine::raster {
 namespace {
@@ -43,6 +44,16 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
     combine_down(h0.data(), h1.data(), wy, n, out_narrow.data(), false);
     combine_down(h0.data(), h1.data(), wy, n, out_wide.data(), true);
     ASSERT_EQ(out_narrow, out_wide) << "combine_down, iteration " << it;
+
+    std::vector<uint8_t> mask(n);
+    for (auto& m : mask) m = static_cast<uint8_t>(pick(0, 3) == 0 ? 0 : pick(0, 255));
+    const auto keep = static_cast<uint32_t>(pick(0, 3) == 0 ? 256 : pick(0, 256));
+    const auto k = static_cast<uint32_t>(pick(0, 256));
+    const uint8_t* shade_mask = pick(0, 4) == 0 ? nullptr : mask.data();
+    std::vector<uint8_t> shade_narrow(n * 4), shade_wide(n * 4);
+    shade_store(shade_narrow.data(), out_wide.data(), shade_mask, n, keep, k, false);
+    shade_store(shade_wide.data(), out_wide.data(), shade_mask, n, keep, k, true);
+    ASSERT_EQ(shade_narrow, shade_wide) << "shade_store, iteration " << it;
   }
 #else
   GTEST_SKIP() << "no wide forms on this processor family";

@@ -100,6 +100,63 @@ TEST(StageBands, SameBytesAsOneWholePass) {
   }
 }
 
+// The settled slow zoom is drawn and shaded in one pass; it must give the bytes of clearing,
+// drawing the stage and shading it, whatever the layout, text presence, dim and vignette.
+TEST(StageBands, ZoomedPictureInOnePassSameAsItsLayers) {
+  struct Shading {
+    SlideLayout layout;
+    float e;
+    float dim;
+    bool vignette;
+  };
+  const Shading shadings[] = {
+      {SlideLayout::Full, 0.0f, 0.5f, true},        {SlideLayout::Full, 0.4f, 0.5f, true},
+      {SlideLayout::Full, 1.0f, 1.0f, false},       {SlideLayout::Full, 1.0f, 0.0f, true},
+      {SlideLayout::LowerThird, 1.0f, 0.5f, true},  {SlideLayout::Transparent, 1.0f, 0.5f, true},
+      {SlideLayout::Cover, 0.0f, 0.5f, true},       {SlideLayout::SideLeft, 0.0f, 0.5f, true},
+  };
+  scenes::PatternSources sources;
+  for (const Shading& shading : shadings) {
+    SCOPED_TRACE(static_cast<int>(shading.layout));
+    SCOPED_TRACE(shading.e);
+    LiveState live = scenes::slow_zoom_full(kW, kH, true);
+    OutputLive& o = live.outputs[0];
+    o.look.layout = shading.layout;
+    o.look.dim = shading.dim;
+    o.look.vignette = shading.vignette;
+    const double t = scenes::kSceneTime + 7.1;
+    Canvas canvas;
+    warm(canvas, live, t, sources);
+
+    FrameBuffer fused(kW, kH);
+    for (auto& b : fused.pixels()) b = 77;  // every byte must be written
+    canvas.begin_render();
+    ASSERT_TRUE(draw_zoomed_picture_stage(canvas, fused, o, shading.e, t, sources));
+    EXPECT_TRUE(canvas.animating());
+
+    FrameBuffer layered(kW, kH);
+    layered.clear_opaque_black();
+    draw_background_stage(canvas, layered, o, StageFactors{shading.e, 1.0f, false}, t, sources);
+    draw_layout_shading(canvas, layered, o.look, shading.e);
+    EXPECT_TRUE(std::equal(fused.pixels().begin(), fused.pixels().end(),
+                           layered.pixels().begin()));
+  }
+  // Stages it leaves to the layers: the backdrop or side panel coming with the text, a still
+  // picture.
+  LiveState live = scenes::slow_zoom_full(kW, kH, true);
+  Canvas canvas;
+  warm(canvas, live, scenes::kSceneTime, sources);
+  FrameBuffer frame(kW, kH);
+  OutputLive o = live.outputs[0];
+  o.look.layout = SlideLayout::Cover;
+  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+  o.look.layout = SlideLayout::SideRight;
+  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+  o.look.layout = SlideLayout::Full;
+  o.look.slow_zoom = false;
+  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+}
+
 }  // namespace
 }  // namespace vesperine
 

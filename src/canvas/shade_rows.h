@@ -1,0 +1,85 @@
+// The row kernel that stores a scaled picture's pixels already dimmed and darkened by a mask,
+// so the dim and the vignette over a moving picture cost no passes of their own.
+// Internal to src/canvas.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "canvas/raster_rows.h"
+
+namespace vesperine::raster {
+
+// The darkening factor of a mask byte at strength k: 256 - ((m x k) >> 8).
+inline uint32_t mask_factor(uint8_t m, uint32_t k) { return 256 - ((m * k) >> 8); }
+
+#if VESPERINE_RASTER_AVX2
+// shade_store eight pixels a step; returns how many pixels it did. Each product stays within
+// 255 x 256, so 16-bit lanes hold the scalar integers exactly.
+VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* src,
+                                              const uint8_t* mask, size_t n, uint32_t keep,
+                                              uint32_t k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
+  const __m128i k_v = _mm_set1_epi16(static_cast<int16_t>(k));
+  const __m128i full = _mm_set1_epi16(256);
+  // The eight factors (16-bit) spread over the lanes of their pixels in the order unpacklo and
+  // unpackhi give them: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+  const __m256i spread_lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                             8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+  const __m256i spread_hi = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7,  //
+                                             12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14,
+                                             15, 14, 15);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    uint64_t m8 = 0;
+    if (mask) std::memcpy(&m8, mask + i, 8);
+    if (keep >= 256 && m8 == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(s, opaque));
+      continue;
+    }
+    __m256i lo = _mm256_unpacklo_epi8(s, zero);
+    __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    if (keep < 256) {
+      lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, keep_v), 8);
+      hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, keep_v), 8);
+    }
+    if (m8 != 0) {
+      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(m8)),
+                                          _mm_setzero_si128());
+      const __m128i f = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(m, k_v), 8));
+      const __m256i both = _mm256_broadcastsi128_si256(f);
+      lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, _mm256_shuffle_epi8(both, spread_lo)), 8);
+      hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, _mm256_shuffle_epi8(both, spread_hi)), 8);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+  }
+  return i;
+}
+#endif
+
+// n pixels of `src` into `dst`, alpha 255: each of R, G, B first becomes (c x keep) >> 8 and
+// then (c x mask_factor(m, k)) >> 8, m the pixel's byte of `mask` (none when null). `wide`:
+// the AVX2 form where the processor has it.
+inline void shade_store(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n,
+                        uint32_t keep, uint32_t k, bool wide = true) {
+  size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  if (wide && cpu_has_avx2()) i = shade_store_avx2(dst, src, mask, n, keep, k);
+#else
+  (void)wide;
+#endif
+  for (; i < n; ++i) {
+    const uint32_t f = mask ? mask_factor(mask[i], k) : 256;
+    for (size_t c = 0; c < 3; ++c) {
+      dst[4 * i + c] = static_cast<uint8_t>((((src[4 * i + c] * keep) >> 8) * f) >> 8);
+    }
+    dst[4 * i + 3] = 255;
+  }
+}
+
+}  // namespace vesperine::raster
