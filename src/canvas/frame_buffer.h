@@ -36,7 +36,7 @@ struct ClipRect {
 // Whether blit_image weighs each pixel by the image's own alpha.
 enum class ImageAlpha : uint8_t { Ignore, Use };
 
-// The darkening draw_image_scaled_shaded gives each pixel as it stores it: the dim (what
+// The darkening draw_image_scaled_shaded and blit_image_shaded give each pixel as they store it: the dim (what
 // fill_rect of black at weight `dim` gives), then the mask at strength k (each of R, G, B
 // becomes (c x (256 - ((m x k) >> 8))) >> 8, m the mask byte under the pixel). `mask` holds
 // one byte per frame pixel, rows of the frame's width; an empty mask or k = 0 darkens nothing.
@@ -106,7 +106,8 @@ class FrameBuffer {
                                 float w, float h, float opacity);
   friend void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                                        int32_t image_width, int32_t image_height, float x,
-                                       float y, float w, float h, const StoreShade& shade);
+                                       float y, float w, float h, float opacity,
+                                       const StoreShade& shade);
 
   struct KeepBytes {};
   FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes);
@@ -166,12 +167,16 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
 void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, float x, float y, float w, float h, float opacity);
 
-// draw_image_scaled at full opacity with every pixel it covers stored opaque (alpha 255) and
-// shaded: the same bytes as an opaque black pixel under the picture, then fill_rect of black
-// at the dim weight and the mask darkening, in one pass over the pixels.
+// draw_image_scaled, each pixel it covers then shaded and stored opaque (alpha 255): the bytes
+// of draw_image_scaled over an opaque pixel, then fill_rect of black at the dim weight and the
+// mask darkening, in one pass. At weight 0 nothing is drawn (and nothing shaded).
 void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                               int32_t image_width, int32_t image_height, float x, float y, float w,
-                              float h, const StoreShade& shade);
+                              float h, float opacity, const StoreShade& shade);
+// The same for blit_image with ImageAlpha::Ignore.
+void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                       int32_t image_height, int32_t x, int32_t y, float opacity,
+                       const StoreShade& shade);
 
 // Paints the colour through an 8-bit coverage mask (mask_width x mask_height, rows packed)
 // placed at (x, y): weight = (alpha weight * mask byte) >> 8. A mask shorter than its stated

@@ -178,18 +178,14 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
 
 void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                               int32_t image_width, int32_t image_height, float x, float y, float w,
-                              float h, const StoreShade& shade) {
+                              float h, float opacity, const StoreShade& shade) {
   if (!drawable(image, image_width, image_height, w, h)) return;
-  const size_t frame_pixels = static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height());
-  const bool masked = shade.k > 0 && shade.mask.size() == frame_pixels;
-  const uint32_t keep = 256 - std::min<uint32_t>(shade.dim, 256);
-  const uint32_t k = std::min<uint32_t>(shade.k, 256);
+  const uint32_t a = alpha_weight(opacity);
+  if (a == 0) return;
+  const raster::RowShade row_shade(frame, shade, a);
   scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h,
               [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
-                const size_t at = static_cast<size_t>(j) * static_cast<size_t>(frame.width()) +
-                                  static_cast<size_t>(x0);
-                raster::shade_store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels,
-                                    masked ? shade.mask.data() + at : nullptr, n, keep, k);
+                row_shade.store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, j, x0, n);
               });
 }
 

@@ -1,8 +1,10 @@
-// The row kernel that stores a scaled picture's pixels already dimmed and darkened by a mask,
-// so the dim and the vignette over a moving picture cost no passes of their own.
+// The row kernel that stores a picture's pixels (blended over what is there, when drawn at an
+// opacity) already dimmed and darkened by a mask, so the dim and the vignette over a moving
+// picture cost no passes of their own.
 // Internal to src/canvas.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,12 +19,16 @@ inline uint32_t mask_factor(uint8_t m, uint32_t k) { return 256 - ((m * k) >> 8)
 #if VESPERINE_RASTER_AVX2
 // shade_store eight pixels a step; returns how many pixels it did. Each product stays within
 // 255 x 256, so 16-bit lanes hold the scalar integers exactly.
-VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* src,
+template <bool kBlend>
+VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* under,
+                                              const uint8_t* src, uint32_t a,
                                               const uint8_t* mask, size_t n, uint32_t keep,
                                               uint32_t k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
+  const __m256i under_w = _mm256_set1_epi16(static_cast<int16_t>(256 - a));
+  const __m256i src_w = _mm256_set1_epi16(static_cast<int16_t>(a));
   const __m128i k_v = _mm_set1_epi16(static_cast<int16_t>(k));
   const __m128i full = _mm_set1_epi16(256);
   // The eight factors (16-bit) spread over the lanes of their pixels in the order unpacklo and
@@ -37,12 +43,21 @@ VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* src,
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
     uint64_t m8 = 0;
     if (mask) std::memcpy(&m8, mask + i, 8);
-    if (keep >= 256 && m8 == 0) {
+    if (!kBlend && keep >= 256 && m8 == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(s, opaque));
       continue;
     }
     __m256i lo = _mm256_unpacklo_epi8(s, zero);
     __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    if constexpr (kBlend) {
+      const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + 4 * i));
+      lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(u, zero), under_w),
+                                              _mm256_mullo_epi16(lo, src_w)),
+                             8);
+      hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(u, zero), under_w),
+                                              _mm256_mullo_epi16(hi, src_w)),
+                             8);
+    }
     if (keep < 256) {
       lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, keep_v), 8);
       hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, keep_v), 8);
@@ -62,24 +77,56 @@ VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* src,
 }
 #endif
 
-// n pixels of `src` into `dst`, alpha 255: each of R, G, B first becomes (c x keep) >> 8 and
-// then (c x mask_factor(m, k)) >> 8, m the pixel's byte of `mask` (none when null). `wide`:
-// the AVX2 form where the processor has it.
-inline void shade_store(uint8_t* dst, const uint8_t* src, const uint8_t* mask, size_t n,
-                        uint32_t keep, uint32_t k, bool wide = true) {
+// n pixels into `dst`, alpha 255. Each of R, G, B is the source's, or, with `under` given
+// (it may be dst itself), the blend (u x (256 - a) + s x a) >> 8 with a in 1..255; it then
+// becomes (c x keep) >> 8 and then (c x mask_factor(m, k)) >> 8, m the pixel's byte of `mask`
+// (no darkening when null). `wide`: the AVX2 form where the processor has it.
+inline void shade_store(uint8_t* dst, const uint8_t* under, const uint8_t* src, uint32_t a,
+                        const uint8_t* mask, size_t n, uint32_t keep, uint32_t k,
+                        bool wide = true) {
   size_t i = 0;
 #if VESPERINE_RASTER_AVX2
-  if (wide && cpu_has_avx2()) i = shade_store_avx2(dst, src, mask, n, keep, k);
+  if (wide && cpu_has_avx2()) {
+    i = under ? shade_store_avx2<true>(dst, under, src, a, mask, n, keep, k)
+              : shade_store_avx2<false>(dst, under, src, a, mask, n, keep, k);
+  }
 #else
   (void)wide;
 #endif
   for (; i < n; ++i) {
     const uint32_t f = mask ? mask_factor(mask[i], k) : 256;
     for (size_t c = 0; c < 3; ++c) {
-      dst[4 * i + c] = static_cast<uint8_t>((((src[4 * i + c] * keep) >> 8) * f) >> 8);
+      const uint32_t v = under ? mix(under[4 * i + c], src[4 * i + c], a) : src[4 * i + c];
+      dst[4 * i + c] = static_cast<uint8_t>((((v * keep) >> 8) * f) >> 8);
     }
     dst[4 * i + 3] = 255;
   }
 }
+
+// A StoreShade and an opacity weight a (1..256) made ready for the rows of one frame.
+class RowShade {
+ public:
+  RowShade(const FrameBuffer& frame, const StoreShade& shade, uint32_t a)
+      : width_(static_cast<size_t>(frame.width())),
+        keep_(256 - std::min<uint32_t>(shade.dim, 256)),
+        k_(std::min<uint32_t>(shade.k, 256)),
+        a_(a) {
+    const size_t pixels = width_ * static_cast<size_t>(frame.height());
+    if (k_ > 0 && shade.mask.size() == pixels) mask_ = shade.mask.data();
+  }
+  // n pixels of `src` over frame row j from column x0 on (`dst` points there).
+  void store(uint8_t* dst, const uint8_t* src, int32_t j, int32_t x0, size_t n) const {
+    const uint8_t* m =
+        mask_ ? mask_ + static_cast<size_t>(j) * width_ + static_cast<size_t>(x0) : nullptr;
+    shade_store(dst, a_ < 256 ? dst : nullptr, src, a_, m, n, keep_, k_);
+  }
+
+ private:
+  size_t width_;
+  uint32_t keep_;
+  uint32_t k_;
+  uint32_t a_;
+  const uint8_t* mask_ = nullptr;
+};
 
 }  // namespace vesperine::raster

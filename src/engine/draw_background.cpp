@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <span>
 
 #include "engine/layers.h"
 #include "media/source_keys.h"
@@ -266,11 +268,69 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
   }
 }
 
-bool draw_zoomed_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
-                               double t, RenderSources& sources) {
-  const auto* image = out.background.get_if<Background::Image>();
+namespace {
+
+// A background that is one picture covering the whole frame, opaque: a picture (still, or with
+// slow zoom at the moment) or a gradient.
+struct CoveringPicture {
+  std::shared_ptr<const void> owner;  // keeps the pixels alive
+  std::span<const uint8_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool scaled = false;  // drawn into `rect`, else copied at (0, 0)
+  ZoomRect rect{};
+};
+
+std::optional<CoveringPicture> covering_picture(Canvas& canvas, const FrameBuffer& frame,
+                                                const Background& bg, bool slow_zoom, double t,
+                                                double t0, RenderSources& sources) {
+  const auto frame_sized = [&](int32_t w, int32_t h) {
+    return w == frame.width() && h == frame.height();
+  };
+  if (const auto* gradient = bg.get_if<Background::Gradient>()) {
+    GradientPtr picture = canvas.gradient_image(gradient->c0, gradient->c1);
+    if (!picture || !frame_sized(picture->width, picture->height)) return std::nullopt;
+    const std::span<const uint8_t> pixels = picture->pixels;
+    return CoveringPicture{std::move(picture), pixels, frame.width(), frame.height()};
+  }
+  const auto* image = bg.get_if<Background::Image>();
+  if (!image) return std::nullopt;
+  FittedPicturePtr picture = canvas.load_picture_cached(sources, image->path, PictureMode::Cover);
+  if (!picture) return std::nullopt;
+  CoveringPicture out{nullptr, picture->pixels, picture->width, picture->height};
+  if (slow_zoom) {
+    const ZoomRect r = slow_zoom_rect(static_cast<float>(frame.width()),
+                                      static_cast<float>(frame.height()), Placement{}, t - t0);
+    if (round_coord(r.x) > 0 || round_coord(r.y) > 0 || round_coord(r.x + r.w) < frame.width() ||
+        round_coord(r.y + r.h) < frame.height()) {
+      return std::nullopt;
+    }
+    out.scaled = true;
+    out.rect = r;
+  } else if (!frame_sized(picture->width, picture->height)) {
+    return std::nullopt;
+  }
+  out.owner = std::move(picture);
+  return out;
+}
+
+void draw_covering(Canvas& canvas, FrameBuffer& frame, const CoveringPicture& picture,
+                   float alpha, const StoreShade& shade) {
+  if (picture.scaled) {
+    canvas.set_animating();
+    draw_image_scaled_shaded(frame, picture.pixels, picture.width, picture.height, picture.rect.x,
+                             picture.rect.y, picture.rect.w, picture.rect.h, alpha, shade);
+  } else {
+    blit_image_shaded(frame, picture.pixels, picture.width, picture.height, 0, 0, alpha, shade);
+  }
+}
+
+}  // namespace
+
+bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
+                               bool fading, double t, RenderSources& sources) {
   const Look& look = out.look;
-  if (!image || !look.slow_zoom || !frame.has_pixels()) return false;
+  if (!frame.has_pixels()) return false;
   // The shading draw_layout_shading would put over it, as a dim and a vignette strength.
   uint32_t dim = 0;
   uint32_t k = 0;
@@ -291,21 +351,28 @@ bool draw_zoomed_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputL
     case SlideLayout::Transparent:
       break;
   }
-  const FittedPicturePtr picture =
-      canvas.load_picture_cached(sources, image->path, PictureMode::Cover);
-  if (!picture) return false;
-  const float W = static_cast<float>(frame.width());
-  const float H = static_cast<float>(frame.height());
-  const ZoomRect r = slow_zoom_rect(W, H, Placement{}, t - out.bg_t0);
-  // Every pixel is written, so nothing needs clearing first.
-  if (round_coord(r.x) > 0 || round_coord(r.y) > 0 || round_coord(r.x + r.w) < frame.width() ||
-      round_coord(r.y + r.h) < frame.height()) {
-    return false;
-  }
-  canvas.set_animating();
+  const StoreShade shade{dim, canvas.vignette(), k};
+  const auto current =
+      covering_picture(canvas, frame, out.background, look.slow_zoom, t, out.bg_t0, sources);
+  if (!current) return false;
   frame.reset_clip();
-  draw_image_scaled_shaded(frame, picture->pixels, picture->width, picture->height, r.x, r.y, r.w,
-                           r.h, StoreShade{dim, canvas.vignette(), k});
+  if (!fading) {
+    draw_covering(canvas, frame, *current, 1.0f, shade);
+    return true;
+  }
+  // A fade: the previous background opaque underneath, the current one over it at g.
+  if (out.transition != Transition::Fade || !out.prev_background) return false;
+  const auto previous = covering_picture(canvas, frame, *out.prev_background, look.slow_zoom, t,
+                                         out.bg_t0 - 30.0, sources);
+  if (!previous) return false;
+  canvas.set_animating();
+  const float g = static_cast<float>(ease((t - out.bg_t0) / 0.6));
+  if (alpha_weight(g) == 0) {
+    draw_covering(canvas, frame, *previous, 1.0f, shade);
+  } else {
+    draw_covering(canvas, frame, *previous, 1.0f, StoreShade{});
+    draw_covering(canvas, frame, *current, g, shade);
+  }
   return true;
 }
 

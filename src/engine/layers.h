@@ -38,12 +38,14 @@ struct StageFactors {
 // transition. The side panel sets the canvas's text area.
 void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out,
                            const StageFactors& factors, double t, RenderSources& sources);
-// A settled slow-zoom picture background with the layout's shading, in one pass that writes
-// every pixel: the bytes of clearing, draw_background_stage and draw_layout_shading. False,
-// with nothing drawn, for any other stage (the caller checks that no background transition
-// runs and that there are not two pictures).
-bool draw_zoomed_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
-                               double t, RenderSources& sources);
+// The background stage with the layout's shading folded into the drawing of its pictures,
+// when each background is one picture covering the frame (a still or slow-zoom picture, a
+// gradient), settled or `fading` (a running Fade from the previous one): the bytes of clearing,
+// draw_background_stage and draw_layout_shading, with every pixel written once per picture.
+// False, with nothing drawn, for any other stage (the caller leaves out two pictures side by
+// side; a running transition other than Fade is refused here).
+bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
+                               bool fading, double t, RenderSources& sources);
 // The darkening that the look's layout puts over the picture for legibility.
 void draw_layout_shading(Canvas& canvas, FrameBuffer& frame, const Look& look, float e);
 // The corner picture; narrows the text area for the Full, Cover and Transparent layouts.

@@ -307,6 +307,9 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     const bool covered = o.background.is<Background::Gradient>() && !bg_moving && !two_pictures &&
                          !(side && e > 0.0f);
     const auto draw_stage = [&] {
+      if (!two_pictures && draw_shaded_picture_stage(*this, under, o, e, bg_moving, t, sources)) {
+        return;
+      }
       if (covered) {
         under.reset_clip();
       } else {
@@ -315,9 +318,7 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
       if (!two_pictures) draw_layout_shading(*this, under, look, e);
     };
-    if (!bg_moving && !two_pictures && draw_zoomed_picture_stage(*this, under, o, e, t, sources)) {
-      // Drawn and shaded in one pass.
-    } else if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
+    if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
       // Each step of the stage (clear, previous background, current background, dim,
       // vignette) would pass over the whole frame; band by band the frame is written once
       // while each band stays in the cache. Every step draws each pixel from its own position

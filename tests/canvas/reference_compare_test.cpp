@@ -155,45 +155,60 @@ TEST(RasterReference, DrawImageScaled) {
   }
 }
 
-// The scaled picture stored shaded in one pass against the literal steps: the picture over
-// opaque black, black at the dim weight over the frame, then the mask darkening every pixel.
-TEST(RasterReference, DrawImageScaledShaded) {
+// Pictures stored shaded in one pass (scaled or copied) against the literal steps: the picture
+// over opaque pixels, then black at the dim weight and the mask darkening on every pixel it
+// covered.
+TEST(RasterReference, PicturesStoredShaded) {
   Random rnd(9);
   for (int it = 0; it < kIterations; ++it) {
     auto [fast, slow] = random_frames(rnd);
-    fast.clear_opaque_black();
-    slow.clear_opaque_black();
-    if (rnd.chance(50)) {
-      const float W = static_cast<float>(fast.width()), H = static_cast<float>(fast.height());
-      set_clip(fast, rnd.coord(W), rnd.coord(H), rnd.coord(W), rnd.coord(H));
-      set_clip(slow, static_cast<float>(fast.clip().x0), static_cast<float>(fast.clip().y0),
-               static_cast<float>(fast.clip().x1), static_cast<float>(fast.clip().y1));
-    }
+    for (size_t i = 3; i < fast.pixels().size(); i += 4) fast.pixels()[i] = slow.pixels()[i] = 255;
     const float W = static_cast<float>(fast.width()), H = static_cast<float>(fast.height());
+    const bool scaled = rnd.chance(60);
     const int32_t iw = rnd.range(2, 120), ih = rnd.range(2, 100);
     const std::vector<uint8_t> image = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
     // The vignette's shape: zero in long runs, rising towards the edges.
     std::vector<uint8_t> mask = rnd.bytes(fast.pixels().size() / 4);
     for (auto& m : mask) m = rnd.chance(50) ? 0 : m;
-    if (rnd.chance(10)) mask.pop_back();  // not the frame's size: no darkening
+    if (rnd.chance(10) && !mask.empty()) mask.pop_back();  // not the frame's size: no darkening
     const float x = rnd.chance(50) ? rnd.real(-W * 0.1f, 0.0f) : rnd.coord(W);
     const float y = rnd.chance(50) ? rnd.real(-H * 0.1f, 0.0f) : rnd.coord(H);
     const float w = rnd.chance(50) ? W * rnd.real(1.0f, 1.1f) : rnd.length(W);
     const float h = rnd.chance(50) ? H * rnd.real(1.0f, 1.1f) : rnd.length(H);
+    const float a = rnd.alpha();
     const uint32_t dim = rnd.chance(40) ? 0 : static_cast<uint32_t>(rnd.range(1, 256));
     const uint32_t k = rnd.chance(20) ? 0 : static_cast<uint32_t>(rnd.range(1, 256));
+    const auto draw = [&](FrameBuffer& f, std::span<const uint8_t> picture, float opacity) {
+      if (scaled) {
+        reference::draw_image_scaled(f, picture, iw, ih, x, y, w, h, opacity);
+      } else {
+        reference::blit_image(f, picture, iw, ih, round_coord(x), round_coord(y), opacity,
+                              ImageAlpha::Ignore);
+      }
+    };
 
-    draw_image_scaled_shaded(fast, image, iw, ih, x, y, w, h, StoreShade{dim, mask, k});
+    if (scaled) {
+      draw_image_scaled_shaded(fast, image, iw, ih, x, y, w, h, a, StoreShade{dim, mask, k});
+    } else {
+      blit_image_shaded(fast, image, iw, ih, round_coord(x), round_coord(y), a,
+                        StoreShade{dim, mask, k});
+    }
 
-    reference::draw_image_scaled(slow, image, iw, ih, x, y, w, h, 1.0f);
-    if (dim > 0) reference::fill_rect(slow, Rgb{0, 0, 0}, 0, 0, W, H, static_cast<float>(dim) / 256.0f);
-    if (k > 0 && mask.size() * 4 == slow.pixels().size()) {
-      for (size_t i = 0; i < mask.size(); ++i) {
-        const uint32_t f = 256 - ((mask[i] * k) >> 8);
-        for (size_t c = 0; c < 3; ++c) {
-          uint8_t& v = slow.pixels()[4 * i + c];
-          v = static_cast<uint8_t>((v * f) >> 8);
-        }
+    // Which pixels the picture covers: a white picture drawn opaque over a frame of zeros.
+    FrameBuffer covered(slow.width(), slow.height());
+    set_clip(covered, static_cast<float>(slow.clip().x0), static_cast<float>(slow.clip().y0),
+             static_cast<float>(slow.clip().x1), static_cast<float>(slow.clip().y1));
+    const std::vector<uint8_t> white(image.size(), 255);
+    if (alpha_weight(a) > 0) draw(covered, white, 1.0f);
+    draw(slow, image, a);
+    for (size_t i = 0; i < slow.pixels().size() / 4; ++i) {
+      if (covered.pixels()[4 * i] == 0) continue;
+      const uint32_t f = k > 0 && mask.size() * 4 == slow.pixels().size()
+                             ? 256 - ((mask[i] * k) >> 8)
+                             : 256;
+      for (size_t c = 0; c < 3; ++c) {
+        uint8_t& v = slow.pixels()[4 * i + c];
+        v = static_cast<uint8_t>((((v * (256 - dim)) >> 8) * f) >> 8);
       }
     }
     expect_same(fast, slow, it);

@@ -50,9 +50,13 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
     const auto keep = static_cast<uint32_t>(pick(0, 3) == 0 ? 256 : pick(0, 256));
     const auto k = static_cast<uint32_t>(pick(0, 256));
     const uint8_t* shade_mask = pick(0, 4) == 0 ? nullptr : mask.data();
+    std::vector<uint8_t> under(n * 4);
+    for (auto& b : under) b = static_cast<uint8_t>(pick(0, 255));
+    const uint8_t* under_ptr = pick(0, 1) == 0 ? nullptr : under.data();
+    const auto a = static_cast<uint32_t>(pick(1, 255));
     std::vector<uint8_t> shade_narrow(n * 4), shade_wide(n * 4);
-    shade_store(shade_narrow.data(), out_wide.data(), shade_mask, n, keep, k, false);
-    shade_store(shade_wide.data(), out_wide.data(), shade_mask, n, keep, k, true);
+    shade_store(shade_narrow.data(), under_ptr, out_wide.data(), a, shade_mask, n, keep, k, false);
+    shade_store(shade_wide.data(), under_ptr, out_wide.data(), a, shade_mask, n, keep, k, true);
     ASSERT_EQ(shade_narrow, shade_wide) << "shade_store, iteration " << it;
   }
 #else

@@ -100,9 +100,29 @@ TEST(StageBands, SameBytesAsOneWholePass) {
   }
 }
 
-// The settled slow zoom is drawn and shaded in one pass; it must give the bytes of clearing,
-// drawing the stage and shading it, whatever the layout, text presence, dim and vignette.
-TEST(StageBands, ZoomedPictureInOnePassSameAsItsLayers) {
+// Pictures covering the frame, settled or fading, are drawn with the layout's shading in one
+// pass each; that must give the bytes of clearing, drawing the stage and shading it.
+TEST(StageBands, ShadedPictureStageSameAsItsLayers) {
+  const Background still = Background::image("pattern:1920:1200");
+  const Background small = Background::image("pattern:480:270");
+  const Background gradient = Background::gradient({10, 20, 30}, {200, 100, 50});
+  struct Stage {
+    const char* name;
+    Background prev;
+    Background cur;
+    bool zoom;
+    double since_change;  // seconds since the background changed (a fade lasts 0.6)
+    bool moving;          // a fade or a zooming picture keeps the renders coming
+  };
+  const Stage stages[] = {
+      {"settled zoom", gradient, still, true, 7.1, true},
+      {"settled still", gradient, still, false, 7.1, false},
+      {"settled gradient", still, gradient, true, 7.1, false},
+      {"zoomed fade", small, still, true, 0.2, true},
+      {"still fade", still, small, false, 0.3, true},
+      {"gradient fade to zoom", gradient, still, true, 0.45, true},
+      {"fade just begun", gradient, small, true, 0.0, true},
+  };
   struct Shading {
     SlideLayout layout;
     float e;
@@ -111,50 +131,58 @@ TEST(StageBands, ZoomedPictureInOnePassSameAsItsLayers) {
   };
   const Shading shadings[] = {
       {SlideLayout::Full, 0.0f, 0.5f, true},        {SlideLayout::Full, 0.4f, 0.5f, true},
-      {SlideLayout::Full, 1.0f, 1.0f, false},       {SlideLayout::Full, 1.0f, 0.0f, true},
-      {SlideLayout::LowerThird, 1.0f, 0.5f, true},  {SlideLayout::Transparent, 1.0f, 0.5f, true},
-      {SlideLayout::Cover, 0.0f, 0.5f, true},       {SlideLayout::SideLeft, 0.0f, 0.5f, true},
+      {SlideLayout::Full, 1.0f, 1.0f, false},       {SlideLayout::LowerThird, 1.0f, 0.5f, true},
+      {SlideLayout::Transparent, 1.0f, 0.5f, true}, {SlideLayout::Cover, 0.0f, 0.5f, true},
+      {SlideLayout::SideLeft, 0.0f, 0.5f, true},
   };
   scenes::PatternSources sources;
-  for (const Shading& shading : shadings) {
-    SCOPED_TRACE(static_cast<int>(shading.layout));
-    SCOPED_TRACE(shading.e);
-    LiveState live = scenes::slow_zoom_full(kW, kH, true);
-    OutputLive& o = live.outputs[0];
-    o.look.layout = shading.layout;
-    o.look.dim = shading.dim;
-    o.look.vignette = shading.vignette;
-    const double t = scenes::kSceneTime + 7.1;
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    const double t = scenes::kSceneTime + 3.0;
+    LiveState live = with_background(stage.cur, stage.prev, Transition::Fade, stage.zoom,
+                                      SlideLayout::Full);
+    live.outputs[0].bg_t0 = t - stage.since_change;
+    const bool fading = stage.since_change < 0.6;
     Canvas canvas;
     warm(canvas, live, t, sources);
+    for (const Shading& shading : shadings) {
+      SCOPED_TRACE(static_cast<int>(shading.layout));
+      SCOPED_TRACE(shading.e);
+      OutputLive o = live.outputs[0];
+      o.look.layout = shading.layout;
+      o.look.dim = shading.dim;
+      o.look.vignette = shading.vignette;
 
-    FrameBuffer fused(kW, kH);
-    for (auto& b : fused.pixels()) b = 77;  // every byte must be written
-    canvas.begin_render();
-    ASSERT_TRUE(draw_zoomed_picture_stage(canvas, fused, o, shading.e, t, sources));
-    EXPECT_TRUE(canvas.animating());
+      FrameBuffer shaded(kW, kH);
+      for (auto& b : shaded.pixels()) b = 77;  // every byte must be written
+      canvas.begin_render();
+      ASSERT_TRUE(draw_shaded_picture_stage(canvas, shaded, o, shading.e, fading, t, sources));
+      EXPECT_EQ(canvas.animating(), stage.moving);
 
-    FrameBuffer layered(kW, kH);
-    layered.clear_opaque_black();
-    draw_background_stage(canvas, layered, o, StageFactors{shading.e, 1.0f, false}, t, sources);
-    draw_layout_shading(canvas, layered, o.look, shading.e);
-    EXPECT_TRUE(std::equal(fused.pixels().begin(), fused.pixels().end(),
-                           layered.pixels().begin()));
+      FrameBuffer layered(kW, kH);
+      layered.clear_opaque_black();
+      draw_background_stage(canvas, layered, o, StageFactors{shading.e, 1.0f, false}, t, sources);
+      draw_layout_shading(canvas, layered, o.look, shading.e);
+      EXPECT_TRUE(std::equal(shaded.pixels().begin(), shaded.pixels().end(),
+                             layered.pixels().begin()));
+    }
   }
-  // Stages it leaves to the layers: the backdrop or side panel coming with the text, a still
-  // picture.
-  LiveState live = scenes::slow_zoom_full(kW, kH, true);
+  // Stages it leaves to the layers: the backdrop or side panel coming with the text, another
+  // transition than a fade, a colour.
+  const double t = scenes::kSceneTime + 0.2;
+  LiveState live = with_background(still, gradient, Transition::Push, true, SlideLayout::Cover);
+  live.outputs[0].bg_t0 = scenes::kSceneTime;
   Canvas canvas;
-  warm(canvas, live, scenes::kSceneTime, sources);
+  warm(canvas, live, t, sources);
   FrameBuffer frame(kW, kH);
   OutputLive o = live.outputs[0];
-  o.look.layout = SlideLayout::Cover;
-  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+  EXPECT_FALSE(draw_shaded_picture_stage(canvas, frame, o, 0.5f, false, t, sources));
   o.look.layout = SlideLayout::SideRight;
-  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+  EXPECT_FALSE(draw_shaded_picture_stage(canvas, frame, o, 0.5f, false, t, sources));
   o.look.layout = SlideLayout::Full;
-  o.look.slow_zoom = false;
-  EXPECT_FALSE(draw_zoomed_picture_stage(canvas, frame, o, 0.5f, scenes::kSceneTime, sources));
+  EXPECT_FALSE(draw_shaded_picture_stage(canvas, frame, o, 0.5f, true, t, sources));
+  o.background = Background::color({90, 10, 160});
+  EXPECT_FALSE(draw_shaded_picture_stage(canvas, frame, o, 0.5f, false, t, sources));
 }
 
 }  // namespace
