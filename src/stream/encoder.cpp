@@ -266,7 +266,8 @@ Result<std::shared_ptr<Encoder>> start_encoder(EncoderJob job, SoundBus& bus) {
       encoder_log_thread(std::move(secrets), state, slot, std::move(fd));
     });
     if (relay_port) {
-      RelayJob relays{job.ffmpeg_path, job.dest_names, job.relay_outputs, job.secrets};
+      RelayJob relays{job.ffmpeg_path, job.dest_names, job.relay_outputs, job.secrets,
+                      job.bitrate_kbps};
       start_worker(workers, [relays = std::move(relays), fd = std::move(relay_listener),
                              state]() mutable {
         encoder_relay_thread(std::move(relays), std::move(fd), state);

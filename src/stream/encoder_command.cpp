@@ -1,5 +1,7 @@
 #include "stream/encoder_command.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "stream/encoder.h"
@@ -41,7 +43,7 @@ std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound
   const uint64_t kbps = job.bitrate_kbps;
   args.insert(args.end(), {"-b:v", fmt::format("{}k", kbps), "-maxrate", fmt::format("{}k", kbps),
                            "-bufsize", fmt::format("{}k", 2 * kbps)});
-  args.insert(args.end(), {"-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-ac", "2"});
+  args.insert(args.end(), {"-c:a", "aac", "-b:a", fmt::format("{}k", kAudioKbps), "-ar", "48000", "-ac", "2"});
   if (relay_port) {
     args.insert(args.end(), {"-f", "flv", fmt::format("tcp://127.0.0.1:{}", *relay_port)});
   } else {
@@ -50,15 +52,23 @@ std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound
   return args;
 }
 
-std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args) {
+uint32_t relay_send_buffer_bytes(uint32_t video_kbps) {
+  constexpr uint64_t kFloor = 16 * 1024;
+  constexpr uint64_t kCeiling = 4 * 1024 * 1024;
+  // Bytes per second over 8 (kbit/s x 1000 / 8) times half a second.
+  const uint64_t half_second = (uint64_t{video_kbps} + kAudioKbps) * 1000 / 16;
+  return static_cast<uint32_t>(std::clamp(half_second, kFloor, kCeiling));
+}
+
+std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args,
+                                         uint32_t video_kbps) {
   // The FLV header names both streams and carries their set-up, so nothing needs probing and
   // the relay passes the first frames on at once.
-  // A small send buffer (the system doubles it) lets a stall show sooner; it still carries
-  // 10 Mbit/s to a server 200 ms away.
   std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostats",
                                    "-progress", "pipe:1", "-probesize", "32",
                                    "-analyzeduration", "0", "-f", "flv", "-i", "pipe:0",
-                                   "-map", "0", "-c", "copy", "-send_buffer_size", "131072"};
+                                   "-map", "0", "-c", "copy", "-send_buffer_size",
+                                   std::to_string(relay_send_buffer_bytes(video_kbps))};
   args.insert(args.end(), output_args.begin(), output_args.end());
   return args;
 }

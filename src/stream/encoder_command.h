@@ -17,10 +17,20 @@ struct EncoderJob;
 std::vector<std::string> encoder_arguments(const EncoderJob& job, uint16_t sound_port,
                                            std::optional<uint16_t> relay_port = std::nullopt);
 
+// The stream's sound bit rate, in kbit/s.
+inline constexpr uint32_t kAudioKbps = 160;
+
 // A relay's arguments after the program: the encoder's FLV on standard input, copied unchanged
 // to the destination that `output_args` name; "-progress" on standard output (its first report
-// means the destination is connected), errors only on standard error.
-std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args);
+// means the destination is connected), errors only on standard error. `video_kbps` (the job's
+// bit rate) sizes its socket's send buffer.
+std::vector<std::string> relay_arguments(const std::vector<std::string>& output_args,
+                                         uint32_t video_kbps);
+
+// The send buffer a relay asks for: half a second of the stream (the system doubles it), so a
+// receiver that stops reading fills it within a second, while it still carries the stream to a
+// server about half a second away.
+uint32_t relay_send_buffer_bytes(uint32_t video_kbps);
 
 // Options that go with a video encoder, by exact name; none for names not listed.
 std::vector<std::string> video_encoder_options(const std::string& encoder);

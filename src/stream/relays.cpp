@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr size_t kReadBytes = 64 * 1024;
+// What a relay's input pipe holds: little, so that a relay held up by its destination is seen
+// as one at once rather than after the seconds of stream a full-sized pipe takes.
+constexpr int kRelayPipeBytes = 16 * 1024;
 // Once the encoder's stream has ended: time for the relays to take what is still queued, and
 // then to send it and finish their destinations' streams.
 constexpr double kDrainSeconds = 3.0;
@@ -52,6 +55,14 @@ struct Relay {
 void set_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void shrink_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  ::fcntl(fd, F_SETPIPE_SZ, kRelayPipeBytes);
+#else
+  (void)fd;
+#endif
 }
 
 bool contains_nocase(std::string_view text, std::string_view lower_needle) {
@@ -123,7 +134,9 @@ class RelayFanout {
       relay.name = job_.names[i];
       SpawnOptions spawn;
       spawn.argv.push_back(job_.ffmpeg_path);
-      for (auto& arg : relay_arguments(job_.output_args[i])) spawn.argv.push_back(std::move(arg));
+      for (auto& arg : relay_arguments(job_.output_args[i], job_.video_kbps)) {
+        spawn.argv.push_back(std::move(arg));
+      }
       spawn.pipe_stdin = spawn.pipe_stdout = spawn.pipe_stderr = true;
       auto process = Subprocess::spawn(spawn);
       if (!process) {
@@ -133,6 +146,7 @@ class RelayFanout {
       }
       relay.process = std::move(process).value();
       set_nonblocking(relay.process->stdin_fd());
+      shrink_pipe(relay.process->stdin_fd());
       set_nonblocking(relay.process->stdout_fd());
       set_nonblocking(relay.process->stderr_fd());
     }

@@ -21,9 +21,11 @@
 
 namespace vesperine {
 
-// How long a connected destination may take nothing while stream data waits for it. The socket
-// buffers in front of a stalled server take several seconds of stream first (about 8 s at
-// 1.2 Mbit/s), so a stall is noticed within about 15 s of its start.
+// How long a connected destination may take nothing while stream data waits for it. Before
+// that the buffers in front of a stalled server take several seconds of stream: the server's
+// own receive buffer (on 127.0.0.1 about 5 s of stream, whatever its bit rate), the relay's
+// send buffer (about a second) and its small input pipe; so a stall is noticed within about
+// 12 s of its start.
 inline constexpr double kRelayStallSeconds = 4.0;
 // How far behind the encoder a destination may fall (slow, or still connecting) before it is
 // given up; also bounds the memory it holds.
@@ -34,6 +36,7 @@ struct RelayJob {
   std::vector<std::string> names;                      // index N is destination number N
   std::vector<std::vector<std::string>> output_args;  // per destination, same order
   std::vector<std::string> secrets;                    // masked in every stored line
+  uint32_t video_kbps = 0;                             // the stream's video bit rate
 };
 
 // Accepts the encoder's connection on `listener` (giving up once the encoder stops running),

@@ -106,5 +106,18 @@ TEST(EncoderCommand, WithoutStatsPeriodAndWithASmallCanvas) {
   EXPECT_EQ(std::vector<std::string>(args.end() - 5, args.end()), j.output_args);
 }
 
+TEST(EncoderCommand, RelaySendBufferHoldsHalfASecondOfTheStream) {
+  const struct {
+    uint32_t kbps;
+    const char* bytes;
+  } cases[] = {{0, "16384"}, {150, "19375"}, {4000, "260000"}, {4294967295u, "4194304"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kbps);
+    const auto args = relay_arguments({"-f", "flv", "rtmp://h/app/key"}, c.kbps);
+    EXPECT_EQ(std::vector<std::string>(args.end() - 5, args.end()),
+              split(std::string("-send_buffer_size ") + c.bytes + " -f flv rtmp://h/app/key"));
+  }
+}
+
 }  // namespace
 }  // namespace vesperine

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "stream/loopback.h"
+#include "util/time.h"
 
 namespace vesperine::test {
 
@@ -180,6 +182,70 @@ uint64_t NginxRtmp::frames_received(const std::string& stream_name) const {
                              30.0);
   if (!run || run->out.empty()) return 0;
   return std::strtoull(run->out.c_str(), nullptr, 10);
+}
+
+std::vector<RecordedFrame> NginxRtmp::video_frames(const std::string& stream_name) const {
+  std::vector<RecordedFrame> frames;
+  const fs::path file = recording(stream_name);
+  std::error_code error;
+  if (!fs::exists(file, error)) return frames;
+  auto run = run_and_capture({"ffprobe", "-v", "quiet", "-select_streams", "v", "-show_entries",
+                              "packet=pts_time,pos,size", "-of", "compact=p=0", file.string()},
+                             60.0);
+  if (!run) return frames;
+  std::istringstream lines(run->out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::map<std::string, std::string> fields;
+    std::istringstream parts(line);
+    std::string part;
+    while (std::getline(parts, part, '|')) {
+      const size_t eq = part.find('=');
+      if (eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+    }
+    if (fields["pts_time"].empty() || fields["pos"].empty() || fields["size"].empty()) continue;
+    frames.push_back({std::atof(fields["pts_time"].c_str()),
+                      std::strtoull(fields["pos"].c_str(), nullptr, 10) +
+                          std::strtoull(fields["size"].c_str(), nullptr, 10)});
+  }
+  return frames;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ArrivalWatch::ArrivalWatch(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+
+ArrivalWatch::~ArrivalWatch() {
+  quit_.store(true);
+  thread_.join();
+}
+
+void ArrivalWatch::run() {
+  while (!quit_.load()) {
+    std::error_code error;
+    const uint64_t size = fs::file_size(file_, error);
+    const double now = now_s();
+    if (!error) {
+      std::lock_guard lock(mutex_);
+      if (sizes_.empty() || size > sizes_.back().second) sizes_.emplace_back(now, size);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::optional<double> ArrivalWatch::arrived_at(uint64_t bytes) const {
+  std::lock_guard lock(mutex_);
+  auto it = std::lower_bound(sizes_.begin(), sizes_.end(), bytes,
+                             [](const auto& note, uint64_t b) { return note.second < b; });
+  if (it == sizes_.end()) return std::nullopt;
+  return it->first;
+}
+
+uint64_t ArrivalWatch::size_at(double time) const {
+  std::lock_guard lock(mutex_);
+  auto it = std::upper_bound(sizes_.begin(), sizes_.end(), time,
+                             [](double t, const auto& note) { return t < note.first; });
+  return it == sizes_.begin() ? 0 : std::prev(it)->second;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,13 @@ bool wait_until(const std::function<bool()>& done, double timeout_s);
 std::vector<int> ffmpeg_children();
 std::string find_program(const std::string& name);  // an absolute path, or empty
 
+// One video frame of a recording: its time in the stream, and the file size at which the file
+// holds it whole.
+struct RecordedFrame {
+  double pts = 0.0;
+  uint64_t end = 0;
+};
+
 class NginxRtmp {
  public:
   // Starts nginx in the foreground on a free port; check ok() (and error()) after.
@@ -50,12 +57,34 @@ class NginxRtmp {
   uint64_t frames_received(const std::string& stream_name) const;
   // Bytes of the stream recorded so far (0 while nothing arrived); cheap enough to poll.
   uint64_t bytes_received(const std::string& stream_name) const;
+  // The video frames of the stream recorded so far, in the order they were written.
+  std::vector<RecordedFrame> video_frames(const std::string& stream_name) const;
 
  private:
   TempDir dir_;
   uint16_t port_ = 0;
   std::unique_ptr<Subprocess> process_;
   std::string error_;
+};
+
+// Notes the size of a growing file every 10 ms from its own thread, so that afterwards it can
+// tell when each part of the file arrived.
+class ArrivalWatch {
+ public:
+  explicit ArrivalWatch(std::filesystem::path file);
+  ~ArrivalWatch();
+  // When the file first held `bytes` bytes; nothing if it has not yet.
+  std::optional<double> arrived_at(uint64_t bytes) const;
+  // The file's size at `time` (0 before the first note).
+  uint64_t size_at(double time) const;
+
+ private:
+  void run();
+  const std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<double, uint64_t>> sizes_;  // (time, size) at each growth; guarded by mutex_
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
 };
 
 // Accepts TCP connections (the kernel completes them) and never reads or answers.
