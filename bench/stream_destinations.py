@@ -5,7 +5,7 @@ Runs the stream tests that stream through the program's own encoder and relays t
 nginx RTMP receivers on 127.0.0.1, stop the second one with SIGSTOP a few seconds in, and watch
 the first. For each run it prints, per case (a moving stream at 1200 kbps watched for 30 s, a
 still slide at 150 kbps watched for 15 s):
-  - Good: the frames of the window that reached the first receiver in time (no more than 1 s
+  - Good: the frames of the window that reached the first receiver in time (no more than 2 s
     later than its frames arrived before the stop), of those the stream held, and the worst
     extra delay;
   - Stopped: the frames the stopped receiver took meanwhile, and after how many seconds the

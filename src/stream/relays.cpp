@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "stream/encoder_command.h"
 #include "stream/encoder_output.h"
+#include "stream/peer_window.h"
 #include "util/subprocess.h"
 #include "util/thread_name.h"
 #include "util/time.h"
@@ -31,6 +33,8 @@ constexpr int kRelayPipeBytes = 16 * 1024;
 // then to send it and finish their destinations' streams.
 constexpr double kDrainSeconds = 3.0;
 constexpr double kFinishSeconds = 3.0;
+// How often the servers' reading is looked at.
+constexpr double kReadCheckSeconds = 0.5;
 
 struct Chunk {
   std::shared_ptr<const std::string> bytes;
@@ -49,6 +53,9 @@ struct Relay {
   bool certificate = false;  // its server's certificate was refused
   bool connected = false;    // it reported progress: its destination took the stream
   double taken_at = 0.0;     // when it last took bytes, or connected, or had nothing waiting
+  // While the system tells its server's window (peer_window.h): the window when its server
+  // was last seen keeping up with reading, and when.
+  std::optional<std::pair<double, PeerWindow>> kept_up;
   bool lost = false;
 };
 
@@ -262,16 +269,49 @@ class RelayFanout {
   }
 
   void give_up_stalled(double now) {
+    const bool check_reading = now - read_checked_at_ >= kReadCheckSeconds;
+    if (check_reading) read_checked_at_ = now;
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
+      if (check_reading && relay.connected) note_reading(relay, now);
       if (relay.pending.empty()) {
         relay.taken_at = now;
       } else if (relay.connected && now - relay.taken_at > kRelayStallSeconds) {
         give_up(relay, fmt::format("it took nothing for {:.0f} s", kRelayStallSeconds));
+        continue;
       } else if (now - relay.pending.front().queued_at > kRelayBacklogSeconds) {
         give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
+        continue;
+      }
+      if (stopped_reading(relay, now)) {
+        give_up(relay, fmt::format("its server read nothing for {:.0f} s", kRelayStallSeconds));
       }
     }
+  }
+
+  // Notes whether its server has read nearly all that its system took in since it last kept
+  // up. A server that has stopped reading still takes the stream into its buffers (and its
+  // window still grows a little), which may hide it for tens of seconds before the relay
+  // itself is held up.
+  static void note_reading(Relay& relay, double now) {
+    constexpr uint64_t kEnoughToJudge = 4096;
+    const std::optional<PeerWindow> window = peer_window(relay.process->pid());
+    if (!window) return;  // not known here: the other rules hold
+    bool kept_up = !relay.kept_up || window->acknowledged < relay.kept_up->second.acknowledged;
+    if (!kept_up) {
+      const auto& [since, before] = *relay.kept_up;
+      const uint64_t taken_in = window->acknowledged - before.acknowledged;
+      const uint64_t read =
+          window->right_edge > before.right_edge ? window->right_edge - before.right_edge : 0;
+      // So little stream over a whole stall time tells nothing.
+      kept_up = taken_in < kEnoughToJudge ? now - since > kRelayStallSeconds
+                                          : 4 * read >= 3 * taken_in;
+    }
+    if (kept_up) relay.kept_up.emplace(now, *window);
+  }
+
+  static bool stopped_reading(const Relay& relay, double now) {
+    return relay.kept_up && now - relay.kept_up->first > kRelayStallSeconds;
   }
 
   // Kills and reaps the relay, keeps its last words and notes the destination as lost.
@@ -334,6 +374,7 @@ class RelayFanout {
   RelayJob job_;
   std::shared_ptr<SharedEncoderState> state_;
   std::vector<Relay> relays_;
+  double read_checked_at_ = 0.0;
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 // without waiting, so a destination that connects slowly, stalls or dies never holds up the
 // others. A destination is given up (its relay killed, its number added to
 // EncoderState::failed) when its relay ends (a server that never answers: after the relay's
-// own I/O time-out), when it has taken nothing for kRelayStallSeconds since it connected, or
-// when it falls kRelayBacklogSeconds behind. When every destination is lost the encoder fails
-// with a plain sentence. No destination is ever connected again.
+// own I/O time-out), when its server has read nothing of the stream for kRelayStallSeconds
+// (where the system tells, peer_window.h), when the relay has taken nothing for
+// kRelayStallSeconds since it connected, or when it falls kRelayBacklogSeconds behind. When
+// every destination is lost the encoder fails with a plain sentence. No destination is ever
+// connected again.
 //
 // Locks: the thread takes the state lock alone, for one step at a time.
 #pragma once
@@ -21,11 +23,11 @@
 
 namespace vesperine {
 
-// How long a connected destination may take nothing while stream data waits for it. Before
-// that the buffers in front of a stalled server take several seconds of stream: the server's
-// own receive buffer (on 127.0.0.1 about 5 s of stream, whatever its bit rate), the relay's
-// send buffer (about a second) and its small input pipe; so a stall is noticed within about
-// 12 s of its start.
+// How long a connected destination's server may read nothing, or its relay take nothing,
+// while stream data waits for it. Where the server's reading cannot be seen, the buffers in
+// front of a stalled server take several seconds of stream first: the server's own receive
+// buffer (on 127.0.0.1 about 5 s of stream, more on a busy machine), the relay's send buffer
+// (about a second) and its small input pipe.
 inline constexpr double kRelayStallSeconds = 4.0;
 // How far behind the encoder a destination may fall (slow, or still connecting) before it is
 // given up; also bounds the memory it holds.

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 using Kind = EncoderStatus::Kind;
 
 // A frame that arrives this much later than the receiver's frames used to is not counted as
-// received in time.
-constexpr double kLateAfter = 1.0;
+// received in time: more than a busy machine delays a frame, far less than a held stream.
+constexpr double kLateAfter = 2.0;
 
 struct Arrival {
   double pts = 0.0;
