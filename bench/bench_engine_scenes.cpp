@@ -95,6 +95,13 @@ void BM_Scene_BackgroundFade(benchmark::State& state) {
   run_scene(state, scenes::background_fade, 0.5);
 }
 void BM_Scene_SlowZoomFull(benchmark::State& state) { run_scene(state, scenes::slow_zoom_full); }
+// The background fade with slow zoom on, as a fresh look has it: both pictures scaled.
+LiveState zoomed_fade(uint32_t width, uint32_t height, bool mirror) {
+  LiveState live = scenes::background_fade(width, height, mirror);
+  for (OutputLive& out : live.outputs) out.look.slow_zoom = true;
+  return live;
+}
+void BM_Scene_ZoomedFade(benchmark::State& state) { run_scene(state, zoomed_fade, 0.5); }
 
 void scene_args(benchmark::internal::Benchmark* b) {
   for (int mirror : {1, 0}) {
@@ -111,6 +118,7 @@ BENCHMARK(BM_Scene_Break)->Apply(scene_args);
 BENCHMARK(BM_Scene_SlideFade)->Apply(scene_args);
 BENCHMARK(BM_Scene_BackgroundFade)->Apply(scene_args);
 BENCHMARK(BM_Scene_SlowZoomFull)->Apply(scene_args);
+BENCHMARK(BM_Scene_ZoomedFade)->Apply(scene_args);
 
 }  // namespace
 }  // namespace vesperine
