@@ -54,12 +54,15 @@ App::~App() {
 }
 
 std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
-  // 1. Fonts and look for every ImGui context (the main window's and each output window's).
+  // 1. Fonts and look for every ImGui context (the main window's and each output window's). The
+  // main window's fonts are baked on a worker since the start of the program: they are taken
+  // after the rest is built, which needs no fonts.
   host.set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
   host.set_context_teardown([] { ui::teardown_fonts(); });
-  host.setup_main_context();
+  ui::start_baking_main_fonts();
   std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
   build(*app, options, true);
+  host.setup_main_context();
   return app;
 }
 

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
 
 #include "app/theme.h"
 #include "text/text_renderer.h"
 #include "util/text.h"
+#include "util/thread_name.h"
 
 namespace vesperine::ui {
 
@@ -82,9 +87,7 @@ ImFont* add_font(ImFontAtlas* atlas, Family family, float size, std::vector<unsi
 
 }  // namespace
 
-void FontRegistry::build(bool full) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontAtlas* atlas = io.Fonts;
+void FontRegistry::build(ImFontAtlas* atlas, bool full) {
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   std::error_code ignored;
@@ -104,7 +107,11 @@ void FontRegistry::build(bool full) {
     }
   }
   fonts_[{Family::Monospace, size_key(13)}] = add_font(atlas, Family::Monospace, 13, have_symbols, have_mono);
-  io.FontDefault = fonts_[{Family::Proportional, size_key(kBodyTextSize)}];
+}
+
+ImFont* FontRegistry::default_font() const {
+  const auto found = fonts_.find({Family::Proportional, size_key(kBodyTextSize)});
+  return found == fonts_.end() ? nullptr : found->second;
 }
 
 ImFont* FontRegistry::get(Family family, float size) const {
@@ -128,11 +135,64 @@ ImFont* font(Family family, float size) {
   return registry->get(family, size);
 }
 
+namespace {
+
+struct BakedFonts {
+  ImFontAtlas* atlas = nullptr;  // made with IM_NEW, handed to the context that takes it
+  FontRegistry* registry = nullptr;
+};
+
+std::mutex baking_mutex;
+std::future<BakedFonts> baking;  // guarded by baking_mutex
+
+BakedFonts bake_main_fonts() {
+  set_thread_name("font-bake");
+  BakedFonts baked{IM_NEW(ImFontAtlas)(), new FontRegistry()};
+  baked.registry->build(baked.atlas, true);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  baked.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);  // the rasterising, and the texture's bytes
+  return baked;
+}
+
+std::optional<BakedFonts> take_baked_main_fonts() {
+  std::future<BakedFonts> pending;
+  {
+    std::lock_guard lock(baking_mutex);
+    pending = std::move(baking);
+  }
+  if (!pending.valid()) return std::nullopt;
+  return pending.get();
+}
+
+}  // namespace
+
+void start_baking_main_fonts() {
+  std::lock_guard lock(baking_mutex);
+  if (baking.valid()) return;
+  try {
+    baking = std::async(std::launch::async, bake_main_fonts);
+  } catch (const std::system_error&) {
+    // No thread to spare: setup_fonts bakes them itself.
+  }
+}
+
 void setup_fonts(bool full) {
   ImGuiIO& io = ImGui::GetIO();
   // Owned by the context through io.UserData; teardown_fonts releases it.
-  auto* registry = new FontRegistry();
-  registry->build(full);
+  FontRegistry* registry = nullptr;
+  std::optional<BakedFonts> baked;
+  if (full) baked = take_baked_main_fonts();
+  if (baked) {
+    // The context owns and frees its atlas: the baked one takes the place of its empty one.
+    IM_DELETE(io.Fonts);
+    io.Fonts = baked->atlas;
+    registry = baked->registry;
+  } else {
+    registry = new FontRegistry();
+    registry->build(io.Fonts, full);
+  }
+  io.FontDefault = registry->default_font();
   delete static_cast<FontRegistry*>(io.UserData);
   io.UserData = registry;
   ImGuiStyle style;

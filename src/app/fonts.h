@@ -17,10 +17,11 @@ enum class Family { Proportional, Heading, Semi, Bold, Monospace };
 
 class FontRegistry {
  public:
-  // Bakes the fonts into the current ImGui context's atlas and makes "body 14" the default.
+  // Adds the fonts to `atlas` (baked when the atlas is built); "body 14" is the default.
   // `full`: every size the main window uses; otherwise the few the output windows' menus need.
-  void build(bool full);
+  void build(ImFontAtlas* atlas, bool full);
   ImFont* get(Family family, float size) const;
+  ImFont* default_font() const;
 
  private:
   std::map<std::pair<Family, int>, ImFont*> fonts_;  // key: size in quarter points
@@ -29,8 +30,12 @@ class FontRegistry {
 
 // The registry of the current ImGui context (each context has its own atlas).
 ImFont* font(Family family, float size);
-// Registers the fonts and the look in the current ImGui context.
+// Registers the fonts and the look in the current ImGui context. With `full`, the fonts baked by
+// start_baking_main_fonts are taken (waiting for them when they are not ready yet).
 void setup_fonts(bool full);
+// Bakes the main window's fonts on a "font-bake" worker: rasterising every glyph of every size
+// takes most of a second, done meanwhile the window system, the settings and the Bibles load.
+void start_baking_main_fonts();
 // Releases the current context's registry (before the context is destroyed).
 void teardown_fonts();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/fonts.h"
 #include "app/gui_host.h"
 #include "app/stop_signal.h"
 #include "main/early_message.h"
@@ -34,6 +35,8 @@ int run_main(int argc, char** argv) {
       log_warn("settings", "couldn't lock the settings folder: {}", folder_lock->problem());
     }
   }
+  // Baked while the window system starts.
+  ui::start_baking_main_fonts();
   auto host = GuiHost::create(App::host_options(options));
   if (!host) {
     tell_before_window("Vesperine could not start: " + host.error());
