@@ -106,7 +106,9 @@ struct HostCallbacks {
   }
   static void close(GLFWwindow* w) {
     auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
-    if (slot) slot->close_requested = true;
+    if (!slot) return;
+    slot->close_requested = true;
+    slot->host->repaint_->request_now();  // the next frame acts on it
   }
   static void drop(GLFWwindow* w, int count, const char** paths) {
     auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
@@ -282,6 +284,12 @@ void GuiHost::run(const std::function<void()>& frame) {
       break;
     }
     now = now_s();
+    // Woken with nothing to show: the stop-signal check, a watched value that did not change,
+    // or a window-system event nobody asked a frame for.
+    if (!repaint_->frame_due(now) && !input_waiting() && !glfwWindowShouldClose(main_window_) &&
+        !main_slot_->close_requested && !framebuffer_resized()) {
+      continue;
+    }
     repaint_->frame_started(now);
     if (input_waiting()) repaint_->request_after(kInputFrameIntervalS, now);
     if (main_slot_->close_requested) {
@@ -392,6 +400,15 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   render_current(extra->window, false);
   glfwMakeContextCurrent(main_window_);
   ImGui::SetCurrentContext(previous);
+}
+
+bool GuiHost::framebuffer_resized() {
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(main_window_, &width, &height);
+  const bool resized = width != framebuffer_width_ || height != framebuffer_height_;
+  framebuffer_width_ = width;
+  framebuffer_height_ = height;
+  return resized;
 }
 
 bool GuiHost::input_waiting() const {

@@ -105,6 +105,8 @@ class GuiHost {
   void set_icon(GLFWwindow* window) const;
   // Some window still has queued keys or characters for the coming frames.
   bool input_waiting() const;
+  // Whether the main window's framebuffer changed size since the last look.
+  bool framebuffer_resized();
   friend struct HostCallbacks;
 
   GLFWwindow* main_window_ = nullptr;
@@ -121,6 +123,8 @@ class GuiHost {
   std::optional<ScreenImage> screenshot_;
   std::vector<std::string> dropped_;
   double last_input_ = -1e9;
+  int framebuffer_width_ = 0;
+  int framebuffer_height_ = 0;
 };
 
 }  // namespace vesperine

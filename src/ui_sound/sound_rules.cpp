@@ -101,6 +101,20 @@ bool status_is_listening(std::string_view status) { return status.starts_with("L
 
 bool mic_is_listening(const Audio& audio) { return status_is_listening(audio.mic_status()); }
 
+SoundBlockView sound_block_view(const Audio& audio) {
+  return sound_block_view(mic_is_listening(audio), audio.controls(), audio.meters());
+}
+
+SoundBlockView sound_block_view(bool listening, const Controls& controls, const Meters& meters) {
+  SoundBlockView view;
+  view.listening = listening;
+  view.controls = controls.debug_text();
+  view.mic = meter_fill(meters.mic);
+  view.media = meter_fill(std::max(meters.music, meters.media));
+  view.mic_state = mic_pill(view.listening, controls, meters.mic).state;
+  return view;
+}
+
 PillView mic_pill(bool listening, const Controls& c, float level) {
   if (!listening) return {PillState::Off, "The microphone isn't listening. Click to start it."};
   if (c.break_mute_mic) return {PillState::Muted, "Muted for the break. It comes back when the break ends."};

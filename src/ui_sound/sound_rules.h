@@ -17,6 +17,7 @@ enum class MeterColor : uint8_t { Green, Amber, Red };
 struct MeterFill {
   float fraction = 0;  // of the meter's width, 0..1
   MeterColor color = MeterColor::Green;
+  friend bool operator==(const MeterFill&, const MeterFill&) = default;
 };
 // −60 dBFS empty to 0 dBFS full; amber above −12, red above −3. Silence (≤ 0.0001) or a
 // non-finite level is an empty green bar.
@@ -55,6 +56,18 @@ struct PillView {
 };
 PillView mic_pill(bool listening, const Controls& controls, float level);
 PillView media_pill(const Controls& controls);
+// Everything the top bar's sound block shows of the sound engine: the block needs a new frame
+// only when this differs from what it drew (meters at rest need none).
+struct SoundBlockView {
+  bool listening = false;
+  std::string controls;  // Controls::debug_text
+  MeterFill mic;
+  MeterFill media;
+  PillState mic_state = PillState::On;
+  friend bool operator==(const SoundBlockView&, const SoundBlockView&) = default;
+};
+SoundBlockView sound_block_view(bool listening, const Controls& controls, const Meters& meters);
+SoundBlockView sound_block_view(const Audio& audio);
 // A click on the music pill: both stream routes on when both were off, else both off.
 void media_pill_click(Controls& controls);
 // "Microphone", "Microphone muted", "Mic off" and so on.

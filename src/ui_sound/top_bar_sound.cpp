@@ -105,13 +105,20 @@ void top_bar_sound(App& app, bool compact) {
   const std::string before = controls.debug_text();
   const bool live = app.stream != nullptr || app.recording != nullptr;
   const bool listening = mic_is_listening(audio);
+  const SoundBlockView drawn = sound_block_view(listening, controls, meters);
   ImGui::PushID("top_bar_sound");
   ImGui::BeginGroup();
   sound_status_block(app, controls, meters, live, listening, compact);
   ImGui::EndGroup();
   ImGui::PopID();
   if (controls.debug_text() != before) set_audio_controls(audio, controls);
-  if (app.host) app.host->repaint()->request_after(0.080, now_s());
+  // The meters are looked at every 80 ms; a frame only when what the block shows changed.
+  if (app.host) {
+    std::shared_ptr<Audio> sound = app.engine->audio();
+    app.host->repaint()->watch("top_bar_sound", 0.080, now_s(), [sound, drawn] {
+      return sound_block_view(*sound) != drawn;
+    });
+  }
 }
 
 }  // namespace vesperine

@@ -136,5 +136,28 @@ TEST(SoundRules, WriteBackKeepsTheBreakMute) {
   EXPECT_TRUE(is_mic_problem("Microphone problem: gone"));
 }
 
+// The top bar's sound block is drawn again only when what it shows differs: meters at rest
+// (below the −60 dB floor, still decaying) or moving within the same look need no frame.
+TEST(SoundRules, SoundBlockViewChangesOnlyWithWhatIsShown) {
+  const Controls controls;
+  Meters rest;
+  const SoundBlockView at_rest = sound_block_view(true, controls, rest);
+  Meters decaying;
+  decaying.mic = 0.0008f;  // −62 dB: an empty bar
+  decaying.music = 0.0002f;
+  EXPECT_EQ(sound_block_view(true, controls, decaying), at_rest);
+
+  Meters speaking;
+  speaking.mic = 0.1f;
+  EXPECT_NE(sound_block_view(true, controls, speaking), at_rest);
+  Meters music;
+  music.media = 0.1f;
+  EXPECT_NE(sound_block_view(true, controls, music), at_rest);
+  EXPECT_NE(sound_block_view(false, controls, rest), at_rest) << "the microphone stopped listening";
+  Controls muted = controls;
+  muted.mic_on = false;
+  EXPECT_NE(sound_block_view(true, muted, rest), at_rest);
+}
+
 }  // namespace
 }  // namespace vesperine::test
