@@ -17,10 +17,6 @@ namespace vesperine {
 namespace {
 
 uint32_t pack(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
-Rgb unpack(uint32_t packed) {
-  return Rgb{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
-             static_cast<uint8_t>(packed)};
-}
 
 }  // namespace
 
@@ -93,39 +89,42 @@ void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   picture_cache_.clear();
   plates_.clear();
   prep_.keep_only_size(w, h);
-  // Made ahead on the render-prep thread when the loop waited for them (ready_for_size).
-  if (std::optional<RenderPrep::SizeCaches> made = prep_.take_size(w, h)) {
-    vignette_ = std::move(made->vignette);
-    for (auto& [pair, gradient] : made->gradients) {
-      gradients_.emplace(std::make_pair(pack(pair.first), pack(pair.second)),
-                         std::make_pair(std::move(gradient), ++use_counter_));
-    }
-  } else {
-    vignette_ = make_vignette(width, height);
-  }
+  vignette_ = make_vignette(width, height);
 }
 
-bool Canvas::ready_for_size(uint32_t width, uint32_t height, RenderSources& sources) {
+bool Canvas::ready_for_size(uint32_t width, uint32_t height, const LiveState& live, double t,
+                            RenderSources& sources) {
   // Nothing drawn yet, or no change: nothing older to show meanwhile.
   if (frame_width_ == 0 || frame_height_ == 0 || width == 0 || height == 0 ||
       (width == frame_width_ && height == frame_height_)) {
+    rehearsal_.reset();
     return true;
   }
-  std::vector<RenderPrep::ColourPair> pairs;
-  for (const auto& entry : gradients_) {
-    pairs.emplace_back(unpack(entry.first.first), unpack(entry.first.second));
+  if (!rehearsal_ || !rehearsal_->is_for(width, height)) {
+    rehearsal_.reset();  // another size asked for meanwhile
+    rehearsal_ = std::make_unique<SizeRehearsal>(width, height, live, t, sources);
+    return false;
   }
-  prep_.request_size(width, height, std::move(pairs));
-  bool ready = prep_.size_ready(width, height);
-  // The pictures of the last render, fitted for the new size.
-  for (const auto& [key, slot] : picture_cache_) {
-    if (slot.last_use <= render_start_use_ || !slot.picture) continue;
-    if (prep_.has_result(key, width, height)) continue;
-    ready = false;
-    const PictureLookup lookup = sources.get_picture(key.first);
-    if (lookup.picture) prep_.request(key, lookup.picture, width, height);
-  }
-  return ready;
+  std::unique_ptr<Canvas> drawn = rehearsal_->take();
+  if (!drawn) return false;
+  rehearsal_.reset();
+  adopt_caches(*drawn);
+  return true;
+}
+
+void Canvas::adopt_caches(Canvas& drawn) {
+  std::swap(text_, drawn.text_);
+  vignette_ = std::move(drawn.vignette_);
+  gradients_ = std::move(drawn.gradients_);
+  picture_cache_ = std::move(drawn.picture_cache_);
+  layouts_ = std::move(drawn.layouts_);
+  plates_ = std::move(drawn.plates_);
+  frame_width_ = drawn.frame_width_;
+  frame_height_ = drawn.frame_height_;
+  // The taken stamps stay older than every use to come.
+  use_counter_ = std::max(use_counter_, drawn.use_counter_);
+  twin_ = Twin{};
+  prep_.keep_only_size(frame_width_, frame_height_);
 }
 
 bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value) {

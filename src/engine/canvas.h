@@ -25,6 +25,7 @@
 #include "canvas/frame_buffer.h"
 #include "engine/output_renderer.h"
 #include "engine/render_prep.h"
+#include "engine/size_rehearsal.h"
 #include "model/live_state.h"
 #include "text/text_renderer.h"
 
@@ -99,9 +100,10 @@ class Canvas final : public OutputRenderer {
                      int index, double t, RenderSources& sources) override;
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
-  // Ready when the vignette and the gradients in use are made for the size, and the pictures
-  // of the last render are fitted for it, all on the render-prep thread.
-  bool ready_for_size(uint32_t width, uint32_t height, RenderSources& sources) override;
+  // Ready once a canvas of its own has drawn `live` at the size on a render-prep thread (its
+  // text, glyphs, plates, gradients, vignette and fitted pictures are then taken over).
+  bool ready_for_size(uint32_t width, uint32_t height, const LiveState& live, double t,
+                      RenderSources& sources) override;
 
   // Draws the whole of output `index` into the frame buffer.
   void render_output(FrameBuffer& frame, const LiveState& live, int index, double t,
@@ -171,10 +173,13 @@ class Canvas final : public OutputRenderer {
 
  private:
   void adopt_frame_size(int32_t width, int32_t height);
+  // Takes over the caches of a canvas that drew the frame size it was made for.
+  void adopt_caches(Canvas& drawn);
   void sync_cam_adjust(const std::map<std::string, CamAdjust>& live);
 
   std::unique_ptr<TextRenderer> text_;
   RenderPrep prep_;
+  std::unique_ptr<SizeRehearsal> rehearsal_;  // a coming frame size, drawn ahead
   std::vector<uint8_t> vignette_;
   // Gradients by colour pair, with the use stamp that picks the oldest when full.
   std::map<std::pair<uint32_t, uint32_t>, std::pair<GradientPtr, uint64_t>> gradients_;

@@ -72,7 +72,7 @@ void CompositorLoop::render(uint64_t version) {
   // until then the old size goes on, and the loop keeps rendering to look again.
   size_waiting_ = (width != drawn_width_ || height != drawn_height_) && drawn_width_ > 0 &&
                   drawn_height_ > 0 &&
-                  !renderer.ready_for_size(width, height, *ports_.render_sources);
+                  !renderer.ready_for_size(width, height, live, clock.seconds(), *ports_.render_sources);
   if (size_waiting_) {
     width = drawn_width_;
     height = drawn_height_;

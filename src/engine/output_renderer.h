@@ -28,11 +28,12 @@ class OutputRenderer {
   virtual const WantedSources& used_sources() const = 0;
   // Whether something drawn since begin_render moves without a change of the live state.
   virtual bool animating() const = 0;
-  // Whether drawing at width x height needs no slow work on the tick. When the renderer's
-  // caches bound to the frame size would have to be made first, it starts making them
-  // elsewhere and answers false until they are there; the loop keeps drawing at the size it
-  // drew last meanwhile.
-  virtual bool ready_for_size(uint32_t /*width*/, uint32_t /*height*/, RenderSources& /*sources*/) {
+  // Whether drawing `live` at `t` at width x height needs no slow work on the tick. When the
+  // renderer's caches bound to the frame size would have to be made first, it starts making
+  // them elsewhere and answers false until they are there; the loop keeps drawing at the size
+  // it drew last meanwhile.
+  virtual bool ready_for_size(uint32_t /*width*/, uint32_t /*height*/, const LiveState& /*live*/, double /*t*/,
+                              RenderSources& /*sources*/) {
     return true;
   }
 };

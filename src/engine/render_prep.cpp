@@ -132,59 +132,7 @@ void RenderPrep::keep_only_size(uint32_t frame_width, uint32_t frame_height) {
   });
   std::erase_if(in_progress_, [&](const auto& entry) { return entry.second != size; });
   std::erase_if(done_, [&](const auto& entry) { return entry.second.size != size; });
-  if (size_caches_.width != frame_width || size_caches_.height != frame_height) {
-    size_state_ = SizeState::None;
-    size_caches_ = SizeCaches{};
-  }
 }
-
-void RenderPrep::request_size(uint32_t frame_width, uint32_t frame_height,
-                              std::vector<ColourPair> gradients) {
-  {
-    std::lock_guard lock(mutex_);
-    if (size_state_ != SizeState::None && size_caches_.width == frame_width &&
-        size_caches_.height == frame_height) {
-      return;
-    }
-    size_caches_ = SizeCaches{};
-    size_caches_.width = frame_width;
-    size_caches_.height = frame_height;
-    size_pairs_ = std::move(gradients);
-    size_state_ = SizeState::Queued;
-  }
-  wake_.notify_one();
-}
-
-bool RenderPrep::size_ready(uint32_t frame_width, uint32_t frame_height) {
-  std::lock_guard lock(mutex_);
-  return size_state_ == SizeState::Made && size_caches_.width == frame_width &&
-         size_caches_.height == frame_height;
-}
-
-std::optional<RenderPrep::SizeCaches> RenderPrep::take_size(uint32_t frame_width,
-                                                            uint32_t frame_height) {
-  std::lock_guard lock(mutex_);
-  if (size_state_ != SizeState::Made || size_caches_.width != frame_width ||
-      size_caches_.height != frame_height) {
-    return std::nullopt;
-  }
-  size_state_ = SizeState::None;
-  return std::exchange(size_caches_, SizeCaches{});
-}
-
-namespace {
-
-// Makes the size job's caches (called outside the lock).
-void make_size_caches(RenderPrep::SizeCaches& into, const std::vector<RenderPrep::ColourPair>& pairs) {
-  const auto w = static_cast<int32_t>(into.width);
-  const auto h = static_cast<int32_t>(into.height);
-  into.vignette = make_vignette(w, h);
-  for (const auto& [c0, c1] : pairs) {
-    into.gradients.emplace_back(std::make_pair(c0, c1), make_gradient(c0, c1, w, h));
-  }
-}
-
-}  // namespace
 
 void render_prep_thread(RenderPrep& prep) {
   set_thread_name("render-prep");
@@ -192,29 +140,8 @@ void render_prep_thread(RenderPrep& prep) {
     RenderPrep::Job job;
     {
       std::unique_lock lock(prep.mutex_);
-      prep.wake_.wait(lock, [&] {
-        return prep.stopping_ || !prep.queue_.empty() ||
-               prep.size_state_ == RenderPrep::SizeState::Queued;
-      });
+      prep.wake_.wait(lock, [&] { return prep.stopping_ || !prep.queue_.empty(); });
       if (prep.stopping_) return;
-      if (prep.size_state_ == RenderPrep::SizeState::Queued) {
-        // The caches of a coming frame size go first: the loop waits for them to switch.
-        prep.size_state_ = RenderPrep::SizeState::Making;
-        RenderPrep::SizeCaches made;
-        made.width = prep.size_caches_.width;
-        made.height = prep.size_caches_.height;
-        const std::vector<RenderPrep::ColourPair> pairs = prep.size_pairs_;
-        lock.unlock();
-        make_size_caches(made, pairs);
-        lock.lock();
-        // Replaced or forgotten while it was made: the result is for a size no longer wanted.
-        if (prep.size_state_ == RenderPrep::SizeState::Making &&
-            prep.size_caches_.width == made.width && prep.size_caches_.height == made.height) {
-          prep.size_caches_ = std::move(made);
-          prep.size_state_ = RenderPrep::SizeState::Made;
-        }
-        continue;
-      }
       job = std::move(prep.queue_.front());
       prep.queue_.pop_front();
     }

@@ -19,12 +19,10 @@
 #include <vector>
 
 #include "media/picture_cache.h"
-#include "model/color.h"
 
 namespace vesperine {
 
 struct FittedPicture;
-struct GradientPicture;
 
 // How a picture is fitted: cover the frame and cut the centre, fit the frame, or fit the logo
 // box (0.2 W x 0.12 H).
@@ -73,22 +71,6 @@ class RenderPrep {
   // changed to this one).
   void keep_only_size(uint32_t frame_width, uint32_t frame_height);
 
-  // The caches bound to a frame size, made ahead of a change of size: the vignette mask and
-  // the gradients of the colour pairs asked for.
-  using ColourPair = std::pair<Rgb, Rgb>;
-  struct SizeCaches {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> vignette;
-    std::vector<std::pair<ColourPair, std::shared_ptr<const GradientPicture>>> gradients;
-  };
-  // Queues the making of the caches for a frame size, unless they are queued, being made or
-  // made already for that size (a request for another size replaces them).
-  void request_size(uint32_t frame_width, uint32_t frame_height, std::vector<ColourPair> gradients);
-  bool size_ready(uint32_t frame_width, uint32_t frame_height);
-  // The finished caches for that size, taken out.
-  std::optional<SizeCaches> take_size(uint32_t frame_width, uint32_t frame_height);
-
  private:
   friend void render_prep_thread(RenderPrep& prep);
 
@@ -110,11 +92,6 @@ class RenderPrep {
   };
   std::map<Key, Done> done_;
   uint64_t done_counter_ = 0;
-  // The one size job: asked for (not started), being made, or made.
-  enum class SizeState : uint8_t { None, Queued, Making, Made };
-  SizeState size_state_ = SizeState::None;
-  SizeCaches size_caches_;  // width, height and gradient pairs set when queued
-  std::vector<ColourPair> size_pairs_;
   bool stopping_ = false;
 
   std::thread thread_;  // last: started once everything above exists

@@ -51,7 +51,7 @@ class FakeRenderer final : public OutputRenderer {
   }
   const WantedSources& used_sources() const override { return used_; }
   bool animating() const override { return animating_; }
-  bool ready_for_size(uint32_t width, uint32_t height, RenderSources&) override {
+  bool ready_for_size(uint32_t width, uint32_t height, const LiveState&, double, RenderSources&) override {
     size_asks.push_back({width, height});
     return ready;
   }

@@ -191,18 +191,13 @@ TEST(StageBands, ShadedPictureStageSameAsItsLayers) {
 namespace vesperine {
 namespace {
 
-// A new frame size: the canvas makes the vignette, the gradients and the fitted pictures of the
-// new size on its render-prep thread while the old size is still drawn; the first render at
-// the new size then draws everything at once, as a canvas that has long been at that size.
-TEST(SizeChange, MadeAheadOffTheTick) {
+// A new frame size: the canvas has the new size drawn once on a render-prep thread while the
+// old size is still drawn, and takes over what that made (text and glyphs, plates, gradients,
+// vignette, fitted pictures); the first render at the new size then makes none of them and
+// draws everything at once, as a canvas that has long been at that size.
+void check_size_change(const LiveState& live, bool has_plate) {
   scenes::PatternSources sources;
-  LiveState live = scenes::slide_fade(320, 180, true);
-  live.outputs[0].background = Background::image("pattern:1920:1200");
-  live.outputs[0].look.slow_zoom = true;  // no plate: every layer is drawn afresh
-  live.outputs[0].prev_background = Background::gradient({10, 20, 30}, {200, 100, 50});
-  live.outputs[0].bg_t0 = scenes::kSceneTime - 0.2;  // the gradient fades into the picture
   const double t = scenes::kSceneTime;
-
   Canvas canvas;
   Canvas settled;
   for (Canvas* c : {&canvas, &settled}) {
@@ -212,28 +207,51 @@ TEST(SizeChange, MadeAheadOffTheTick) {
       FrameBuffer frame(w, h);
       c->begin_render();
       c->render_output(frame, live, 0, t, sources);
+      c->render_output(frame, live, 1, t, sources);
       if (!c->pictures_loading()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  EXPECT_TRUE(canvas.ready_for_size(320, 180, sources));
-  bool ready = canvas.ready_for_size(640, 360, sources);
+  EXPECT_TRUE(canvas.ready_for_size(320, 180, live, t, sources));
+  bool ready = canvas.ready_for_size(640, 360, live, t, sources);
   EXPECT_FALSE(ready);  // nothing of the new size exists yet
-  for (int i = 0; i < 1000 && !ready; ++i) {
+  EXPECT_EQ(canvas.frame_width(), 320u);  // still drawing the old size
+  for (int i = 0; i < 2000 && !ready; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ready = canvas.ready_for_size(640, 360, sources);
+    ready = canvas.ready_for_size(640, 360, live, t, sources);
   }
   ASSERT_TRUE(ready);
-  EXPECT_EQ(canvas.frame_width(), 320u);  // still drawing the old size
 
+  const size_t glyphs = canvas.text().glyph_cache_entries();
+  const size_t plates = canvas.plate_count();
+  const size_t gradients = canvas.gradient_count();
+  EXPECT_GT(glyphs, 0u);
+  EXPECT_EQ(plates > 0, has_plate);
   FrameBuffer first(640, 360);
   canvas.begin_render();
   canvas.render_output(first, live, 0, t, sources);
   EXPECT_FALSE(canvas.pictures_loading());
+  EXPECT_EQ(canvas.text().glyph_cache_entries(), glyphs) << "no glyph rasterised on the tick";
+  EXPECT_EQ(canvas.plate_count(), plates) << "no plate drawn on the tick";
+  EXPECT_EQ(canvas.gradient_count(), gradients);
   FrameBuffer expected(640, 360);
   settled.begin_render();
   settled.render_output(expected, live, 0, t, sources);
   EXPECT_TRUE(std::equal(first.pixels().begin(), first.pixels().end(), expected.pixels().begin()));
+}
+
+TEST(SizeChange, MadeAheadOffTheTick) {
+  LiveState moving = scenes::slide_fade(320, 180, true);
+  moving.outputs[0].background = Background::image("pattern:1920:1200");
+  moving.outputs[0].look.slow_zoom = true;  // no plate: every layer is drawn afresh
+  moving.outputs[0].prev_background = Background::gradient({10, 20, 30}, {200, 100, 50});
+  moving.outputs[0].bg_t0 = scenes::kSceneTime - 0.2;  // the gradient fades into the picture
+  {
+    SCOPED_TRACE("a moving picture");
+    check_size_change(moving, false);
+  }
+  SCOPED_TRACE("a settled background");
+  check_size_change(scenes::scripture(320, 180, false), true);
 }
 
 }  // namespace
