@@ -56,9 +56,8 @@ TEST(FfmpegSearch, FeaturesWaitForARunningSearchAndActOnceItFoundFfmpeg) {
   // An FFmpeg that answers only once the test opens the gate (or after 30 s).
   const auto gate = dir / "gate";
   const auto slow = dir / "slow-ffmpeg";
-  write_file(slow, "#!/bin/sh\ni=0\nwhile [ ! -e '" + gate.string() +
+  write_script(slow, "#!/bin/sh\ni=0\nwhile [ ! -e '" + gate.string() +
                        "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\nexec ffmpeg \"$@\"\n");
-  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
   app->settings.ffmpeg_path = slow.string();
   app->settings.destinations.clear();
   write_file(dir / "a-file", "");

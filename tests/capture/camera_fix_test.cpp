@@ -88,7 +88,7 @@ class FakeHelpers : public ::testing::Test {
   void SetUp() override {
     bin = dir.path() / "bin";
     fs::create_directories(bin);
-    script(bin / "pkexec",
+    test::write_script(bin / "pkexec",
            "#!/bin/sh\n"
            "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> \"$FAKE_LOG_DIR/pkexec\"; done\n"
            "case \"$FAKE_PKEXEC_EXIT\" in\n"
@@ -96,7 +96,7 @@ class FakeHelpers : public ::testing::Test {
            "  '') exec \"$@\" ;;\n"
            "  *) exit \"$FAKE_PKEXEC_EXIT\" ;;\n"
            "esac\n");
-    script(bin / "udevadm",
+    test::write_script(bin / "udevadm",
            "#!/bin/sh\n"
            "echo \"$*\" >> \"$FAKE_LOG_DIR/udevadm\"\n"
            "exit \"${FAKE_UDEVADM_EXIT:-0}\"\n");
@@ -117,10 +117,6 @@ class FakeHelpers : public ::testing::Test {
     unsetenv("FAKE_LOG_DIR");
     unsetenv("FAKE_PKEXEC_EXIT");
     unsetenv("FAKE_UDEVADM_EXIT");
-  }
-  static void script(const fs::path& path, const std::string& text) {
-    test::write_file(path, text);
-    fs::permissions(path, fs::perms::owner_all);
   }
   std::string log(const std::string& name) const { return test::read_file(dir.path() / name); }
   fs::path rule_file() const { return fs::path(paths.rules_dir) / kCameraRuleName; }

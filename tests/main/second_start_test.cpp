@@ -31,8 +31,7 @@ TEST(SecondStart, SaysVesperineIsRunningAndLeavesTheFileAlone) {
 
   const fs::path asked = tmp / "zenity asked";
   fs::create_directories(tmp / "bin");
-  write_file(tmp / "bin" / "zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + asked.string() + "'\n");
-  fs::permissions(tmp / "bin" / "zenity", fs::perms::owner_all);
+  write_script(tmp / "bin" / "zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + asked.string() + "'\n");
   fs::create_directories(tmp / "empty");
   const std::string with_zenity = "PATH=" + (tmp / "bin").string() + ":/usr/bin:/bin";
   const std::string without_zenity = "PATH=" + (tmp / "empty").string();

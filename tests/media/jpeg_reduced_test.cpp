@@ -77,8 +77,7 @@ TEST(ReducedJpeg, FailingFfmpegAndNormalPicturesDecodeWhole) {
   TempDir dir;
   const fs::path ran = dir / "ran";
   const fs::path fake = dir / "ffmpeg";
-  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexit 1\n");
-  fs::permissions(fake, fs::perms::owner_all);
+  test::write_recording_script(fake, ran, "exit 1");
 
   const std::string normal = write_jpeg(dir, "normal.jpg", 4000, 2600);
   const PicturePtr normal_whole = load_picture_file(normal);

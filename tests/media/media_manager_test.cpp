@@ -221,8 +221,7 @@ TEST_F(MediaManager, ScreenNoLongerConnectedStartsNoFfmpeg) {
   TempDir dir;
   const fs::path ran = dir / "ran";
   const fs::path fake = dir / "ffmpeg";
-  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexec sleep 5\n");
-  fs::permissions(fake, fs::perms::owner_all);
+  test::write_recording_script(fake, ran, "exec sleep 5");
   media_ = std::make_unique<Media>(make_ffmpeg_path_handle(fake.string()), nullptr, MediaOptions{});
   media_->set_device_lookup(std::make_shared<StallRecorder>());  // lists no monitor at all
   const std::string screen = "c:screen:@1|Screen 2";
@@ -393,8 +392,7 @@ TEST_F(MediaManager, FifoVideoWithSoundStartsNoFfmpeg) {
   TempDir dir;
   const fs::path ran = dir / "ran";
   const fs::path fake = dir / "ffmpeg";
-  test::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\nexec sleep 5\n");
-  fs::permissions(fake, fs::perms::owner_all);
+  test::write_recording_script(fake, ran, "exec sleep 5");
   ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0600), 0);
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle(fake.string()));
   Media& media = make(audio, 8.0, fake.string());

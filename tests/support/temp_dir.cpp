@@ -32,6 +32,16 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void write_script(const std::filesystem::path& path, const std::string& text) {
+  write_file(path, text);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+void write_recording_script(const std::filesystem::path& path, const std::filesystem::path& log,
+                            const std::string& then) {
+  write_script(path, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n" + then + "\n");
+}
+
 std::filesystem::path source_path(const std::string& relative) {
   return std::filesystem::path(VESPERINE_SOURCE_DIR) / relative;
 }

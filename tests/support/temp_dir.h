@@ -22,6 +22,11 @@ class TempDir {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// A stand-in program: `text` (starting with "#!") written to `path`, which the owner may run.
+void write_script(const std::filesystem::path& path, const std::string& text);
+// A stand-in program that appends its arguments as one line to `log`, then runs `then` (shell).
+void write_recording_script(const std::filesystem::path& path, const std::filesystem::path& log,
+                            const std::string& then);
 
 // Absolute path of a file in the source tree ("assets/fonts/...").
 std::filesystem::path source_path(const std::string& relative);
