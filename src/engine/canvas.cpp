@@ -97,11 +97,11 @@ bool Canvas::ready_for_size(uint32_t width, uint32_t height, const LiveState& li
   // Nothing drawn yet, or no change: nothing older to show meanwhile.
   if (frame_width_ == 0 || frame_height_ == 0 || width == 0 || height == 0 ||
       (width == frame_width_ && height == frame_height_)) {
-    rehearsal_.reset();
+    retire_rehearsal();
     return true;
   }
   if (!rehearsal_ || !rehearsal_->is_for(width, height)) {
-    rehearsal_.reset();  // another size asked for meanwhile
+    retire_rehearsal();  // another size asked for meanwhile
     rehearsal_ = std::make_unique<SizeRehearsal>(width, height, live, t, sources);
     return false;
   }
@@ -110,6 +110,14 @@ bool Canvas::ready_for_size(uint32_t width, uint32_t height, const LiveState& li
   rehearsal_.reset();
   adopt_caches(*drawn);
   return true;
+}
+
+void Canvas::retire_rehearsal() {
+  if (rehearsal_) {
+    rehearsal_->cancel();
+    retired_.push_back(std::move(rehearsal_));
+  }
+  std::erase_if(retired_, [](const auto& r) { return r->finished(); });
 }
 
 void Canvas::adopt_caches(Canvas& drawn) {

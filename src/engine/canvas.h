@@ -176,10 +176,13 @@ class Canvas final : public OutputRenderer {
   // Takes over the caches of a canvas that drew the frame size it was made for.
   void adopt_caches(Canvas& drawn);
   void sync_cam_adjust(const std::map<std::string, CamAdjust>& live);
+  // Cancels the coming size's rehearsal without waiting for it; ended ones are let go.
+  void retire_rehearsal();
 
   std::unique_ptr<TextRenderer> text_;
   RenderPrep prep_;
   std::unique_ptr<SizeRehearsal> rehearsal_;  // a coming frame size, drawn ahead
+  std::vector<std::unique_ptr<SizeRehearsal>> retired_;  // cancelled, their threads still ending
   std::vector<uint8_t> vignette_;
   // Gradients by colour pair, with the use stamp that picks the oldest when full.
   std::map<std::pair<uint32_t, uint32_t>, std::pair<GradientPtr, uint64_t>> gradients_;

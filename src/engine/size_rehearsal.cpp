@@ -33,8 +33,11 @@ void SizeRehearsal::run(LiveState live, double t, RenderSources& sources) {
     if (!canvas->pictures_loading()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kTryPauseMs));
   }
-  std::lock_guard lock(mutex_);
-  done_ = std::move(canvas);
+  {
+    std::lock_guard lock(mutex_);
+    done_ = std::move(canvas);
+  }
+  finished_ = true;
 }
 
 }  // namespace vesperine

@@ -5,7 +5,8 @@
 // them all on the tick: hundreds of milliseconds). The old size is drawn meanwhile.
 //
 // Threads: made and asked on the compositor thread; the drawing runs on its own thread,
-// stopped and joined when the rehearsal goes.
+// stopped and joined when the rehearsal goes. A rehearsal no longer wanted is cancelled and
+// kept until its thread has ended, so the compositor never waits for a render it will not use.
 #pragma once
 
 #include <atomic>
@@ -36,6 +37,10 @@ class SizeRehearsal {
   bool is_for(uint32_t width, uint32_t height) const { return width == width_ && height == height_; }
   // The canvas that drew the size, once it is done (null before, and after it was taken).
   std::unique_ptr<Canvas> take();
+  // Asks the drawing to stop after the render under way; does not wait for it.
+  void cancel() { stop_ = true; }
+  // True once the drawing thread has nothing left to do (destroying it then does not wait).
+  bool finished() const { return finished_; }
 
  private:
   void run(LiveState live, double t, RenderSources& sources);
@@ -43,6 +48,7 @@ class SizeRehearsal {
   const uint32_t width_;
   const uint32_t height_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
   std::mutex mutex_;
   std::unique_ptr<Canvas> done_;  // guarded by mutex_
   std::thread thread_;            // last: started once everything above exists

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -252,6 +255,75 @@ TEST(SizeChange, MadeAheadOffTheTick) {
   }
   SCOPED_TRACE("a settled background");
   check_size_change(scenes::scripture(320, 180, false), true);
+}
+
+// Pictures that can be held back: while the gate is shut every picture asked for waits.
+class GatedSources final : public RenderSources {
+ public:
+  CaptureFramePtr latest_frame(std::string_view key) override {
+    std::lock_guard lock(inner_mutex_);
+    return inner_.latest_frame(key);
+  }
+  PictureLookup get_picture(const std::string& path) override {
+    {
+      std::unique_lock lock(gate_mutex_);
+      ++waiting_;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return open_; });
+      --waiting_;
+    }
+    std::lock_guard lock(inner_mutex_);
+    return inner_.get_picture(path);
+  }
+  void set_open(bool open) {
+    std::lock_guard lock(gate_mutex_);
+    open_ = open;
+    changed_.notify_all();
+  }
+  bool wait_for_a_waiter() {
+    std::unique_lock lock(gate_mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return waiting_ > 0; });
+  }
+
+ private:
+  std::mutex inner_mutex_;
+  scenes::PatternSources inner_;
+  std::mutex gate_mutex_;
+  std::condition_variable changed_;
+  bool open_ = true;
+  int waiting_ = 0;
+};
+
+// Asking for yet another size (or the old one back) while a size is still being drawn ahead
+// must not wait for that drawing: the tick would stall for a whole first render.
+TEST(SizeChange, AnotherSizeDoesNotWaitForTheOneBeingDrawn) {
+  GatedSources sources;
+  const double t = scenes::kSceneTime;
+  LiveState live = scenes::slide_fade(320, 180, true);
+  live.outputs[0].background = Background::image("pattern:1920:1200");
+  Canvas canvas;
+  for (int i = 0; i < 500; ++i) {
+    FrameBuffer frame(320, 180);
+    canvas.begin_render();
+    canvas.render_output(frame, live, 0, t, sources);
+    if (!canvas.pictures_loading()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  sources.set_open(false);
+  EXPECT_FALSE(canvas.ready_for_size(640, 360, live, t, sources));
+  ASSERT_TRUE(sources.wait_for_a_waiter()) << "the size is drawn ahead on its own thread";
+
+  for (const auto& [w, h] : {std::pair{800u, 450u}, std::pair{320u, 180u}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    auto asked = std::async(std::launch::async,
+                            [&, w = w, h = h] { return canvas.ready_for_size(w, h, live, t, sources); });
+    const bool returned = asked.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned) sources.set_open(true);  // let it end, so the failure is reported
+    ASSERT_TRUE(returned) << "the compositor waited for a size it no longer wants";
+    EXPECT_EQ(asked.get(), w == 320u);
+    EXPECT_EQ(canvas.frame_width(), 320u);
+  }
+  sources.set_open(true);
 }
 
 }  // namespace
