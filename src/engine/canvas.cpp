@@ -69,6 +69,7 @@ void Canvas::begin_render() {
   ++render_count_;
   render_start_use_ = use_counter_;
   twin_.valid = false;
+  stage_twin_.valid = false;
   used_sources_.clear();
   animating_ = false;
   pictures_loading_ = false;
@@ -132,6 +133,7 @@ void Canvas::adopt_caches(Canvas& drawn) {
   // The taken stamps stay older than every use to come.
   use_counter_ = std::max(use_counter_, drawn.use_counter_);
   twin_ = Twin{};
+  stage_twin_ = Twin{};
   prep_.keep_only_size(frame_width_, frame_height_);
 }
 

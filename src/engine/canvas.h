@@ -218,6 +218,15 @@ class Canvas final : public OutputRenderer {
   };
   Twin twin_;
   std::vector<uint8_t> twin_pixels_;
+  // Output 0's stage (the background with its layout shading, before anything over it) for
+  // output 1 of the same render when both stages are the same (same_stage_on_both) but the
+  // pictures are not; exchanged with output 1's buffer.
+  enum class StageShare : uint8_t { None, Keep, Take };
+  StageShare stage_share_ = StageShare::None;  // for the render_output running now
+  Twin stage_twin_for_;                        // the render and size running now
+  Twin stage_twin_;                            // the render and size the kept stage is of
+  std::vector<uint8_t> stage_twin_pixels_;
+  std::array<float, 4> stage_twin_text_area_{0, 0, 0, 0};
   uint64_t render_count_ = 0;
   uint64_t use_counter_ = 0;
   uint64_t render_start_use_ = 0;  // use_counter_ at the last begin_render
@@ -234,6 +243,12 @@ class Canvas final : public OutputRenderer {
 // view and black, and no graphic or break drawn on one output only, nor the live badge (stream
 // only). A graphic placed on one output but fully hidden draws nothing.
 bool same_picture_on_both(const LiveState& live, double t);
+
+// Whether the background stages of outputs 0 and 1 at t, with their layout shading, are the
+// same picture: same-picture mode, or records alike in everything the stage draws from (the
+// backgrounds and their transition, the layout, slow zoom, dim and vignette, the picture-in-
+// picture and the shading strength that the text and clean view give).
+bool same_stage_on_both(const LiveState& live, double t);
 
 // The Canvas as the compositor's renderer (made on the compositor thread).
 std::unique_ptr<OutputRenderer> make_canvas_renderer();

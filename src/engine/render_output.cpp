@@ -117,6 +117,35 @@ bool stage_of_stills(const OutputLive& o, bool bg_moving, bool two_pictures) {
          (!two_pictures || !o.pip || still(*o.pip));
 }
 
+// The fades of one output at t that its stage and the layers over it follow.
+struct OutputFactors {
+  float cf = 1.0f;  // clean view: 0 hides the text and the graphics
+  bool clean_running = false;
+  float pa = 1.0f;  // the picture-in-picture coming in
+  double p = 0.0;   // the slide transition's progress
+  bool slide_running = false;
+  float e = 0.0f;  // text presence x clean factor: the strength of the layout's shading
+};
+
+OutputFactors output_factors(const OutputLive& o, double t) {
+  OutputFactors f;
+  const double clean_x = 2.0 * (t - o.clean_t0);
+  const float cx = static_cast<float>(std::clamp(clean_x, 0.0, 1.0));
+  const float cu = 1.0f - cx;
+  f.cf = o.clean ? cu * cu * cu : 1.0f - cu * cu * cu;
+  f.clean_running = clean_x < kRunning;
+  f.pa = static_cast<float>(ease((t - o.pip_t0) / 0.6));
+  f.p = (t - o.slide_t0) / 0.6;
+  f.slide_running = f.p < kRunning && o.transition != Transition::Cut;
+  float k = text_presence(o.slide);
+  if (f.slide_running) {
+    const float k0 = text_presence(o.prev_slide);
+    k = k0 + (k - k0) * static_cast<float>(ease(f.p));
+  }
+  f.e = k * f.cf;
+  return f;
+}
+
 // Rows of a band of about 256 KB (a quarter of a core's second-level cache), at least 8.
 int32_t band_rows(const FrameBuffer& frame) {
   constexpr size_t kBandBytes = 256 * 1024;
@@ -153,6 +182,21 @@ bool same_picture_on_both(const LiveState& live, double t) {
          alike(live.brk.place, live.brk.show, 0.8);
 }
 
+bool same_stage_on_both(const LiveState& live, double t) {
+  if (live.mirror) return true;
+  const OutputLive& a = live.outputs[0];
+  const OutputLive& b = live.outputs[1];
+  const bool look_alike = a.look.layout == b.look.layout && a.look.slow_zoom == b.look.slow_zoom &&
+                          a.look.dim == b.look.dim && a.look.vignette == b.look.vignette;
+  if (!look_alike || !(a.background == b.background) ||
+      !(a.prev_background == b.prev_background) || a.bg_t0 != b.bg_t0 ||
+      a.transition != b.transition || !(a.pip == b.pip) || a.pip_layout != b.pip_layout ||
+      a.pip_t0 != b.pip_t0) {
+    return false;
+  }
+  return output_factors(a, t).e == output_factors(b, t).e;
+}
+
 void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
                            const LiveState& live, int index, double t, RenderSources& sources) {
   const uint32_t w = std::min<uint32_t>(width, FrameBuffer::kMaxSide);
@@ -171,13 +215,28 @@ void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
     return;
   }
   twin_.valid = false;
+  const bool same_picture = index == 0 && same_picture_on_both(live, t);
+  // Two pictures that differ only above their stage: output 0 keeps a copy of its stage and
+  // output 1 takes it in exchange for its buffer instead of drawing the stage again.
+  stage_share_ = StageShare::None;
+  const bool stream_covered =
+      placed_on(live.brk.place, 1) && break_opacity(live.brk, t) >= 1.0f;
+  if (index == 0 && !same_picture && !stream_covered && same_stage_on_both(live, t)) {
+    stage_share_ = StageShare::Keep;
+    stage_twin_ = Twin{};
+  } else if (index == 1 && stage_twin_ == twin) {
+    stage_share_ = StageShare::Take;
+  }
+  stage_twin_for_ = twin;
   // Not cleared: every render begins with a layer that writes every byte (a plate copy, the
   // opaque black clear, a settled gradient, or the first card of a break that is fully in).
   FrameBuffer frame =
       FrameBuffer::adopt(static_cast<int32_t>(w), static_cast<int32_t>(h), std::move(pixels));
   render_output(frame, live, index, t, sources);
+  stage_share_ = StageShare::None;
+  if (index == 1) stage_twin_.valid = false;
   pixels = frame.release_pixels();
-  if (index == 0 && same_picture_on_both(live, t)) {
+  if (same_picture) {
     twin_pixels_.assign(pixels.begin(), pixels.end());
     twin_ = twin;
   }
@@ -198,24 +257,14 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   const float s = H / 720.0f;
 
   // 5. The factors of this output.
-  const double clean_x = 2.0 * (t - o.clean_t0);
-  const float cx = static_cast<float>(std::clamp(clean_x, 0.0, 1.0));
-  const float cu = 1.0f - cx;
-  const float cf = o.clean ? cu * cu * cu : 1.0f - cu * cu * cu;
-  if (clean_x < kRunning) set_animating();
-
-  const float pa = static_cast<float>(ease((t - o.pip_t0) / 0.6));
-  if (pa < 1.0f) set_animating();
-
+  const OutputFactors factors = output_factors(o, t);
+  const float cf = factors.cf;
+  const float pa = factors.pa;
+  const float e = factors.e;
+  const double p = factors.p;
+  const bool slide_running = factors.slide_running;
+  if (factors.clean_running || pa < 1.0f) set_animating();
   const bool two_pictures = o.pip.has_value() && o.pip_layout == PipLayout::Side;
-  const double p = (t - o.slide_t0) / 0.6;
-  const bool slide_running = p < kRunning && o.transition != Transition::Cut;
-  float k = text_presence(o.slide);
-  if (slide_running) {
-    const float k0 = text_presence(o.prev_slide);
-    k = k0 + (k - k0) * static_cast<float>(ease(p));
-  }
-  const float e = k * cf;
 
   // 4. Camera framing.
   sync_cam_adjust(live.cam_adjust);
@@ -318,7 +367,15 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
       if (!two_pictures) draw_layout_shading(*this, under, look, e);
     };
-    if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
+    if (stage_share_ == StageShare::Take && under.has_pixels()) {
+      // Output 0 drew this very stage in this render: its copy becomes this frame.
+      const int32_t fw = frame.width();
+      const int32_t fh = frame.height();
+      std::vector<uint8_t> own = frame.release_pixels();
+      frame = FrameBuffer::adopt(fw, fh, std::move(stage_twin_pixels_));
+      stage_twin_pixels_ = std::move(own);
+      text_area = stage_twin_text_area_;
+    } else if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
       // Each step of the stage (clear, previous background, current background, dim,
       // vignette) would pass over the whole frame; band by band the frame is written once
       // while each band stays in the cache. Every step draws each pixel from its own position
@@ -335,6 +392,11 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       under.unlimit_rows();
     } else {
       draw_stage();
+    }
+    if (stage_share_ == StageShare::Keep && under.has_pixels()) {
+      stage_twin_pixels_.assign(under.pixels().begin(), under.pixels().end());
+      stage_twin_text_area_ = text_area;
+      stage_twin_ = stage_twin_for_;
     }
   }
 

@@ -437,6 +437,95 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
   EXPECT_FALSE(same_picture_on_both(under_break, t));
 }
 
+// Two outputs that differ only above their stage: output 1 takes output 0's stage instead of
+// drawing it, and its pixels are exactly what drawing it gives. A stage that differs in
+// anything it is drawn from is drawn by output 1 itself.
+TEST(PlateTest, TheStreamTakesTheScreensStageWhenOnlyWhatIsOverItDiffers) {
+  constexpr uint32_t kW = 192;
+  constexpr uint32_t kH = 108;
+  const double t = scenes::kSceneTime;
+  Slide words;
+  words.kind = SlideKind::Lyrics;
+  words.text = "Be thou my vision";
+  const auto zoom = [&](SlideLayout layout) {
+    LiveState live = scenes::slow_zoom_full(kW, kH, false);
+    for (OutputLive& out : live.outputs) {
+      out.look.layout = layout;
+      out.slide = words;
+    }
+    live.outputs[1].look.font = SlideFont::Sans;  // the stream's text is its own
+    live.outputs[0].look.font = SlideFont::Serif;
+    return live;
+  };
+  struct Case {
+    const char* name;
+    LiveState live;
+    bool same_stage;
+    bool taken;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"zoom, other font", zoom(SlideLayout::Full), true, true});
+  cases.push_back({"side panel, other font", zoom(SlideLayout::SideLeft), true, true});
+  LiveState fading = scenes::background_fade(kW, kH, false);
+  for (OutputLive& out : fading.outputs) out.slide = words;
+  fading.outputs[1].look.shadow = !fading.outputs[0].look.shadow;
+  cases.push_back({"background fade, other shadow", fading, true, true});
+  LiveState dim = zoom(SlideLayout::Full);
+  dim.outputs[1].look.dim = dim.outputs[0].look.dim + 0.2f;
+  cases.push_back({"other dim", dim, false, false});
+  LiveState vignette = zoom(SlideLayout::Full);
+  vignette.outputs[1].look.vignette = !vignette.outputs[0].look.vignette;
+  cases.push_back({"other vignette", vignette, false, false});
+  LiveState later = zoom(SlideLayout::Full);
+  later.outputs[1].bg_t0 += 1.0;
+  cases.push_back({"zoom begun later", later, false, false});
+  LiveState clean = zoom(SlideLayout::Full);
+  clean.outputs[1].clean = true;
+  clean.outputs[1].clean_t0 = t - 0.1;
+  cases.push_back({"clean view coming on", clean, false, false});
+  LiveState text_off = zoom(SlideLayout::Full);
+  text_off.outputs[1].slide.reset();
+  cases.push_back({"no text on one", text_off, false, false});
+  LiveState broken = zoom(SlideLayout::Full);
+  broken.brk.show = Showable{true, t - 3.0};
+  broken.brk.place = Where{false, true};
+  cases.push_back({"break over the stream only", broken, true, false});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(same_picture_on_both(c.live, t));
+    EXPECT_EQ(same_stage_on_both(c.live, t), c.same_stage);
+    scenes::PatternSources sources;
+    sources.frame_width = kW;
+    sources.frame_height = kH;
+    Canvas both;
+    Canvas apart;  // draws each output in full (the frame-buffer form never takes a copy)
+    FrameBytes screen(size_t{kW} * kH * 4, 1);
+    FrameBytes stream(size_t{kW} * kH * 4, 2);
+    FrameBuffer screen_apart(kW, kH);
+    FrameBuffer stream_apart(kW, kH);
+    const uint8_t* before = nullptr;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      both.begin_render();
+      both.render_output(screen, kW, kH, c.live, 0, t, sources);
+      before = stream.data();
+      both.render_output(stream, kW, kH, c.live, 1, t, sources);
+      apart.begin_render();
+      apart.render_output(screen_apart, c.live, 0, t, sources);
+      apart.render_output(stream_apart, c.live, 1, t, sources);
+      if (!both.pictures_loading() && !apart.pictures_loading()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(stream, FrameBytes(stream_apart.pixels().begin(), stream_apart.pixels().end()));
+    EXPECT_EQ(screen, FrameBytes(screen_apart.pixels().begin(), screen_apart.pixels().end()));
+    EXPECT_NE(stream, screen);
+    EXPECT_EQ(both.used_sources(), apart.used_sources());
+    EXPECT_EQ(both.animating(), apart.animating());
+    // Taken, not drawn: output 1 comes back in other storage.
+    EXPECT_EQ(stream.data() != before, c.taken);
+  }
+}
+
 // The background under a Cover backdrop is not drawn, but its source stays wanted.
 TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
   Canvas canvas;
