@@ -6,7 +6,9 @@
 // after the fade began, again and again.
 //
 // x_floor is the time of one render as a multiple of copying two frames of the same size (the
-// memory-copy floor, measured in the same run, as BM_Memcpy1080p does at 1080p).
+// memory-copy floor, measured in the same run, as BM_Memcpy1080p does at 1080p). x_cairo is
+// the time of one render as a multiple of Cairo's for the same scene (BM_Cairo_*, run before
+// these in the same process; see bench_cairo_anchor.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cairo_anchor.h"
 #include "engine/canvas.h"
 #include "scenes/reference_scenes.h"
 
@@ -84,6 +87,9 @@ void run_scene(benchmark::State& state, SceneFn scene, double cycle = 0.0) {
   }
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   if (frame > 0) state.counters["x_floor"] = ns / static_cast<double>(frame) / floor_ns;
+  if (const auto cairo = bench::cairo_render_ns(live); cairo && frame > 0) {
+    state.counters["x_cairo"] = ns / static_cast<double>(frame) / *cairo;
+  }
 }
 
 void BM_Scene_Welcome(benchmark::State& state) { run_scene(state, scenes::welcome); }
@@ -95,13 +101,7 @@ void BM_Scene_BackgroundFade(benchmark::State& state) {
   run_scene(state, scenes::background_fade, 0.5);
 }
 void BM_Scene_SlowZoomFull(benchmark::State& state) { run_scene(state, scenes::slow_zoom_full); }
-// The background fade with slow zoom on, as a fresh look has it: both pictures scaled.
-LiveState zoomed_fade(uint32_t width, uint32_t height, bool mirror) {
-  LiveState live = scenes::background_fade(width, height, mirror);
-  for (OutputLive& out : live.outputs) out.look.slow_zoom = true;
-  return live;
-}
-void BM_Scene_ZoomedFade(benchmark::State& state) { run_scene(state, zoomed_fade, 0.5); }
+void BM_Scene_ZoomedFade(benchmark::State& state) { run_scene(state, scenes::zoomed_fade, 0.5); }
 
 void scene_args(benchmark::internal::Benchmark* b) {
   for (int mirror : {1, 0}) {

@@ -151,6 +151,12 @@ LiveState background_fade(uint32_t width, uint32_t height, bool mirror) {
   return live;
 }
 
+LiveState zoomed_fade(uint32_t width, uint32_t height, bool mirror) {
+  LiveState live = background_fade(width, height, mirror);
+  for (OutputLive& out : live.outputs) out.look.slow_zoom = true;
+  return live;
+}
+
 LiveState slow_zoom_full(uint32_t width, uint32_t height, bool mirror) {
   LiveState live = sized(width, height, mirror);
   for (OutputLive& out : live.outputs) {

@@ -50,6 +50,8 @@ LiveState background_fade(uint32_t width, uint32_t height, bool mirror);
 // A picture background with slow zoom in the Full layout with no text: the picture visible
 // under the vignette.
 LiveState slow_zoom_full(uint32_t width, uint32_t height, bool mirror);
+// The background fade with slow zoom on, as a fresh look has it: both pictures scaled.
+LiveState zoomed_fade(uint32_t width, uint32_t height, bool mirror);
 // Lyrics in the side panel with a corner camera, captions and a centred title card.
 LiveState side_panel(uint32_t width, uint32_t height);
 
