@@ -191,61 +191,85 @@ CairoScenePainter::~CairoScenePainter() {
 
 void CairoScenePainter::render(double t) {
   t_ = t;
-  render_output(0, t);
-  if (same_picture_on_both(live_, t)) {
-    // The compositor copies the screen's picture then; so does a Cairo program.
+  const auto copy_screen_to_stream = [this] {
     cairo_t* cr = outputs_[1].cr;
     c_.cairo_set_operator(cr, kCairoOperatorSource);
     c_.cairo_set_source_surface(cr, outputs_[0].surface, 0.0, 0.0);
     c_.cairo_paint(cr);
+  };
+  const bool screen_still = render_stage(0, t);
+  if (same_picture_on_both(live_, t)) {
+    // The compositor copies the screen's picture then; so does a Cairo program.
+    render_layers(0, t);
+    copy_screen_to_stream();
+  } else if (!screen_still && same_stage_on_both(live_, t)) {
+    // The same moving stage under different layers: drawn once and copied, as the compositor
+    // does.
+    copy_screen_to_stream();
+    render_layers(0, t);
+    render_layers(1, t);
   } else {
-    render_output(1, t);
+    render_layers(0, t);
+    render_stage(1, t);
+    render_layers(1, t);
   }
   for (Output& out : outputs_) c_.cairo_surface_flush(out.surface);
 }
 
-void CairoScenePainter::render_output(int index, double t) {
-  Output& out = outputs_[index];
+CairoScenePainter::Moment CairoScenePainter::moment(int index, double t) const {
   const OutputLive& o = live_.mirror ? live_.outputs[0] : live_.outputs[index == 1 ? 1 : 0];
-  cairo_t* cr = out.cr;
   const auto presence = [](const std::optional<Slide>& slide) {
     return slide && slide->kind != SlideKind::Media ? 1.0 : 0.0;
   };
-  const double p = (t - o.slide_t0) / 0.6;
-  const bool slide_running = p < kRunning && o.transition != Transition::Cut;
-  double e = presence(o.slide);
-  if (slide_running) e = presence(o.prev_slide) + (e - presence(o.prev_slide)) * ease(p);
+  Moment m{&o};
+  m.p = (t - o.slide_t0) / 0.6;
+  m.slide_running = m.p < kRunning && o.transition != Transition::Cut;
+  m.e = presence(o.slide);
+  if (m.slide_running) m.e = presence(o.prev_slide) + (m.e - presence(o.prev_slide)) * ease(m.p);
   const bool bg_moving =
       (t - o.bg_t0) / 0.6 < kRunning && o.prev_background && o.transition != Transition::Cut;
-  const bool still_stage =
-      !bg_moving && (o.background.is<Background::Gradient>() ||
-                     (o.background.is<Background::Image>() && !o.look.slow_zoom) ||
-                     (o.look.layout == SlideLayout::Cover && e == 1.0));
+  m.still_stage = !bg_moving && (o.background.is<Background::Gradient>() ||
+                                 (o.background.is<Background::Image>() && !o.look.slow_zoom) ||
+                                 (o.look.layout == SlideLayout::Cover && m.e == 1.0));
+  return m;
+}
 
-  if (still_stage) {
-    if (!out.plate) {
-      out.plate = c_.cairo_image_surface_create(kCairoFormatArgb32, static_cast<int>(W_),
-                                                static_cast<int>(H_));
-      cairo_t* plate = c_.cairo_create(out.plate);
-      draw_stage(plate, o, e, t);
-      out.band_top = H_;
-      out.plate_slide = !slide_running && o.slide.has_value();
-      if (out.plate_slide) draw_slide(plate, out, *o.slide, o.look, 1.0);
-      c_.cairo_destroy(plate);
-    }
-    c_.cairo_set_operator(cr, kCairoOperatorSource);
-    c_.cairo_set_source_surface(cr, out.plate, 0.0, 0.0);
-    c_.cairo_paint(cr);
-  } else {
-    draw_stage(cr, o, e, t);
+bool CairoScenePainter::render_stage(int index, double t) {
+  Output& out = outputs_[index];
+  const Moment m = moment(index, t);
+  const OutputLive& o = *m.record;
+  cairo_t* cr = out.cr;
+  if (!m.still_stage) {
+    draw_stage(cr, o, m.e, t);
+    return false;
   }
-  c_.cairo_set_operator(cr, kCairoOperatorOver);
+  if (!out.plate) {
+    out.plate = c_.cairo_image_surface_create(kCairoFormatArgb32, static_cast<int>(W_),
+                                              static_cast<int>(H_));
+    cairo_t* plate = c_.cairo_create(out.plate);
+    draw_stage(plate, o, m.e, t);
+    out.band_top = H_;
+    out.plate_slide = !m.slide_running && o.slide.has_value();
+    if (out.plate_slide) draw_slide(plate, out, *o.slide, o.look, 1.0);
+    c_.cairo_destroy(plate);
+  }
+  c_.cairo_set_operator(cr, kCairoOperatorSource);
+  c_.cairo_set_source_surface(cr, out.plate, 0.0, 0.0);
+  c_.cairo_paint(cr);
+  return true;
+}
 
+void CairoScenePainter::render_layers(int index, double t) {
+  Output& out = outputs_[index];
+  const Moment m = moment(index, t);
+  const OutputLive& o = *m.record;
+  cairo_t* cr = out.cr;
+  c_.cairo_set_operator(cr, kCairoOperatorOver);
   if (!out.plate_slide) {
     out.band_top = H_;
-    if (slide_running) {
+    if (m.slide_running) {
       // Each slide's layers drawn at its share of the fade.
-      const double g = ease(p);
+      const double g = ease(m.p);
       if (o.prev_slide) draw_slide(cr, out, *o.prev_slide, o.look, 1.0 - g);
       if (o.slide) draw_slide(cr, out, *o.slide, o.look, g);
     } else if (o.slide) {

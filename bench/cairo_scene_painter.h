@@ -55,7 +55,19 @@ class CairoScenePainter {
     double band_top = 0.0;  // top of a lower-third slide band, else the frame height
   };
 
-  void render_output(int index, double t);
+  // What an output's record asks for at t.
+  struct Moment {
+    const OutputLive* record = nullptr;
+    double p = 0.0;  // the slide transition's progress
+    bool slide_running = false;
+    double e = 0.0;  // text presence: the strength of the layout's shading
+    bool still_stage = false;  // the same picture on every render (kept as a plate)
+  };
+  Moment moment(int index, double t) const;
+  // The background with its shading (and a settled slide, with a plate); true for a plate.
+  bool render_stage(int index, double t);
+  // The slides and graphics over the stage.
+  void render_layers(int index, double t);
   void draw_stage(cairo_t* cr, const OutputLive& o, double e, double t);
   void draw_picture(cairo_t* cr, const std::string& path, bool slow_zoom, double d,
                     double alpha, bool first);
