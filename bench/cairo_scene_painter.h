@@ -6,6 +6,13 @@
 // It draws only what the reference scenes use: gradient and picture backgrounds (still, slow
 // zoom, fading), the Full, Lower third and Cover layouts, lyrics and scripture slides (settled
 // or fading), the lower third (Classic), the ticker, and the text logo with the live badge.
+//
+// How: pictures are fitted once with CAIRO_FILTER_GOOD; the slow zoom paints the fitted picture
+// through cairo_translate/cairo_scale with CAIRO_FILTER_BILINEAR; the dim is a translucent black
+// cairo_paint; the vignette a radial gradient, drawn once into an overlay that is painted; a
+// background fade paints the new picture over the old with cairo_paint_with_alpha; text is the
+// text engine's glyphs through cairo_show_glyphs (outline: cairo_glyph_path and cairo_stroke),
+// and a slide fade draws each slide's glyphs in colours at its share of the fade.
 #pragma once
 
 #include <map>
