@@ -122,8 +122,16 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
     app->engine->audio()->edit_controls([monitor](Controls& c) { c.monitor_on = monitor; });
   }
 
-  // 10. Bibles. 11. Initial values.
-  app->bibles = load_bibles(std::filesystem::path(app->store.dir()) / "bibles");
+  // 10. Bibles, on a worker: the window shows its first frame meanwhile, and the first deck (13)
+  // is made once they are here. 11. Initial values.
+  const std::filesystem::path bibles_folder = std::filesystem::path(app->store.dir()) / "bibles";
+  if (start_threads) {
+    std::function<void()> wakeup;
+    if (app->host) wakeup = [repaint = app->host->repaint()] { repaint->request_now(); };
+    start_loading_bibles(*app, [bibles_folder] { return load_bibles(bibles_folder); }, std::move(wakeup));
+  } else {
+    app->bibles = load_bibles(bibles_folder);
+  }
   app->displays->set(fallback_displays(1, 3));
   app->sources_open = options.sources;
   app->last_save = now_s();
@@ -158,8 +166,11 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   welcome.text = "Welcome to " + app->settings.church_name + "\nWe're glad you're here";
   app->engine->show_slide_on_both(welcome);
 
-  // 18. Screenshot pictures show the graphics fully in from the first frame.
-  if (screenshot) app->engine->show_graphics_now();
+  // 18. Screenshot pictures show the graphics fully in from the first frame, and the Bible deck.
+  if (screenshot) {
+    app->engine->show_graphics_now();
+    wait_for_bibles(*app);
+  }
 }
 
 void App::on_exit() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_types.h"
+#include "app/bible_loading.h"
 #include "app/ffmpeg_search.h"
 #include "app/file_dialogs.h"
 #include "app/gl_texture.h"
@@ -90,7 +91,8 @@ struct App {
   // ---- What the operator prepares ----
   Settings settings;
   Library library;
-  std::vector<Bible> bibles;
+  std::vector<Bible> bibles;  // empty while they load at start
+  std::optional<BibleLoad> bible_load;  // while the Bibles load on a worker
   std::string bible_status;
   Deck deck;
   std::optional<FfmpegInfo> ffmpeg;

@@ -334,6 +334,7 @@ void App::update() {
   collect_device_scan(*this);                       // 4
   collect_device_lists(*this);                      // 5
   collect_destination_checks(*this);                // 6
+  finish_loading_bibles(*this);
   finish_panel_jobs(*this);
   watch_job_failures(*this);                        // 7
   report_unreadable_pictures(*this);

@@ -9,6 +9,7 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/bible_loading.h"
 #include "app/theme.h"
 #include "bible/passage.h"
 #include "bible/reference.h"
@@ -137,18 +138,13 @@ void recent_passages(App& app) {
   }
 }
 
-void run_search(App& app, const Bible& bible) {
-  app.search_hits = search_verses(bible, app.search_text, kSearchLimit);
-  if (app.search_hits.empty()) push_toast(app, "No verses matched those words", false);
-}
-
-void bible_search_row(App& app, const Bible& bible) {
+void bible_search_row(App& app) {
   ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 76));
   const bool enter = ImGui::InputTextWithHint("##search", "love is patient", &app.search_text,
                                               ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::SameLine();
   const bool search = kit::small_button("Search");
-  if (enter || search) run_search(app, bible);
+  if (enter || search) search_bible_words(app, app.search_text);
 }
 
 // One card per stored hit; a click shows that verse's chapter with it on air.
@@ -175,6 +171,10 @@ void show_bible_passage(App& app, uint8_t book, uint16_t chapter, std::optional<
                         std::optional<uint16_t> last_verse, bool show_now) {
   app.bible_book = book;
   app.bible_chapter = chapter;
+  if (bibles_loading(app)) {
+    app.bible_load->passage = PassageRequest{book, chapter, verse, last_verse, show_now};
+    return;
+  }
   const Bible* bible = selected_bible(app.bibles, app.settings.translation);
   std::optional<PassageDeck> passage;
   if (bible) passage = passage_deck(*bible, book, chapter, verse, last_verse, app.settings.verses_per_slide);
@@ -194,7 +194,29 @@ void show_bible_passage(App& app, uint8_t book, uint16_t chapter, std::optional<
   remember_recent(app.recent_references, recent_reference(book, chapter, verse, last_verse));
 }
 
+void search_bible_words(App& app, const std::string& words) {
+  if (bibles_loading(app)) {
+    app.bible_load->search = words;
+    return;
+  }
+  const Bible* bible = selected_bible(app.bibles, app.settings.translation);
+  app.search_hits = bible ? search_verses(*bible, words, kSearchLimit) : std::vector<size_t>();
+  if (app.search_hits.empty()) push_toast(app, "No verses matched those words", false);
+}
+
 void bible_tab(App& app) {
+  if (bibles_loading(app)) {
+    // A passage or a search asked for meanwhile is carried out once the Bibles are here.
+    kit::wrapped_hint("Loading Bibles…");
+    ImGui::Dummy(ImVec2(0, 4));
+    ui::section_label("Go to a passage");
+    bible_reference_row(app);
+    recent_passages(app);
+    ImGui::Dummy(ImVec2(0, 8));
+    ui::section_label("Find words");
+    bible_search_row(app);
+    return;
+  }
   const Bible* bible = selected_bible(app.bibles, app.settings.translation);
   if (bible == nullptr) {
     kit::wrapped_hint("No Bible is loaded.");
@@ -209,7 +231,7 @@ void bible_tab(App& app) {
   recent_passages(app);
   ImGui::Dummy(ImVec2(0, 8));
   ui::section_label("Find words");
-  bible_search_row(app, *bible);
+  bible_search_row(app);
   search_hit_cards(app, *bible);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vesperine {
 
@@ -15,6 +16,9 @@ void library_column(App& app);
 // `show_now` the selected slide goes on the outputs and the reference becomes recent.
 void show_bible_passage(App& app, uint8_t book, uint16_t chapter, std::optional<uint16_t> verse,
                         std::optional<uint16_t> last_verse, bool show_now);
+// Searches the selected translation for `words` and keeps the hits (App.search_hits); tells
+// when nothing matched.
+void search_bible_words(App& app, const std::string& words);
 
 struct SlideEditorFlags {
   bool save = false;

@@ -11,6 +11,7 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/bible_loading.h"
 #include "app/file_dialogs.h"
 #include "app/theme.h"
 #include "audio/audio.h"
@@ -87,6 +88,7 @@ void church_bible_tab(App& app) {
 
   ImGui::Dummy(ImVec2(0, 8));
   ui::section_label("Bibles");
+  if (bibles_loading(app)) kit::text("Loading Bibles…", 13.0f, ui::colors::muted);
   for (const Bible& bible : app.bibles) {
     kit::text(fmt::format("{} · {} ({} verses)", bible.abbr(), bible.name(), bible.verses().size()), 13.0f,
              ui::colors::light);

@@ -3,6 +3,12 @@
 #include "ui_kit/click_fixture.h"
 #include "ui_library/library_column.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/bible_loading.h"
+
 namespace vesperine::test {
 namespace {
 
@@ -43,6 +49,49 @@ TEST_F(LibraryClicks, SearchFindsVersesAndAHitShowsItsChapter) {
   EXPECT_TRUE(app->search_hits.empty());
   EXPECT_EQ(app->toasts.back().text, "No verses matched those words");
   EXPECT_FALSE(app->toasts.back().error);
+}
+
+// The Bibles load on a worker at start: a reference shown and a search asked for meanwhile do
+// not wait for them and are carried out once they are here.
+TEST_F(LibraryClicks, AReferenceAndASearchAskedForWhileTheBiblesLoadAreCarriedOutOnceTheyAreHere) {
+  std::promise<void> gate;
+  auto loaded = std::make_shared<std::vector<Bible>>(std::move(app->bibles));
+  app->bibles.clear();
+  start_loading_bibles(
+      *app, [loaded, opened = gate.get_future().share()] {
+        opened.wait();
+        return std::move(*loaded);
+      },
+      {});
+  const std::string before = app->deck.title;
+  const auto air = app->engine->snapshot().outputs[0].slide;
+
+  EXPECT_FALSE(click("▶"));  // no chapter picker without a Bible
+  app->search_text = "love is patient";
+  ASSERT_TRUE(click("Search"));
+  app->search_text = "words typed after the search";
+  app->reference_text = "Ps 23";
+  ASSERT_TRUE(click("Show"));
+  finish_loading_bibles(*app);  // nothing arrived yet: nothing changes, nothing is said
+  EXPECT_EQ(app->deck.title, before);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide, air);
+  EXPECT_TRUE(app->toasts.empty());
+
+  gate.set_value();
+  for (int i = 0; i < 500 && bibles_loading(*app); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    finish_loading_bibles(*app);
+  }
+  ASSERT_FALSE(bibles_loading(*app));
+  EXPECT_FALSE(app->bibles.empty());
+  EXPECT_EQ(app->deck.title, "Psalms 23 · WEB");
+  ASSERT_TRUE(app->deck.live);
+  EXPECT_EQ(app->engine->snapshot().outputs[0].slide, app->deck.slides[*app->deck.live]);
+  EXPECT_EQ(app->recent_references, std::vector<std::string>{"Psalms 23:1"});
+  EXPECT_FALSE(app->search_hits.empty());  // the words as they were when Search was pressed
+  EXPECT_TRUE(app->toasts.empty());
+  ASSERT_TRUE(click("▶"));  // the chapter picker is back
+  EXPECT_EQ(app->deck.title, "Psalms 24 · WEB");
 }
 
 TEST_F(LibraryClicks, ChapterArrowsStepWithinTheBookWithoutGoingOnAir) {
