@@ -6,7 +6,8 @@ Starts build/vesperine under its own Xvfb and prints:
     main window read back from the X server);
   - idle: cores used per process while nothing changes;
   - live: cores used per process while streaming to a local RTMP receiver (ffmpeg -listen on
-    127.0.0.1) and recording, as the program does with its "record with live" setting.
+    127.0.0.1) and recording, as the program does with its "record with live" setting; then
+    again with the logo and its pulsing LIVE badge shown, so the stream picture changes every tick.
 Cores come from /proc (user + system time over wall time) for the program and each of its
 child processes; the receiver is shown apart and is not part of the program's total.
 
@@ -218,8 +219,8 @@ def write_live_settings(program, display, pixels, config, port, record_dir):
         json.dump(saved, f)
 
 
-def click_go_live(display):
-    """Clicks the top bar's "Go live" button (left of "Hide library" and "Stream setup")."""
+def click_in_main_window(display, from_right, y):
+    """Clicks the main window `from_right` pixels left of its right edge, `y` pixels down."""
     env = dict(os.environ, DISPLAY=display)
     ids = subprocess.run(["xdotool", "search", "--name", "Vesperine: church live"], env=env,
                          capture_output=True, text=True).stdout.split()
@@ -228,9 +229,19 @@ def click_go_live(display):
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], env=env,
                               capture_output=True, text=True).stdout
     values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-    x = int(values["X"]) + int(values["WIDTH"]) - 263
-    y = int(values["Y"]) + 31
+    x = int(values["X"]) + int(values["WIDTH"]) - from_right
+    y = int(values["Y"]) + y
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env)
+
+
+def click_go_live(display):
+    """The top bar's "Go live" button (left of "Hide library" and "Stream setup")."""
+    click_in_main_window(display, 263, 31)
+
+
+def click_show_logo(display):
+    """The "Show" button of "Logo & live badge", last card of the on-air graphics column."""
+    click_in_main_window(display, 55, 566)
 
 
 def main():
@@ -282,6 +293,11 @@ def main():
         if len(descendants(process.pid)) < 2:
             print("live: the stream did not start (no encoder processes); figures below are not live")
         print_cores("live (720p30, streaming to 127.0.0.1 and recording)", process.pid, receiver,
+                    seconds=options.seconds)
+        # The logo with its LIVE badge, whose dot pulses: the stream picture changes every tick.
+        click_show_logo(xvfb.display)
+        time.sleep(2)
+        print_cores("live with the logo and its pulsing LIVE badge", process.pid, receiver,
                     seconds=options.seconds)
         stop_program(process)
     finally:
