@@ -13,6 +13,7 @@
 #include "app/gl_texture.h"
 #include "app/input_queue.h"
 #include "app/offscreen_target.h"
+#include "app/partial_present.h"
 #include "app/stop_signal.h"
 #include "app/toolkit_display.h"
 #include "platform/key_press_times.h"
@@ -231,22 +232,38 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   } else {
     glClearColor(0, 0, 0, 1);
   }
+  // The changed part in framebuffer pixels, GL rows running bottom to top.
+  int part_x = 0, part_y = 0, part_w = fb_w, part_h = fb_h;
   if (damage.whole()) {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     clip_draw_data(*draw_data, damage.rect);
     const ImVec2 pos = draw_data->DisplayPos, scale = draw_data->FramebufferScale;
-    const int x0 = static_cast<int>((damage.rect.x - pos.x) * scale.x);
-    const int y0 = static_cast<int>((damage.rect.y - pos.y) * scale.y);
-    const int x1 = static_cast<int>(std::ceil((damage.rect.z - pos.x) * scale.x));
-    const int y1 = static_cast<int>(std::ceil((damage.rect.w - pos.y) * scale.y));
+    const int x0 = std::max(0, static_cast<int>((damage.rect.x - pos.x) * scale.x));
+    const int y0 = std::max(0, static_cast<int>((damage.rect.y - pos.y) * scale.y));
+    const int x1 = std::min(fb_w, static_cast<int>(std::ceil((damage.rect.z - pos.x) * scale.x)));
+    const int y1 = std::min(fb_h, static_cast<int>(std::ceil((damage.rect.w - pos.y) * scale.y)));
+    part_x = x0;
+    part_y = fb_h - y1;
+    part_w = std::max(0, x1 - x0);
+    part_h = std::max(0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, fb_h - y1, x1 - x0, y1 - y0);  // GL rows run bottom to top
+    glScissor(part_x, part_y, part_w, part_h);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
   ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+  // A small change in the main window is copied and shown alone: the window still shows the
+  // rest of the last frame, which the off-screen picture holds too.
+  if (offscreen && !damage.whole() && !screenshot_wanted_) {
+    if (!partial_present_) partial_present_ = std::make_unique<PartialPresent>(window);
+    if (partial_present_->available()) {
+      offscreen_->copy_to_window(part_x, part_y, part_w, part_h);
+      partial_present_->present(part_x, part_y, part_w, part_h);
+      return;
+    }
+  }
   if (offscreen) offscreen_->copy_to_window();
   if (is_main && screenshot_wanted_ && fb_w > 0 && fb_h > 0) {
     screenshot_wanted_ = false;

@@ -59,6 +59,7 @@ struct MonitorInfo {
 
 class ExtraWindow;
 class OffscreenTarget;
+class PartialPresent;
 
 class GuiHost {
  public:
@@ -113,6 +114,7 @@ class GuiHost {
   ImGuiContext* main_context_ = nullptr;
   std::unique_ptr<Slot> main_slot_;
   std::unique_ptr<OffscreenTarget> offscreen_;  // the main window's picture between frames
+  std::unique_ptr<PartialPresent> partial_present_;  // shows a small change without a swap
   std::vector<std::unique_ptr<ExtraWindow>> windows_;
   std::shared_ptr<RepaintScheduler> repaint_;
   std::function<void(bool)> context_setup_;

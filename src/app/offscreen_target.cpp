@@ -28,11 +28,14 @@ OffscreenTarget::Bound OffscreenTarget::bind(int width, int height) {
   return Bound::New;
 }
 
-void OffscreenTarget::copy_to_window() {
+void OffscreenTarget::copy_to_window() { copy_to_window(0, 0, width_, height_); }
+
+void OffscreenTarget::copy_to_window(int x, int y, int width, int height) {
   glDisable(GL_SCISSOR_TEST);  // a blit is clipped by the scissor box
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,6 +1,7 @@
 // A framebuffer of the main window's own that keeps its pixels between frames: a frame that
-// changes a small part of the window is drawn there only in that part, then the whole picture
-// is copied to the window (a window's own back buffer holds nothing dependable after a swap).
+// changes a small part of the window is drawn there only in that part, then copied to the window:
+// the whole picture before a swap (a window's own back buffer holds nothing dependable after
+// one), only that part where the window system can show a part alone.
 // Threads: the UI thread, with the main window's GL context current (framebuffers are not
 // shared between contexts).
 #pragma once
@@ -21,6 +22,8 @@ class OffscreenTarget {
   Bound bind(int width, int height);
   // Copies it to the window's back buffer and leaves the window's buffer bound.
   void copy_to_window();
+  // The same for one rectangle only (framebuffer pixels, origin bottom left).
+  void copy_to_window(int x, int y, int width, int height);
   // Frees the GL objects; the context must be current.
   void release();
 
