@@ -5,10 +5,11 @@
 // render, as it does live. The fades are timed mid-fade: their time runs over the half second
 // after the fade began, again and again.
 //
-// x_floor is the time of one render as a multiple of copying two frames of the same size (the
-// memory-copy floor, measured in the same run, as BM_Memcpy1080p does at 1080p). x_cairo is
+// x_floor is the (wall) time of one render as a multiple of copying two frames of the same size
+// (the memory-copy floor, measured in the same run, as BM_Memcpy1080p does at 1080p). x_cairo is
 // the time of one render as a multiple of Cairo's for the same scene (BM_Cairo_*, run before
-// these in the same process; see bench_cairo_anchor.cpp).
+// these in the same process; see bench_cairo_anchor.cpp). The time columns are wall time and
+// the CPU time of the whole process, band threads included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,7 +109,11 @@ void scene_args(benchmark::internal::Benchmark* b) {
     b->Args({1280, 720, mirror});
     b->Args({1920, 1080, mirror});
   }
-  b->ArgNames({"w", "h", "mirror"})->Unit(benchmark::kMillisecond);
+  // Wall time, and the CPU time of the whole process: the band threads' share shows there.
+  b->ArgNames({"w", "h", "mirror"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_Scene_Welcome)->Apply(scene_args);

@@ -1,6 +1,7 @@
 // Whole-pixel image copies and coverage masks.
 #include <cstring>
 
+#include "canvas/band_pool.h"
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
 #include "canvas/shade_rows.h"
@@ -44,7 +45,7 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
 
 void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, int32_t x, int32_t y, float opacity,
-                       const StoreShade& shade) {
+                       const StoreShade& shade, BandPool* bands) {
   const uint32_t a = alpha_weight(opacity);
   if (a == 0) return;
   if (!holds(image, image_width, image_height, 4)) return;
@@ -53,10 +54,17 @@ void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32
   const raster::RowShade row_shade(frame, shade, a);
   const size_t image_stride = static_cast<size_t>(image_width) * 4;
   const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
-  for (int32_t row = s.y0; row < s.y1; ++row) {
-    const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
-    row_shade.store(frame.row(row) + static_cast<size_t>(s.x0) * 4,
-                    image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
+  const auto rows = [&](int32_t y0, int32_t y1) {
+    for (int32_t row = y0; row < y1; ++row) {
+      const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
+      row_shade.store(frame.row(row) + static_cast<size_t>(s.x0) * 4,
+                      image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
+    }
+  };
+  if (bands && frame.height() >= BandPool::kMinHeight) {
+    bands->run(s.y0, s.y1, [&](int, int32_t y0, int32_t y1) { rows(y0, y1); });
+  } else {
+    rows(s.y0, s.y1);
   }
 }
 

@@ -46,6 +46,30 @@ struct StoreShade {
   uint32_t k = 0;  // 0..256
 };
 
+// Scratch for draw_image_scaled: per-column tables and filtered rows. The column tables
+// depend only on the geometry in `columns_for` and are kept while it stays the same (a
+// picture drawn band by band, or zoomed alike on both outputs).
+struct ScaleScratch {
+  struct ColumnGeometry {
+    int32_t image_width = 0;
+    int32_t x0 = 0;
+    int32_t x1 = 0;
+    int32_t box = 0;  // 0 bilinear, else the box width
+    float x = 0.0f;
+    float sx = 0.0f;
+  };
+  bool columns_valid = false;
+  ColumnGeometry columns_for;
+  std::vector<int32_t> col_index;
+  std::vector<uint16_t> col_weight;
+  std::vector<uint16_t> row_a;
+  std::vector<uint16_t> row_b;
+  std::vector<uint16_t> box_sum;
+  std::vector<uint8_t> out_row;
+};
+
+class BandPool;
+
 class FrameBuffer {
  public:
   // Largest width or height accepted; larger values are clamped (an 8K frame is 7680 wide).
@@ -107,7 +131,7 @@ class FrameBuffer {
   friend void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                                        int32_t image_width, int32_t image_height, float x,
                                        float y, float w, float h, float opacity,
-                                       const StoreShade& shade);
+                                       const StoreShade& shade, BandPool* bands);
 
   struct KeepBytes {};
   FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes);
@@ -119,28 +143,8 @@ class FrameBuffer {
   int32_t row_limit_y0_ = 0;
   int32_t row_limit_y1_ = kMaxSide;
 
-  // Scratch for draw_image_scaled: per-column tables and filtered rows. The column tables
-  // depend only on the geometry in `columns_for` and are kept while it stays the same (a
-  // picture drawn band by band, or zoomed alike on both outputs).
-  struct ColumnGeometry {
-    int32_t image_width = 0;
-    int32_t x0 = 0;
-    int32_t x1 = 0;
-    int32_t box = 0;  // 0 bilinear, else the box width
-    float x = 0.0f;
-    float sx = 0.0f;
-  };
-  struct Scratch {
-    bool columns_valid = false;
-    ColumnGeometry columns_for;
-    std::vector<int32_t> col_index;
-    std::vector<uint16_t> col_weight;
-    std::vector<uint16_t> row_a;
-    std::vector<uint16_t> row_b;
-    std::vector<uint16_t> box_sum;
-    std::vector<uint8_t> out_row;
-  };
-  Scratch scratch_;
+  // Scratch for draw_image_scaled of the calling thread.
+  ScaleScratch scratch_;
 };
 
 // Fills the rectangle with the colour at the alpha (plain stores when the weight is 256).
@@ -170,13 +174,16 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
 // draw_image_scaled, each pixel it covers then shaded and stored opaque (alpha 255): the bytes
 // of draw_image_scaled over an opaque pixel, then fill_rect of black at the dim weight and the
 // mask darkening, in one pass. At weight 0 nothing is drawn (and nothing shaded).
+// With `bands` and a frame at least BandPool::kMinHeight high, its threads draw the rows
+// together (the same bytes).
 void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                               int32_t image_width, int32_t image_height, float x, float y, float w,
-                              float h, float opacity, const StoreShade& shade);
+                              float h, float opacity, const StoreShade& shade,
+                              BandPool* bands = nullptr);
 // The same for blit_image with ImageAlpha::Ignore.
 void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, int32_t x, int32_t y, float opacity,
-                       const StoreShade& shade);
+                       const StoreShade& shade, BandPool* bands = nullptr);
 
 // Paints the colour through an 8-bit coverage mask (mask_width x mask_height, rows packed)
 // placed at (x, y): weight = (alpha weight * mask byte) >> 8. A mask shorter than its stated

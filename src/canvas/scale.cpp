@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas/band_pool.h"
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
 #include "canvas/scale_rows.h"
@@ -39,8 +40,7 @@ T* grow(std::vector<T>& v, size_t n) {
 
 // True when the column tables in `scratch` were made for `geometry` (compared bit by bit);
 // otherwise records `geometry` as the one about to be made.
-template <class Scratch, class Geometry>
-bool columns_ready(Scratch& scratch, const Geometry& geometry) {
+bool columns_ready(ScaleScratch& scratch, const ScaleScratch::ColumnGeometry& geometry) {
   if (scratch.columns_valid &&
       std::memcmp(&scratch.columns_for, &geometry, sizeof geometry) == 0) {
     return true;
@@ -52,12 +52,15 @@ bool columns_ready(Scratch& scratch, const Geometry& geometry) {
 
 // The scaled picture row by row: `put(j, x0, pixels, n)` stores the n filtered pixels of
 // destination row j from column x0 on. The caller has checked the image and the rectangle.
-template <class Scratch, class Put>
-void scaled_rows(const FrameBuffer& frame, Scratch& scratch, std::span<const uint8_t> image,
+// Only rows [row_begin, row_end) are drawn.
+template <class Put>
+void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<const uint8_t> image,
                  int32_t image_width, int32_t image_height, float x, float y, float w, float h,
-                 const Put& put) {
-  using Geometry = decltype(scratch.columns_for);
-  const raster::Span s = raster::rect_span(frame, x, y, w, h);
+                 int32_t row_begin, int32_t row_end, const Put& put) {
+  using Geometry = ScaleScratch::ColumnGeometry;
+  raster::Span s = raster::rect_span(frame, x, y, w, h);
+  s.y0 = std::max(s.y0, row_begin);
+  s.y1 = std::min(s.y1, row_end);
   if (s.empty()) return;
 
   const float sx = static_cast<float>(image_width) / w;
@@ -170,23 +173,31 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   if (!drawable(image, image_width, image_height, w, h)) return;
   const uint32_t a = alpha_weight(opacity);
   if (a == 0) return;
-  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h,
-              [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
+  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h, 0,
+              frame.height(), [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
                 raster::put_row(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, n, a);
               });
 }
 
 void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
                               int32_t image_width, int32_t image_height, float x, float y, float w,
-                              float h, float opacity, const StoreShade& shade) {
+                              float h, float opacity, const StoreShade& shade, BandPool* bands) {
   if (!drawable(image, image_width, image_height, w, h)) return;
   const uint32_t a = alpha_weight(opacity);
   if (a == 0) return;
   const raster::RowShade row_shade(frame, shade, a);
-  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h,
-              [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
-                row_shade.store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, j, x0, n);
-              });
+  const auto put = [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
+    row_shade.store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, j, x0, n);
+  };
+  if (bands && frame.height() >= BandPool::kMinHeight) {
+    bands->run(frame.rows_begin(), frame.rows_end(), [&](int b, int32_t y0, int32_t y1) {
+      scaled_rows(frame, bands->scratch(b), image, image_width, image_height, x, y, w, h, y0, y1,
+                  put);
+    });
+  } else {
+    scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h, 0,
+                frame.height(), put);
+  }
 }
 
 }  // namespace vesperine

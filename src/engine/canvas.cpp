@@ -80,6 +80,14 @@ void Canvas::note_source(const std::string& key) {
   animating_ = true;
 }
 
+BandPool* Canvas::bands_for(const FrameBuffer& frame) {
+  if (!bands_allowed_ || !frame.has_pixels() || frame.height() < BandPool::kMinHeight) {
+    return nullptr;
+  }
+  if (!bands_) bands_ = std::make_unique<BandPool>();
+  return bands_.get();
+}
+
 void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   const auto w = static_cast<uint32_t>(std::max(width, 0));
   const auto h = static_cast<uint32_t>(std::max(height, 0));

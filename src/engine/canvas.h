@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/band_pool.h"
 #include "canvas/frame_buffer.h"
 #include "engine/output_renderer.h"
 #include "engine/render_prep.h"
@@ -129,6 +130,12 @@ class Canvas final : public OutputRenderer {
   FittedPicturePtr load_picture_cached(RenderSources& sources, const std::string& path,
                                        PictureMode mode);
   const std::map<std::string, CamAdjust>& cam_adjust() const { return cam_adjust_; }
+  // The band pool for the full-frame passes of a picture over this frame: null for a frame
+  // under BandPool::kMinHeight rows or without pixels, or when this canvas draws alone. Made
+  // at the first frame that uses it.
+  BandPool* bands_for(const FrameBuffer& frame);
+  // For a canvas drawing off the compositor thread (a size drawn ahead): no threads of its own.
+  void draw_alone() { bands_allowed_ = false; }
 
   // fit_text and wrap_text of the text engine, remembered (copies are returned): the same
   // slide text is fitted again on every render while anything moves. At most kMaxLayouts
@@ -182,6 +189,8 @@ class Canvas final : public OutputRenderer {
   std::unique_ptr<TextRenderer> text_;
   RenderPrep prep_;
   std::unique_ptr<SizeRehearsal> rehearsal_;  // a coming frame size, drawn ahead
+  std::unique_ptr<BandPool> bands_;
+  bool bands_allowed_ = true;
   std::vector<std::unique_ptr<SizeRehearsal>> retired_;  // cancelled, their threads still ending
   std::vector<uint8_t> vignette_;
   // Gradients by colour pair, with the use stamp that picks the oldest when full.

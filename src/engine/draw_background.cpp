@@ -319,9 +319,11 @@ void draw_covering(Canvas& canvas, FrameBuffer& frame, const CoveringPicture& pi
   if (picture.scaled) {
     canvas.set_animating();
     draw_image_scaled_shaded(frame, picture.pixels, picture.width, picture.height, picture.rect.x,
-                             picture.rect.y, picture.rect.w, picture.rect.h, alpha, shade);
+                             picture.rect.y, picture.rect.w, picture.rect.h, alpha, shade,
+                             canvas.bands_for(frame));
   } else {
-    blit_image_shaded(frame, picture.pixels, picture.width, picture.height, 0, 0, alpha, shade);
+    blit_image_shaded(frame, picture.pixels, picture.width, picture.height, 0, 0, alpha, shade,
+                      canvas.bands_for(frame));
   }
 }
 

@@ -375,6 +375,9 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       frame = FrameBuffer::adopt(fw, fh, std::move(stage_twin_pixels_));
       stage_twin_pixels_ = std::move(own);
       text_area = stage_twin_text_area_;
+    } else if (!two_pictures && bands_for(under) &&
+               draw_shaded_picture_stage(*this, under, o, e, bg_moving, t, sources)) {
+      // Covering pictures drawn whole, each pass's rows split between the band pool's threads.
     } else if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
       // Each step of the stage (clear, previous background, current background, dim,
       // vignette) would pass over the whole frame; band by band the frame is written once

@@ -25,6 +25,7 @@ std::unique_ptr<Canvas> SizeRehearsal::take() {
 void SizeRehearsal::run(LiveState live, double t, RenderSources& sources) {
   set_thread_name("render-prep");
   auto canvas = std::make_unique<Canvas>();
+  canvas->draw_alone();
   FrameBuffer frame(static_cast<int32_t>(width_), static_cast<int32_t>(height_));
   for (int i = 0; i < kMaxTries && !stop_; ++i) {
     canvas->begin_render();

@@ -7,6 +7,8 @@
 // | compositor             | engine/compositor.cpp      | Compositor::spawn at start / Compositor::stop (or   |
 // |                        |                            | its destructor) before the window system goes away  |
 // | render-prep            | engine/render_prep.cpp     | with the compositor's canvas / when the canvas goes |
+// | band-1 .. band-3       | canvas/band_pool.cpp       | the compositor's canvas, at its first frame of 720  |
+// |                        |                            | rows or more / when the canvas goes                 |
 // | mixer                  | audio/mixer.cpp            | Audio::start                                        |
 // | audio-devices          | audio/sound_devices.cpp    | Audio::start                                        |
 // | sound-read             | audio/sound_file.cpp       | Audio::play_file, one per playing sound file        |

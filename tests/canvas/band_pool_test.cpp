@@ -1,0 +1,84 @@
+// The band pool: its bands cover the rows exactly once, and the pictures its threads draw
+// together are byte for byte those drawn by one thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <vector>
+
+#include "canvas/band_pool.h"
+#include "canvas/frame_buffer.h"
+
+namespace vesperine {
+namespace {
+
+TEST(BandPool, BandsCoverEveryRowOnce) {
+  BandPool pool;
+  for (const auto& [begin, end] : std::vector<std::pair<int32_t, int32_t>>{
+           {0, 0}, {0, 1}, {0, 3}, {7, 11}, {5, 725}, {0, 1080}, {10, 4}}) {
+    std::vector<std::atomic<int>> seen(1100);
+    std::atomic<int> bands_run{0};
+    pool.run(begin, end, [&](int b, int32_t y0, int32_t y1) {
+      EXPECT_GE(b, 0);
+      EXPECT_LT(b, BandPool::kBands);
+      ++bands_run;
+      for (int32_t y = y0; y < y1; ++y) ++seen[static_cast<size_t>(y)];
+    });
+    for (int32_t y = 0; y < 1100; ++y) {
+      EXPECT_EQ(seen[static_cast<size_t>(y)], y >= begin && y < end ? 1 : 0)
+          << "row " << y << " of " << begin << ".." << end;
+    }
+    EXPECT_LE(bands_run, BandPool::kBands);
+  }
+}
+
+TEST(BandPool, ThreadsDrawTheBytesOfOneThread) {
+  std::mt19937 gen(23);
+  const auto range = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  BandPool pool;
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}, Size{640, 360}}) {
+    FrameBuffer alone(size.w, size.h);
+    for (auto& b : alone.pixels()) b = static_cast<uint8_t>(range(0, 255));
+    FrameBuffer together = alone;
+    std::vector<uint8_t> mask(static_cast<size_t>(size.w) * static_cast<size_t>(size.h));
+    for (auto& m : mask) m = static_cast<uint8_t>(range(0, 3) == 0 ? 0 : range(0, 255));
+    const float W = static_cast<float>(size.w);
+    const float H = static_cast<float>(size.h);
+    for (int it = 0; it < 12; ++it) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " draw " << it);
+      // Pictures near the frame's size (slow zoom, a fade) and smaller ones (box averaging).
+      const int32_t iw = range(0, 2) == 0 ? range(2, 300) : range(size.w, size.w * 2);
+      const int32_t ih = range(0, 2) == 0 ? range(2, 300) : range(size.h, size.h * 2);
+      std::vector<uint8_t> image(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+      for (auto& b : image) b = static_cast<uint8_t>(range(0, 255));
+      const float x = real(-0.1f * W, 0.05f * W);
+      const float y = real(-0.1f * H, 0.05f * H);
+      const float w = W * real(0.5f, 1.2f);
+      const float h = H * real(0.5f, 1.2f);
+      const float opacity = range(0, 1) ? 1.0f : real(0.0f, 1.0f);
+      const StoreShade shade{static_cast<uint32_t>(range(0, 256)), mask,
+                             static_cast<uint32_t>(range(0, 256))};
+      const bool limited = range(0, 3) == 0;
+      const int32_t y0 = range(0, size.h / 2);
+      const int32_t y1 = range(y0, size.h);
+      // The same draws on both frames; only `together` has the threads.
+      for (FrameBuffer* frame : {&alone, &together}) {
+        if (limited) frame->limit_rows(y0, y1);
+        BandPool* bands = frame == &together ? &pool : nullptr;
+        draw_image_scaled_shaded(*frame, image, iw, ih, x, y, w, h, opacity, shade, bands);
+        blit_image_shaded(*frame, image, iw, ih, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                          opacity * 0.5f, shade, bands);
+        frame->unlimit_rows();
+      }
+      ASSERT_TRUE(std::equal(alone.pixels().begin(), alone.pixels().end(),
+                             together.pixels().begin()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesperine
