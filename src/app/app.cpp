@@ -56,9 +56,11 @@ App::~App() {
 std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
   // 1. Fonts and look for every ImGui context (the main window's and each output window's). The
   // main window's fonts are baked on a worker since the start of the program: they are taken
-  // after the rest is built, which needs no fonts.
+  // after the rest is built, which needs no fonts; those the first frames do not use follow
+  // between later frames.
   host.set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
   host.set_context_teardown([] { ui::teardown_fonts(); });
+  host.set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
   ui::start_baking_main_fonts();
   std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
   build(*app, options, true);

@@ -371,6 +371,8 @@ void App::update() {
     host->repaint()->request_after(0.100, now_s());
   }
   if (input_devices.size() > kMaxInputDevices) input_devices.resize(kMaxInputDevices);  // 22
+  // Drawn with a stand-in for a font still being baked, the frame would look wrong for a moment.
+  if (ui::main_fonts_missed()) host->discard_frame();
 }
 
 }  // namespace vesperine

@@ -2,6 +2,7 @@
 
 #include <imgui_freetype.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "app/theme.h"
 #include "text/text_renderer.h"
@@ -32,8 +34,36 @@ const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x2010, 0x203A, 0x20AC, 0x20AC, 0
 
 constexpr float kFullSizes[] = {11, 11.5f, 12, 12.5f, 13, 14, 14.5f, 15, 16, 19, 20, 22};
 constexpr float kWindowSizes[] = {12, 12.5f, 13, 14, 14.5f};
+constexpr Family kTextFamilies[] = {Family::Proportional, Family::Heading, Family::Semi, Family::Bold};
+
+// What the main window's first frames draw with (besides the body font): a quarter of the
+// entries, baked first so the window shows sooner; the rest follow between later frames.
+const std::pair<Family, float> kFirstFrameFonts[] = {
+    {Family::Proportional, 11.5f}, {Family::Proportional, 12}, {Family::Proportional, 12.5f},
+    {Family::Proportional, 13},    {Family::Heading, 16},      {Family::Heading, 19},
+    {Family::Heading, 22},         {Family::Semi, 11.5f},      {Family::Semi, 12.5f},
+    {Family::Bold, 12.5f},         {Family::Bold, 14.5f}};
 
 int size_key(float size) { return static_cast<int>(std::lround(size * 4)); }
+
+// Every entry of a context's fonts, the body font first (ImGui's default is the first font).
+std::vector<std::pair<Family, float>> font_entries(bool full) {
+  std::vector<std::pair<Family, float>> entries{{Family::Proportional, kBodyTextSize}};
+  const std::span<const float> sizes = full ? std::span<const float>(kFullSizes) : std::span<const float>(kWindowSizes);
+  for (Family family : kTextFamilies) {
+    for (float size : sizes) {
+      if (family != Family::Proportional || size_key(size) != size_key(kBodyTextSize)) entries.emplace_back(family, size);
+    }
+  }
+  entries.emplace_back(Family::Monospace, 13);
+  return entries;
+}
+
+std::vector<std::pair<Family, float>> first_frame_entries() {
+  std::vector<std::pair<Family, float>> entries{{Family::Proportional, kBodyTextSize}};
+  entries.insert(entries.end(), std::begin(kFirstFrameFonts), std::end(kFirstFrameFonts));
+  return entries;
+}
 
 std::span<const unsigned char> face_bytes(Family family) {
   switch (family) {
@@ -88,25 +118,27 @@ ImFont* add_font(ImFontAtlas* atlas, Family family, float size, std::vector<unsi
 }  // namespace
 
 void FontRegistry::build(ImFontAtlas* atlas, bool full) {
+  build(atlas, font_entries(full), {});
+}
+
+void FontRegistry::build(ImFontAtlas* atlas, std::span<const std::pair<Family, float>> entries,
+                         std::span<const std::pair<Family, float>> coming) {
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   std::error_code ignored;
   // Without DejaVu Sans the symbols show as "?", but everything else works.
   symbol_bytes_ = read_bytes(kSymbolFontPath);
-  auto& have_symbols = symbol_bytes_;
   const bool have_mono = std::filesystem::exists(kMonospaceFontPath, ignored);
   fonts_.clear();
-  // The body font first: ImGui uses the first font as the default.
-  fonts_[{Family::Proportional, size_key(kBodyTextSize)}] =
-      add_font(atlas, Family::Proportional, kBodyTextSize, have_symbols, have_mono);
-  const std::span<const float> sizes = full ? std::span<const float>(kFullSizes) : std::span<const float>(kWindowSizes);
-  for (Family family : {Family::Proportional, Family::Heading, Family::Semi, Family::Bold}) {
-    for (float size : sizes) {
-      auto key = std::make_pair(family, size_key(size));
-      if (!fonts_.count(key)) fonts_[key] = add_font(atlas, family, size, have_symbols, have_mono);
-    }
+  for (const auto& [family, size] : entries) {
+    auto key = std::make_pair(family, size_key(size));
+    if (!fonts_.count(key)) fonts_[key] = add_font(atlas, family, size, symbol_bytes_, have_mono);
   }
-  fonts_[{Family::Monospace, size_key(13)}] = add_font(atlas, Family::Monospace, 13, have_symbols, have_mono);
+  coming_.clear();
+  for (const auto& [family, size] : coming) {
+    auto key = std::make_pair(family, size_key(size));
+    if (!fonts_.count(key)) coming_.insert(key);
+  }
 }
 
 ImFont* FontRegistry::default_font() const {
@@ -126,6 +158,10 @@ ImFont* FontRegistry::get(Family family, float size) const {
       best = font;
     }
   }
+  // A font still being baked that answers better: this frame cannot be shown as it should.
+  for (const auto& key : coming_) {
+    if (key.first == family && std::abs(key.second - wanted) < best_distance) missed_ = true;
+  }
   return best ? best : ImGui::GetIO().FontDefault;
 }
 
@@ -142,62 +178,93 @@ struct BakedFonts {
   FontRegistry* registry = nullptr;
 };
 
+// The main window's fonts come in two bakes: the first frames' entries, then all of them.
 std::mutex baking_mutex;
-std::future<BakedFonts> baking;  // guarded by baking_mutex
+std::future<BakedFonts> baking_first;  // guarded by baking_mutex
+std::future<BakedFonts> baking_all;    // guarded by baking_mutex
 
-BakedFonts bake_main_fonts() {
-  set_thread_name("font-bake");
+BakedFonts bake(std::span<const std::pair<Family, float>> entries, std::span<const std::pair<Family, float>> coming) {
   BakedFonts baked{IM_NEW(ImFontAtlas)(), new FontRegistry()};
-  baked.registry->build(baked.atlas, true);
+  baked.registry->build(baked.atlas, entries, coming);
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   baked.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);  // the rasterising, and the texture's bytes
   return baked;
 }
 
-std::optional<BakedFonts> take_baked_main_fonts() {
+std::optional<BakedFonts> take(std::future<BakedFonts>& future) {
   std::future<BakedFonts> pending;
   {
     std::lock_guard lock(baking_mutex);
-    pending = std::move(baking);
+    pending = std::move(future);
   }
   if (!pending.valid()) return std::nullopt;
   return pending.get();
+}
+
+bool ready(const std::future<BakedFonts>& future) {
+  std::lock_guard lock(baking_mutex);
+  return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Makes `baked` the current context's fonts; the context frees its atlas, io.UserData the registry.
+void install(BakedFonts baked) {
+  ImGuiIO& io = ImGui::GetIO();
+  IM_DELETE(io.Fonts);
+  io.Fonts = baked.atlas;
+  io.FontDefault = baked.registry->default_font();
+  delete static_cast<FontRegistry*>(io.UserData);
+  io.UserData = baked.registry;
 }
 
 }  // namespace
 
 void start_baking_main_fonts() {
   std::lock_guard lock(baking_mutex);
-  if (baking.valid()) return;
+  if (baking_first.valid() || baking_all.valid()) return;
+  auto first = std::make_shared<std::promise<BakedFonts>>();
+  auto all = std::make_shared<std::promise<BakedFonts>>();
   try {
-    baking = std::async(std::launch::async, bake_main_fonts);
+    std::thread([first, all] {
+      set_thread_name("font-bake");
+      const auto every = font_entries(true);
+      first->set_value(bake(first_frame_entries(), every));
+      all->set_value(bake(every, {}));
+    }).detach();
   } catch (const std::system_error&) {
-    // No thread to spare: setup_fonts bakes them itself.
+    return;  // no thread to spare: setup_fonts bakes them itself
   }
+  baking_first = first->get_future();
+  baking_all = all->get_future();
 }
 
 void setup_fonts(bool full) {
   ImGuiIO& io = ImGui::GetIO();
-  // Owned by the context through io.UserData; teardown_fonts releases it.
-  FontRegistry* registry = nullptr;
   std::optional<BakedFonts> baked;
-  if (full) baked = take_baked_main_fonts();
-  if (baked) {
-    // The context owns and frees its atlas: the baked one takes the place of its empty one.
-    IM_DELETE(io.Fonts);
-    io.Fonts = baked->atlas;
-    registry = baked->registry;
-  } else {
-    registry = new FontRegistry();
-    registry->build(io.Fonts, full);
+  if (full) baked = take(baking_first);
+  if (!baked) {
+    baked = BakedFonts{IM_NEW(ImFontAtlas)(), new FontRegistry()};
+    baked->registry->build(baked->atlas, full);
   }
-  io.FontDefault = registry->default_font();
-  delete static_cast<FontRegistry*>(io.UserData);
-  io.UserData = registry;
+  install(*baked);
   ImGuiStyle style;
   apply_theme(style);
   ImGui::GetStyle() = style;
+}
+
+bool take_late_main_fonts(bool quiet) {
+  auto* registry = static_cast<FontRegistry*>(ImGui::GetIO().UserData);
+  if (!registry || !registry->partial()) return false;
+  if (!registry->missed() && !(quiet && ready(baking_all))) return false;
+  std::optional<BakedFonts> all = take(baking_all);
+  if (!all) return false;
+  install(*all);
+  return true;
+}
+
+bool main_fonts_missed() {
+  const auto* registry = static_cast<const FontRegistry*>(ImGui::GetIO().UserData);
+  return registry && registry->missed();
 }
 
 void teardown_fonts() {

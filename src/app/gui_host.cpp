@@ -53,6 +53,8 @@ void on_glfw_error(int code, const char* description) {
 constexpr double kFramesAfterInputS = 0.12;
 constexpr double kInputFrameIntervalS = 0.016;
 constexpr double kStopCheckS = 0.5;
+// Making a new font texture holds the window for a moment: not while the operator is clicking.
+constexpr double kQuietForFontsS = 0.5;
 
 }  // namespace
 
@@ -219,7 +221,9 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   Damage damage = slot->drawn.compare(*draw_data, fb_w, fb_h, &GlTexture::state);
   if (damage.none()) return;
   bool offscreen = false;
-  if (is_main) {
+  // The first frame is drawn whole straight into the window: making the framebuffer and copying
+  // from it would only make the window wait longer for its first picture.
+  if (is_main && first_main_frame_drawn_) {
     if (!offscreen_) offscreen_ = std::make_unique<OffscreenTarget>();
     const OffscreenTarget::Bound bound = offscreen_->bind(fb_w, fb_h);
     offscreen = bound != OffscreenTarget::Bound::Failed;
@@ -265,6 +269,7 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
     }
   }
   if (offscreen) offscreen_->copy_to_window();
+  if (is_main) first_main_frame_drawn_ = true;
   if (is_main && screenshot_wanted_ && fb_w > 0 && fb_h > 0) {
     screenshot_wanted_ = false;
     ScreenImage image;
@@ -315,14 +320,24 @@ void GuiHost::run(const std::function<void()>& frame) {
 
     glfwMakeContextCurrent(main_window_);
     ImGui::SetCurrentContext(main_context_);
+    // Before the first frame the backend makes the texture of whatever atlas is in place.
+    if (fonts_refresh_ && fonts_refresh_(now - last_input_ > kQuietForFontsS) && device_objects_made_) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     main_slot_->input.feed_frame(ImGui::GetIO());
     ImGui_ImplOpenGL3_NewFrame();
+    device_objects_made_ = true;
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     frame();
     glfwMakeContextCurrent(main_window_);
     ImGui::SetCurrentContext(main_context_);
-    if (glfwGetWindowAttrib(main_window_, GLFW_ICONIFIED)) {
+    if (discard_frame_) {
+      discard_frame_ = false;
+      ImGui::EndFrame();
+      repaint_->request_now();
+    } else if (glfwGetWindowAttrib(main_window_, GLFW_ICONIFIED)) {
       ImGui::EndFrame();  // nothing to show; the output windows were already drawn
     } else {
       render_current(main_window_, true);

@@ -83,6 +83,13 @@ class GuiHost {
   void setup_main_context();
   // Called with a context current just before it is destroyed: releases what setup made.
   void set_context_teardown(std::function<void()> teardown) { context_teardown_ = std::move(teardown); }
+  // Called with the main context current before each of its frames, told whether the operator
+  // has left the mouse and keys alone for a moment; answers true when it put another font atlas
+  // in place, whose texture is then made.
+  void set_main_fonts_refresh(std::function<bool(bool quiet)> refresh) { fonts_refresh_ = std::move(refresh); }
+  // The main frame being built is not drawn (it asked for something not ready yet); the next
+  // one follows at once.
+  void discard_frame() { discard_frame_ = true; }
 
   ExtraWindow* open_window(const ExtraWindowSpec& spec);
   void close_window(ExtraWindow* window);
@@ -119,6 +126,10 @@ class GuiHost {
   std::shared_ptr<RepaintScheduler> repaint_;
   std::function<void(bool)> context_setup_;
   std::function<void()> context_teardown_;
+  std::function<bool(bool)> fonts_refresh_;
+  bool discard_frame_ = false;
+  bool device_objects_made_ = false;  // by ImGui's first NewFrame in the main context
+  bool first_main_frame_drawn_ = false;
   ImVec4 clear_color_;
   std::vector<IconImage> icons_;  // every window shows them
   bool screenshot_wanted_ = false;
