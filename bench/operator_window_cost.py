@@ -260,11 +260,14 @@ def main():
     work = tempfile.mkdtemp(prefix="vesperine-bench-")
     receiver = None
     try:
+        load_before = os.getloadavg()[0]
         times = [startup_time(program, xvfb.display, pixels, os.path.join(work, f"fresh{i}"))
                  for i in range(options.runs)]
         times.sort()
+        # Start-up time grows with what else the machine runs: the figures mean little without it.
         print("start-up to first drawn frame (--fresh): " +
-              ", ".join(f"{t:.2f} s" for t in times) + f"  (median {times[len(times) // 2]:.2f} s)")
+              ", ".join(f"{t:.2f} s" for t in times) + f"  (median {times[len(times) // 2]:.2f} s;" +
+              f" load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, {os.cpu_count()} cores)")
 
         config = os.path.join(work, "config")
         process = start_program(program, xvfb.display, config, ["--fresh"])
