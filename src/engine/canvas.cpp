@@ -88,6 +88,26 @@ BandPool* Canvas::bands_for(const FrameBuffer& frame) {
   return bands_.get();
 }
 
+void Canvas::copy_frame(std::vector<uint8_t>& into, std::span<const uint8_t> from, uint32_t rows) {
+  into.resize(from.size());
+  if (from.empty()) return;
+  BandPool* bands = nullptr;
+  if (bands_allowed_ && rows >= static_cast<uint32_t>(BandPool::kMinHeight) &&
+      from.size() % rows == 0) {
+    if (!bands_) bands_ = std::make_unique<BandPool>();
+    bands = bands_.get();
+  }
+  if (!bands) {
+    std::memcpy(into.data(), from.data(), from.size());
+    return;
+  }
+  const size_t stride = from.size() / rows;
+  bands->run(0, static_cast<int32_t>(rows), [&](int, int32_t y0, int32_t y1) {
+    const size_t at = static_cast<size_t>(y0) * stride;
+    std::memcpy(into.data() + at, from.data() + at, static_cast<size_t>(y1 - y0) * stride);
+  });
+}
+
 void Canvas::adopt_frame_size(int32_t width, int32_t height) {
   const auto w = static_cast<uint32_t>(std::max(width, 0));
   const auto h = static_cast<uint32_t>(std::max(height, 0));

@@ -180,6 +180,9 @@ class Canvas final : public OutputRenderer {
 
  private:
   void adopt_frame_size(int32_t width, int32_t height);
+  // `into` becomes a copy of the frame's bytes (`rows` rows), copied by the band pool's threads
+  // together when the frame is high enough.
+  void copy_frame(std::vector<uint8_t>& into, std::span<const uint8_t> from, uint32_t rows);
   // Takes over the caches of a canvas that drew the frame size it was made for.
   void adopt_caches(Canvas& drawn);
   void sync_cam_adjust(const std::map<std::string, CamAdjust>& live);

@@ -237,7 +237,7 @@ void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
   if (index == 1) stage_twin_.valid = false;
   pixels = frame.release_pixels();
   if (same_picture) {
-    twin_pixels_.assign(pixels.begin(), pixels.end());
+    copy_frame(twin_pixels_, pixels, h);
     twin_ = twin;
   }
 }
@@ -397,7 +397,8 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_stage();
     }
     if (stage_share_ == StageShare::Keep && under.has_pixels()) {
-      stage_twin_pixels_.assign(under.pixels().begin(), under.pixels().end());
+      copy_frame(stage_twin_pixels_, under.pixels(),
+                 static_cast<uint32_t>(std::max(under.height(), 0)));
       stage_twin_text_area_ = text_area;
       stage_twin_ = stage_twin_for_;
     }

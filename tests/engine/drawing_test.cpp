@@ -440,9 +440,12 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
 // Two outputs that differ only above their stage: output 1 takes output 0's stage instead of
 // drawing it, and its pixels are exactly what drawing it gives. A stage that differs in
 // anything it is drawn from is drawn by output 1 itself.
-TEST(PlateTest, TheStreamTakesTheScreensStageWhenOnlyWhatIsOverItDiffers) {
-  constexpr uint32_t kW = 192;
-  constexpr uint32_t kH = 108;
+// At 720 rows the band threads draw and copy the frames.
+class StageShareTest : public testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};
+
+TEST_P(StageShareTest, TheStreamTakesTheScreensStageWhenOnlyWhatIsOverItDiffers) {
+  const uint32_t kW = GetParam().first;
+  const uint32_t kH = GetParam().second;
   const double t = scenes::kSceneTime;
   Slide words;
   words.kind = SlideKind::Lyrics;
@@ -525,6 +528,10 @@ TEST(PlateTest, TheStreamTakesTheScreensStageWhenOnlyWhatIsOverItDiffers) {
     EXPECT_EQ(stream.data() != before, c.taken);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StageShareTest,
+                         testing::Values(std::pair<uint32_t, uint32_t>{192, 108},
+                                         std::pair<uint32_t, uint32_t>{1280, 720}));
 
 // The background under a Cover backdrop is not drawn, but its source stays wanted.
 TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
