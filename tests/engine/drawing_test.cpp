@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
@@ -367,6 +368,43 @@ TEST(PlateTest, LayersUnderAFullBreakStayWanted) {
   }
 }
 
+// One canvas rendering both outputs into frame bytes, where output 1 may take output 0's work,
+// beside one drawing each output in full (the frame-buffer form never takes a copy).
+struct BothAndApart {
+  BothAndApart(uint32_t width, uint32_t height)
+      : w(width), h(height), screen(size_t{width} * height * 4, 1), stream(size_t{width} * height * 4, 2),
+        screen_apart(static_cast<int32_t>(width), static_cast<int32_t>(height)),
+        stream_apart(static_cast<int32_t>(width), static_cast<int32_t>(height)) {
+    sources.frame_width = width;
+    sources.frame_height = height;
+  }
+  // Renders both ways until every picture is fitted; the stream's storage before its last render.
+  const uint8_t* render_until_loaded(const LiveState& live, double t) {
+    const uint8_t* before = nullptr;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      both.begin_render();
+      both.render_output(screen, w, h, live, 0, t, sources);
+      before = stream.data();
+      both.render_output(stream, w, h, live, 1, t, sources);
+      apart.begin_render();
+      apart.render_output(screen_apart, live, 0, t, sources);
+      apart.render_output(stream_apart, live, 1, t, sources);
+      if (!both.pictures_loading() && !apart.pictures_loading()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return before;
+  }
+
+  uint32_t w, h;
+  scenes::PatternSources sources;
+  Canvas both;
+  Canvas apart;
+  FrameBytes screen;
+  FrameBytes stream;
+  FrameBuffer screen_apart;
+  FrameBuffer stream_apart;
+};
+
 // With both outputs the same picture, output 1 takes output 0's pixels: exactly what drawing
 // it would give, with the same sources recorded, and only within the render they belong to.
 TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
@@ -387,25 +425,10 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
   under_break.outputs[1].pip_layout = PipLayout::Corner;
   for (const LiveState& live : {zoom, crossfade, under_break}) {
     ASSERT_TRUE(same_picture_on_both(live, t));
-    scenes::PatternSources sources;
-    sources.frame_width = kW;
-    sources.frame_height = kH;
-    Canvas both;
-    Canvas apart;  // draws each output in full (the frame-buffer form never takes a copy)
-    FrameBytes screen(size_t{kW} * kH * 4, 1);
-    FrameBytes stream(size_t{kW} * kH * 4, 2);
-    FrameBuffer screen_apart(kW, kH);
-    FrameBuffer stream_apart(kW, kH);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      both.begin_render();
-      both.render_output(screen, kW, kH, live, 0, t, sources);
-      both.render_output(stream, kW, kH, live, 1, t, sources);
-      apart.begin_render();
-      apart.render_output(screen_apart, live, 0, t, sources);
-      apart.render_output(stream_apart, live, 1, t, sources);
-      if (!both.pictures_loading() && !apart.pictures_loading()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    BothAndApart r(kW, kH);
+    r.render_until_loaded(live, t);
+    auto [sources, both, apart, screen, stream, screen_apart, stream_apart] =
+        std::tie(r.sources, r.both, r.apart, r.screen, r.stream, r.screen_apart, r.stream_apart);
     const auto bytes = [](const FrameBuffer& f) {
       return FrameBytes(f.pixels().begin(), f.pixels().end());
     };
@@ -498,27 +521,10 @@ TEST_P(StageShareTest, TheStreamTakesTheScreensStageWhenOnlyWhatIsOverItDiffers)
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(same_picture_on_both(c.live, t));
     EXPECT_EQ(same_stage_on_both(c.live, t), c.same_stage);
-    scenes::PatternSources sources;
-    sources.frame_width = kW;
-    sources.frame_height = kH;
-    Canvas both;
-    Canvas apart;  // draws each output in full (the frame-buffer form never takes a copy)
-    FrameBytes screen(size_t{kW} * kH * 4, 1);
-    FrameBytes stream(size_t{kW} * kH * 4, 2);
-    FrameBuffer screen_apart(kW, kH);
-    FrameBuffer stream_apart(kW, kH);
-    const uint8_t* before = nullptr;
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      both.begin_render();
-      both.render_output(screen, kW, kH, c.live, 0, t, sources);
-      before = stream.data();
-      both.render_output(stream, kW, kH, c.live, 1, t, sources);
-      apart.begin_render();
-      apart.render_output(screen_apart, c.live, 0, t, sources);
-      apart.render_output(stream_apart, c.live, 1, t, sources);
-      if (!both.pictures_loading() && !apart.pictures_loading()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    BothAndApart r(kW, kH);
+    const uint8_t* before = r.render_until_loaded(c.live, t);
+    auto [both, apart, screen, stream, screen_apart, stream_apart] =
+        std::tie(r.both, r.apart, r.screen, r.stream, r.screen_apart, r.stream_apart);
     EXPECT_EQ(stream, FrameBytes(stream_apart.pixels().begin(), stream_apart.pixels().end()));
     EXPECT_EQ(screen, FrameBytes(screen_apart.pixels().begin(), screen_apart.pixels().end()));
     EXPECT_NE(stream, screen);
