@@ -80,23 +80,20 @@ void Canvas::note_source(const std::string& key) {
   animating_ = true;
 }
 
-BandPool* Canvas::bands_for(const FrameBuffer& frame) {
-  if (!bands_allowed_ || !frame.has_pixels() || frame.height() < BandPool::kMinHeight) {
-    return nullptr;
-  }
+BandPool* Canvas::bands_for_rows(int64_t rows) {
+  if (!bands_allowed_ || rows < BandPool::kMinHeight) return nullptr;
   if (!bands_) bands_ = std::make_unique<BandPool>();
   return bands_.get();
+}
+
+BandPool* Canvas::bands_for(const FrameBuffer& frame) {
+  return frame.has_pixels() ? bands_for_rows(frame.height()) : nullptr;
 }
 
 void Canvas::copy_frame(std::vector<uint8_t>& into, std::span<const uint8_t> from, uint32_t rows) {
   into.resize(from.size());
   if (from.empty()) return;
-  BandPool* bands = nullptr;
-  if (bands_allowed_ && rows >= static_cast<uint32_t>(BandPool::kMinHeight) &&
-      from.size() % rows == 0) {
-    if (!bands_) bands_ = std::make_unique<BandPool>();
-    bands = bands_.get();
-  }
+  BandPool* bands = rows > 0 && from.size() % rows == 0 ? bands_for_rows(rows) : nullptr;
   if (!bands) {
     std::memcpy(into.data(), from.data(), from.size());
     return;

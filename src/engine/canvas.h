@@ -183,6 +183,9 @@ class Canvas final : public OutputRenderer {
   // `into` becomes a copy of the frame's bytes (`rows` rows), copied by the band pool's threads
   // together when the frame is high enough.
   void copy_frame(std::vector<uint8_t>& into, std::span<const uint8_t> from, uint32_t rows);
+  // The band pool for a pass over this many rows (made on first use); null below its height
+  // or when this canvas draws alone.
+  BandPool* bands_for_rows(int64_t rows);
   // Takes over the caches of a canvas that drew the frame size it was made for.
   void adopt_caches(Canvas& drawn);
   void sync_cam_adjust(const std::map<std::string, CamAdjust>& live);
