@@ -94,10 +94,9 @@ class Canvas final : public OutputRenderer {
 
   // ---- OutputRenderer ----
   void begin_render() override;
-  // When both outputs show the same picture (same_picture_on_both), output 0 keeps a copy of
-  // its pixels and output 1 of the same render takes that copy in exchange for its buffer
-  // instead of drawing it all again.
-  void render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
+  // When both outputs show the same picture (same_picture_on_both), output 1 of the same
+  // render is not drawn again: it answers false and output 0's frame serves both.
+  bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
                      int index, double t, RenderSources& sources) override;
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
@@ -219,8 +218,8 @@ class Canvas final : public OutputRenderer {
     float value = 0.0f;
   };
   std::map<std::string, Plate> plates_;
-  // Output 0's pixels for output 1 of the same render (begin_render count, live state, t and
-  // size all the same); used once. One frame's bytes, exchanged with output 1's buffer.
+  // The render whose output 0 is also output 1's picture (begin_render count, live state, t
+  // and size all the same); used once.
   struct Twin {
     bool valid = false;
     uint64_t render = 0;
@@ -232,7 +231,6 @@ class Canvas final : public OutputRenderer {
     friend bool operator==(const Twin&, const Twin&) = default;
   };
   Twin twin_;
-  std::vector<uint8_t> twin_pixels_;
   // Output 0's stage (the background with its layout shading, before anything over it) for
   // output 1 of the same render when both stages are the same (same_stage_on_both) but the
   // pictures are not; exchanged with output 1's buffer.

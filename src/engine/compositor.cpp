@@ -85,7 +85,10 @@ void CompositorLoop::render(uint64_t version) {
   renderer.begin_render();
   const double t = clock.seconds();
   renderer.render_output(screen, width, height, live, 0, t, *ports_.render_sources);
-  renderer.render_output(stream, width, height, live, 1, t, *ports_.render_sources);
+  // A stream picture that is the screen's byte for byte is not drawn twice: both outputs
+  // publish the one read-only frame.
+  const bool stream_drawn =
+      renderer.render_output(stream, width, height, live, 1, t, *ports_.render_sources);
 
   const WantedSources& used = renderer.used_sources();
   std::vector<std::string> on_air;
@@ -97,8 +100,14 @@ void CompositorLoop::render(uint64_t version) {
   // for a child process.
   ports_.sources->sync_sources(wanted, on_air, width, height);
 
-  engine_->publish(pool_.publish(std::move(screen)), pool_.publish(std::move(stream)), width,
-                   height);
+  SharedFrame screen_frame = pool_.publish(std::move(screen));
+  SharedFrame stream_frame = screen_frame;
+  if (stream_drawn) {
+    stream_frame = pool_.publish(std::move(stream));
+  } else {
+    pool_.give_back(std::move(stream));
+  }
+  engine_->publish(std::move(screen_frame), std::move(stream_frame), width, height);
 
   const float draw_ms = static_cast<float>(static_cast<double>(clock.now_ns() - start_ns) / 1e6);
   engine_->record_render(draw_ms, clock.seconds());

@@ -1,6 +1,7 @@
 // The compositor: 30 ticks a second for the life of the program. On a tick on which something
-// may have changed it copies the live state, draws output 0 and then output 1, tells the media
-// source manager which sources the pictures need, publishes both pictures with a new serial and
+// may have changed it copies the live state, draws output 0 and then output 1 (or lets output
+// 0's frame serve both when they are the same picture), tells the media source manager which
+// sources the pictures need, publishes both pictures with a new serial and
 // asks the UI to repaint; on every tick it offers the newest stream picture to each running
 // encoder.
 //

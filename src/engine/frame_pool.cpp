@@ -51,6 +51,8 @@ FrameBytes FramePool::take(size_t bytes) {
   return FrameBytes(bytes, 0);
 }
 
+void FramePool::give_back(FrameBytes pixels) { state_->give_back(std::move(pixels)); }
+
 SharedFrame FramePool::publish(FrameBytes pixels) {
   return SharedFrame(new FrameBytes(std::move(pixels)), ReturnToPool{state_});
 }

@@ -33,6 +33,9 @@ class FramePool {
   // a new one is zero-filled.
   FrameBytes take(size_t bytes);
 
+  // Keeps a buffer that was taken but not published for the next take.
+  void give_back(FrameBytes pixels);
+
   // Shares `pixels` read-only; when the last holder lets go the bytes return to this pool
   // (or are freed, if the pool is gone by then).
   SharedFrame publish(FrameBytes pixels);

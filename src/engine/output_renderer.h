@@ -20,8 +20,10 @@ class OutputRenderer {
   virtual void begin_render() = 0;
   // Draws output `index` (0 screen, 1 stream) of `live` at time `t` into `pixels`, which holds
   // width x height x 4 bytes of an older frame; every byte is overwritten. The renderer may
-  // swap the vector for another of the same size.
-  virtual void render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
+  // swap the vector for another of the same size. Output 1 may answer false instead: it is
+  // byte for byte output 0 of the same render, so output 0's frame serves both and `pixels`
+  // is left as it was.
+  virtual bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
                              const LiveState& live, int index, double t,
                              RenderSources& sources) = 0;
   // Every source key drawn since begin_render, with its flags (bit 0: a video with sound).

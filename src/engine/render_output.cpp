@@ -197,22 +197,22 @@ bool same_stage_on_both(const LiveState& live, double t) {
   return output_factors(a, t).e == output_factors(b, t).e;
 }
 
-void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
+bool Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
                            const LiveState& live, int index, double t, RenderSources& sources) {
   const uint32_t w = std::min<uint32_t>(width, FrameBuffer::kMaxSide);
   const uint32_t h = std::min<uint32_t>(height, FrameBuffer::kMaxSide);
   const Twin twin{true, render_count_, &live, live.version, t, w, h};
   if (index == 1 && twin_ == twin) {
-    // Drawing it again would give these very bytes. From the same record it would also record
-    // the same sources; from another (under a break) it is drawn without pixels for them.
+    // Drawing it again would give output 0's very bytes, so output 0's frame serves both. From
+    // the same record it would also record the same sources; from another (under a break) it
+    // is drawn without pixels for them.
     twin_.valid = false;
     if (!live.mirror && !(live.outputs[0] == live.outputs[1])) {
       FrameBuffer hidden =
           FrameBuffer::without_pixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
       render_output(hidden, live, index, t, sources);
     }
-    pixels.swap(twin_pixels_);
-    return;
+    return false;
   }
   twin_.valid = false;
   const bool same_picture = index == 0 && same_picture_on_both(live, t);
@@ -236,10 +236,8 @@ void Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
   stage_share_ = StageShare::None;
   if (index == 1) stage_twin_.valid = false;
   pixels = frame.release_pixels();
-  if (same_picture) {
-    copy_frame(twin_pixels_, pixels, h);
-    twin_ = twin;
-  }
+  if (same_picture) twin_ = twin;
+  return true;
 }
 
 void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index, double t,

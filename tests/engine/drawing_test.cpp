@@ -405,9 +405,10 @@ struct BothAndApart {
   FrameBuffer stream_apart;
 };
 
-// With both outputs the same picture, output 1 takes output 0's pixels: exactly what drawing
-// it would give, with the same sources recorded, and only within the render they belong to.
-TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
+// With both outputs the same picture, output 1 is not drawn again: output 0's frame is
+// exactly what drawing it would give, with the same sources recorded, and only within the
+// render it belongs to.
+TEST(PlateTest, TheStreamIsTheScreensPictureWhenTheyAreTheSame) {
   constexpr uint32_t kW = 160;
   constexpr uint32_t kH = 90;
   const double t = scenes::kSceneTime;
@@ -432,24 +433,21 @@ TEST(PlateTest, TheStreamTakesTheScreensPictureWhenTheyAreTheSame) {
     const auto bytes = [](const FrameBuffer& f) {
       return FrameBytes(f.pixels().begin(), f.pixels().end());
     };
-    EXPECT_EQ(stream, bytes(stream_apart));
-    EXPECT_EQ(stream, screen);
+    EXPECT_EQ(screen, bytes(stream_apart));
     EXPECT_EQ(both.used_sources(), apart.used_sources());
     EXPECT_EQ(both.animating(), apart.animating());
-    // Taken, not drawn: output 1 comes back in other storage.
-    const uint8_t* before = stream.data();
+    // Not drawn: output 1's buffer comes back untouched.
+    const FrameBytes untouched = stream;
     both.begin_render();
-    both.render_output(screen, kW, kH, live, 0, t, sources);
-    both.render_output(stream, kW, kH, live, 1, t, sources);
-    EXPECT_NE(stream.data(), before);
+    EXPECT_TRUE(both.render_output(screen, kW, kH, live, 0, t, sources));
+    EXPECT_FALSE(both.render_output(stream, kW, kH, live, 1, t, sources));
+    EXPECT_EQ(stream, untouched);
 
     // A later render (another time) draws output 1 itself.
     both.begin_render();
     both.render_output(screen, kW, kH, live, 0, t, sources);
     both.begin_render();
-    before = stream.data();
-    both.render_output(stream, kW, kH, live, 1, t + 1.0, sources);
-    EXPECT_EQ(stream.data(), before);
+    EXPECT_TRUE(both.render_output(stream, kW, kH, live, 1, t + 1.0, sources));
     apart.begin_render();
     apart.render_output(stream_apart, live, 1, t + 1.0, sources);
     EXPECT_EQ(stream, bytes(stream_apart));

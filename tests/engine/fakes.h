@@ -36,7 +36,7 @@ class FakeRenderer final : public OutputRenderer {
     used_.clear();
     animating_ = false;
   }
-  void render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
+  bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
                      int index, double t, RenderSources&) override {
     rendered.push_back({index, width, height, t, live.version});
     // Every pixel gets the output index and the low byte of the version.
@@ -48,6 +48,7 @@ class FakeRenderer final : public OutputRenderer {
     }
     for (const auto& [key, flags] : sources_to_use) used_[key] |= flags;
     animating_ = animating_ || animate;
+    return true;
   }
   const WantedSources& used_sources() const override { return used_; }
   bool animating() const override { return animating_; }
