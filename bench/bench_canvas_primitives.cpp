@@ -77,6 +77,33 @@ void BM_DrawImageZoom1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawImageZoom1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
 
+// The slow zoom as the stage draws it: enlarged, dimmed and darkened by the vignette in the
+// same store (one core; the band threads share it live), opaque and, as in a fade, at 60 %.
+void BM_DrawImageZoomShaded1080p(benchmark::State& state) {
+  FrameBuffer frame(1920, 1080);
+  frame.clear_opaque_black();
+  const std::vector<uint8_t> image = pattern_image(1920, 1080);
+  // A vignette's shape: zero in the middle, rising towards the edges.
+  std::vector<uint8_t> mask(1920 * 1080);
+  for (int32_t y = 0; y < 1080; ++y) {
+    for (int32_t x = 0; x < 1920; ++x) {
+      const float dx = (static_cast<float>(x) - 960.0f) / 960.0f;
+      const float dy = (static_cast<float>(y) - 540.0f) / 540.0f;
+      const float r = std::max(0.0f, dx * dx + dy * dy - 0.4f);
+      mask[static_cast<size_t>(y) * 1920 + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(std::min(255.0f, r * 255.0f));
+    }
+  }
+  const vesperine::StoreShade shade{64, mask, 166};
+  const float opacity = static_cast<float>(state.range(0)) / 100.0f;
+  for (auto _ : state) {
+    vesperine::draw_image_scaled_shaded(frame, image, 1920, 1080, -30.5f, -17.25f, 1980.0f,
+                                        1113.75f, opacity, shade);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawImageZoomShaded1080p)->Arg(100)->Arg(60)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+
 // A 3840 x 2160 picture to the full frame: box averaging.
 void BM_DrawImageBox1080p(benchmark::State& state) {
   FrameBuffer frame(1920, 1080);

@@ -62,6 +62,10 @@ struct ScaleScratch {
   ColumnGeometry columns_for;
   std::vector<int32_t> col_index;
   std::vector<uint16_t> col_weight;
+  // The same columns as loads and byte orders per pair of pixels, where they fit (pairs_ready).
+  bool pairs_ready = false;
+  std::vector<int32_t> pair_source;
+  std::vector<int16_t> pair_weight;
   std::vector<uint16_t> row_a;
   std::vector<uint16_t> row_b;
   std::vector<uint16_t> box_sum;

@@ -51,12 +51,14 @@ bool columns_ready(ScaleScratch& scratch, const ScaleScratch::ColumnGeometry& ge
 }
 
 // The scaled picture row by row: `put(j, x0, pixels, n)` stores the n filtered pixels of
-// destination row j from column x0 on. The caller has checked the image and the rectangle.
-// Only rows [row_begin, row_end) are drawn.
-template <class Put>
+// destination row j from column x0 on; where they are the bilinear combination of two rows
+// filtered across, `put_combined(j, x0, h0, h1, wy, n)` stores combine_down(h0, h1, wy) instead.
+// The caller has checked the image and the rectangle. Only rows [row_begin, row_end) are drawn.
+template <class Put, class PutCombined>
 void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<const uint8_t> image,
                  int32_t image_width, int32_t image_height, float x, float y, float w, float h,
-                 int32_t row_begin, int32_t row_end, const Put& put) {
+                 int32_t row_begin, int32_t row_end, const Put& put,
+                 const PutCombined& put_combined) {
   using Geometry = ScaleScratch::ColumnGeometry;
   raster::Span s = raster::rect_span(frame, x, y, w, h);
   s.y0 = std::max(s.y0, row_begin);
@@ -108,6 +110,13 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
 
   // Bilinear: per-column source column and weights (256 - wx four times, then wx four times).
   uint16_t* wcol = grow(scratch.col_weight, n * 8);
+  int32_t* pair_source = grow(scratch.pair_source, n);
+  int16_t* pair_weight = grow(scratch.pair_weight, n * 8);
+#if VESPERINE_RASTER_AVX2
+  const bool wide = raster::cpu_has_avx2();
+#else
+  const bool wide = false;
+#endif
   const float max_fx = static_cast<float>(image_width - 2);
   const bool same_columns =
       columns_ready(scratch, Geometry{image_width, s.x0, s.x1, 0, x, sx});
@@ -122,18 +131,20 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
       wcol[8 * i + 4 + k] = wx;
     }
   }
+  if (!same_columns) {
+    scratch.pairs_ready =
+        wide && raster::make_across_pairs(col, wcol, n, image_width, pair_source, pair_weight);
+  }
   // Filtered rows across, two kept: consecutive destination rows often share source rows.
   uint16_t* rows[2] = {grow(scratch.row_a, n * 4), grow(scratch.row_b, n * 4)};
   int32_t row_of[2] = {-1, -1};
-  uint8_t* out = grow(scratch.out_row, n * 4);
-#if VESPERINE_RASTER_AVX2
-  const bool wide = raster::cpu_has_avx2();
-#else
-  const bool wide = false;
-#endif
   auto filter_row = [&](int32_t r, uint16_t* into) {
-    raster::filter_across(image.data() + static_cast<size_t>(r) * image_stride, col, wcol, n, into,
-                          wide);
+    const uint8_t* src = image.data() + static_cast<size_t>(r) * image_stride;
+    size_t done = 0;
+#if VESPERINE_RASTER_AVX2
+    if (scratch.pairs_ready) done = raster::filter_across_pairs_avx2(src, pair_source, pair_weight, n, into);
+#endif
+    raster::filter_across(src, col + done, wcol + 8 * done, n - done, into + 4 * done, wide);
   };
   // Returns row r filtered, reusing a cached row; never evicts the row `keep` points at.
   auto filtered = [&](int32_t r, const uint16_t* keep) -> const uint16_t* {
@@ -153,8 +164,7 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
     const uint32_t wy = static_cast<uint32_t>((fy - static_cast<float>(r0)) * 256.0f);
     const uint16_t* h0 = filtered(r0, nullptr);
     const uint16_t* h1 = wy != 0 ? filtered(r0 + 1, h0) : h0;
-    raster::combine_down(h0, h1, wy, n, out, wide);
-    put(j, s.x0, out, n);
+    put_combined(j, s.x0, h0, h1, wy, n);
   }
 }
 
@@ -173,10 +183,22 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
   if (!drawable(image, image_width, image_height, w, h)) return;
   const uint32_t a = alpha_weight(opacity);
   if (a == 0) return;
-  scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h, 0,
-              frame.height(), [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
-                raster::put_row(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, n, a);
-              });
+  ScaleScratch& scratch = frame.scratch_;
+  const auto put = [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
+    raster::put_row(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, n, a);
+  };
+  const auto put_combined = [&](int32_t j, int32_t x0, const uint16_t* h0, const uint16_t* h1,
+                                uint32_t wy, size_t n) {
+    uint8_t* out = grow(scratch.out_row, n * 4);
+#if VESPERINE_RASTER_AVX2
+    raster::combine_down(h0, h1, wy, n, out, raster::cpu_has_avx2());
+#else
+    raster::combine_down(h0, h1, wy, n, out);
+#endif
+    put(j, x0, out, n);
+  };
+  scaled_rows(frame, scratch, image, image_width, image_height, x, y, w, h, 0, frame.height(),
+              put, put_combined);
 }
 
 void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
@@ -189,14 +211,18 @@ void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image
   const auto put = [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
     row_shade.store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, j, x0, n);
   };
+  const auto put_combined = [&](int32_t j, int32_t x0, const uint16_t* h0, const uint16_t* h1,
+                                uint32_t wy, size_t n) {
+    row_shade.store_combined(frame.row(j) + static_cast<size_t>(x0) * 4, h0, h1, wy, j, x0, n);
+  };
   if (bands && frame.height() >= BandPool::kMinHeight) {
     bands->run(frame.rows_begin(), frame.rows_end(), [&](int b, int32_t y0, int32_t y1) {
       scaled_rows(frame, bands->scratch(b), image, image_width, image_height, x, y, w, h, y0, y1,
-                  put);
+                  put, put_combined);
     });
   } else {
     scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h, 0,
-                frame.height(), put);
+                frame.height(), put, put_combined);
   }
 }
 

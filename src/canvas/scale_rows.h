@@ -2,6 +2,8 @@
 // lanes, two filtered rows are combined downwards into 8-bit pixels. Internal to src/canvas.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +39,62 @@ VESPERINE_AVX2 inline size_t filter_across_avx2(const uint8_t* src_row, const in
     const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(p_even, p_odd),
                                          _mm256_unpackhi_epi64(p_even, p_odd));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sum);
+  }
+  return i;
+}
+
+// The byte orders of filter_across_pairs_avx2: order 3 x d0 + d1 serves two destination pixels
+// whose left source pixels lie d0 and d1 pixels into a 16-byte load (d0, d1 in 0..2). Lane q
+// holds pixel q's four channels, each as its left and right source byte widened to 16 bits.
+struct alignas(32) AcrossOrder {
+  uint8_t bytes[32];
+};
+constexpr int kAcrossOrders = 9;
+constexpr std::array<AcrossOrder, kAcrossOrders> make_across_orders() {
+  std::array<AcrossOrder, kAcrossOrders> orders{};
+  for (int order = 0; order < kAcrossOrders; ++order) {
+    for (int q = 0; q < 2; ++q) {
+      const int d = q == 0 ? order / 3 : order % 3;
+      for (int c = 0; c < 4; ++c) {
+        uint8_t* lanes = orders[static_cast<size_t>(order)].bytes + 16 * q + 4 * c;
+        lanes[0] = static_cast<uint8_t>(4 * d + c);
+        lanes[1] = 0x80;  // a zero high byte
+        lanes[2] = static_cast<uint8_t>(4 * (d + 1) + c);
+        lanes[3] = 0x80;
+      }
+    }
+  }
+  return orders;
+}
+inline constexpr std::array<AcrossOrder, kAcrossOrders> kAcrossOrderTable = make_across_orders();
+
+// filter_across for four pixels a step without gathering: each pair of destination pixels takes
+// one 16-byte load of the source row at pixel pair_source[2p], byte order pair_source[2p + 1],
+// and one multiply-add by pair_weight (per pixel (256 - wx, wx) four times). The same integers
+// as filter_across; returns how many pixels it did.
+// One pair: pixel 0's four filtered channels as 32-bit lanes in the low half, pixel 1's high.
+VESPERINE_AVX2 inline __m256i across_pair_avx2(const uint8_t* src_row, const int32_t* source,
+                                               const int16_t* weight) {
+  const __m256i px = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(source[0]))));
+  const __m256i order = _mm256_load_si256(
+      reinterpret_cast<const __m256i*>(kAcrossOrderTable[static_cast<size_t>(source[1])].bytes));
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
+  return _mm256_madd_epi16(_mm256_shuffle_epi8(px, order), w);
+}
+
+VESPERINE_AVX2 inline size_t filter_across_pairs_avx2(const uint8_t* src_row,
+                                                      const int32_t* pair_source,
+                                                      const int16_t* pair_weight, size_t n,
+                                                      uint16_t* out) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i first = across_pair_avx2(src_row, pair_source + i, pair_weight + 8 * i);
+    const __m256i second = across_pair_avx2(src_row, pair_source + i + 2, pair_weight + 8 * i + 16);
+    // Quarters of the pack: pixels i, i + 2, i + 1, i + 3; put back in order.
+    const __m256i packed = _mm256_packus_epi32(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
   return i;
 }
@@ -104,6 +162,31 @@ inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint
     const uint32_t wx = weights[8 * i + 4];
     for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
   }
+}
+
+// The tables of filter_across_pairs_avx2 for the first n - n % 4 pixels, from filter_across's
+// (see there). False when some pair's source pixels do not fit one load (a shrink across by
+// about 2 or more, or a picture narrower than 4 pixels): then filter_across does the row.
+inline bool make_across_pairs(const int32_t* col, const uint16_t* weights, size_t n,
+                              int32_t image_width, int32_t* pair_source, int16_t* pair_weight) {
+  if (image_width < 4) return false;
+  const size_t whole = n - n % 4;
+  for (size_t i = 0; i < whole; i += 2) {
+    // The load must stay inside the row: it starts at most 4 pixels before the row's end.
+    const int32_t base = std::min(col[i], image_width - 4);
+    const int32_t d0 = col[i] - base;
+    const int32_t d1 = col[i + 1] - base;
+    if (d0 < 0 || d0 > 2 || d1 < 0 || d1 > 2) return false;
+    pair_source[i] = base;
+    pair_source[i + 1] = 3 * d0 + d1;
+    for (size_t q = 0; q < 2; ++q) {
+      for (size_t c = 0; c < 4; ++c) {
+        pair_weight[8 * (i + q) + 2 * c] = static_cast<int16_t>(weights[8 * (i + q)]);
+        pair_weight[8 * (i + q) + 2 * c + 1] = static_cast<int16_t>(weights[8 * (i + q) + 4]);
+      }
+    }
+  }
+  return true;
 }
 
 // Down: out byte = (h0 * (256 - wy) + h1 * wy) >> 16 for every lane of n pixels.

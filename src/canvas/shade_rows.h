@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "canvas/raster_rows.h"
+#include "canvas/scale_rows.h"
 
 namespace vesperine::raster {
 
@@ -77,6 +78,77 @@ VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* under
 }
 #endif
 
+#if VESPERINE_RASTER_AVX2
+// Eight pixels from 16-bit lanes (pixels 0..3 in `first`, 4..7 in `second`), alpha 255.
+VESPERINE_AVX2 inline void store_packed_opaque_avx2(uint8_t* dst, __m256i first, __m256i second) {
+  // packus works per 128-bit lane: put the four quarters back in order.
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                      _mm256_or_si256(packed, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// combine_down and shade_store in one step, eight pixels a step, the combined pixels kept in
+// 16-bit lanes between the two (pixels 0..3 in `first`, 4..7 in `second`); kBlend: over `dst`
+// itself. Returns how many pixels it did.
+template <bool kBlend>
+VESPERINE_AVX2 inline size_t combine_shade_avx2(uint8_t* dst, const uint16_t* h0,
+                                                const uint16_t* h1, uint32_t wy, uint32_t a,
+                                                const uint8_t* mask, size_t n, uint32_t keep,
+                                                uint32_t k) {
+  const __m256i w0 = _mm256_set1_epi16(static_cast<int16_t>(256 - wy));
+  const __m256i w1 = _mm256_set1_epi16(static_cast<int16_t>(wy));
+  const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
+  const __m256i under_w = _mm256_set1_epi16(static_cast<int16_t>(256 - a));
+  const __m256i src_w = _mm256_set1_epi16(static_cast<int16_t>(a));
+  const __m128i k_v = _mm_set1_epi16(static_cast<int16_t>(k));
+  const __m128i full = _mm_set1_epi16(256);
+  // The eight factors (16-bit) spread over the lanes of their pixels: 0, 1 | 2, 3 and 4, 5 | 6, 7.
+  const __m256i spread_first = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                                4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
+  const __m256i spread_second =
+      _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11,  //
+                       12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i first = weighted_high_avx2(h0 + 4 * i, h1 + 4 * i, w0, w1);
+    __m256i second = weighted_high_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, w0, w1);
+    uint64_t m8 = 0;
+    if (mask) std::memcpy(&m8, mask + i, 8);
+    if (!kBlend && keep >= 256 && m8 == 0) {
+      store_packed_opaque_avx2(dst + 4 * i, first, second);
+      continue;
+    }
+    if constexpr (kBlend) {
+      const __m256i under_first =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i)));
+      const __m256i under_second =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i + 16)));
+      first = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(under_first, under_w),
+                                                 _mm256_mullo_epi16(first, src_w)),
+                                8);
+      second = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(under_second, under_w),
+                                                  _mm256_mullo_epi16(second, src_w)),
+                                 8);
+    }
+    if (keep < 256) {
+      first = _mm256_srli_epi16(_mm256_mullo_epi16(first, keep_v), 8);
+      second = _mm256_srli_epi16(_mm256_mullo_epi16(second, keep_v), 8);
+    }
+    if (m8 != 0) {
+      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(m8)),
+                                          _mm_setzero_si128());
+      const __m128i f = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(m, k_v), 8));
+      const __m256i both = _mm256_broadcastsi128_si256(f);
+      first = _mm256_srli_epi16(_mm256_mullo_epi16(first, _mm256_shuffle_epi8(both, spread_first)), 8);
+      second =
+          _mm256_srli_epi16(_mm256_mullo_epi16(second, _mm256_shuffle_epi8(both, spread_second)), 8);
+    }
+    store_packed_opaque_avx2(dst + 4 * i, first, second);
+  }
+  return i;
+}
+#endif
+
 // n pixels into `dst`, alpha 255. Each of R, G, B is the source's, or, with `under` given
 // (it may be dst itself), the blend (u x (256 - a) + s x a) >> 8 with a in 1..255; it then
 // becomes (c x keep) >> 8 and then (c x mask_factor(m, k)) >> 8, m the pixel's byte of `mask`
@@ -103,6 +175,30 @@ inline void shade_store(uint8_t* dst, const uint8_t* under, const uint8_t* src, 
   }
 }
 
+// combine_down(h0, h1, wy) stored by shade_store (over `dst` itself when `blend`), without a
+// row of combined pixels in between.
+inline void combine_shade(uint8_t* dst, bool blend, const uint16_t* h0, const uint16_t* h1,
+                          uint32_t wy, uint32_t a, const uint8_t* mask, size_t n, uint32_t keep,
+                          uint32_t k, bool wide = true) {
+  size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  wide = wide && cpu_has_avx2();
+  if (wide) {
+    i = blend ? combine_shade_avx2<true>(dst, h0, h1, wy, a, mask, n, keep, k)
+              : combine_shade_avx2<false>(dst, h0, h1, wy, a, mask, n, keep, k);
+  }
+#endif
+  constexpr size_t kChunk = 64;
+  uint8_t pixels[4 * kChunk];
+  while (i < n) {
+    const size_t m = std::min(kChunk, n - i);
+    uint8_t* out = dst + 4 * i;
+    combine_down(h0 + 4 * i, h1 + 4 * i, wy, m, pixels, wide);
+    shade_store(out, blend ? out : nullptr, pixels, a, mask ? mask + i : nullptr, m, keep, k, wide);
+    i += m;
+  }
+}
+
 // A StoreShade and an opacity weight a (1..256) made ready for the rows of one frame.
 class RowShade {
  public:
@@ -116,12 +212,20 @@ class RowShade {
   }
   // n pixels of `src` over frame row j from column x0 on (`dst` points there).
   void store(uint8_t* dst, const uint8_t* src, int32_t j, int32_t x0, size_t n) const {
-    const uint8_t* m =
-        mask_ ? mask_ + static_cast<size_t>(j) * width_ + static_cast<size_t>(x0) : nullptr;
+    const uint8_t* m = mask_at(j, x0);
     shade_store(dst, a_ < 256 ? dst : nullptr, src, a_, m, n, keep_, k_);
+  }
+  // The same for the pixels that combine_down(h0, h1, wy) would give.
+  void store_combined(uint8_t* dst, const uint16_t* h0, const uint16_t* h1, uint32_t wy,
+                      int32_t j, int32_t x0, size_t n) const {
+    combine_shade(dst, a_ < 256, h0, h1, wy, a_, mask_at(j, x0), n, keep_, k_);
   }
 
  private:
+  const uint8_t* mask_at(int32_t j, int32_t x0) const {
+    return mask_ ? mask_ + static_cast<size_t>(j) * width_ + static_cast<size_t>(x0) : nullptr;
+  }
+
   size_t width_;
   uint32_t keep_;
   uint32_t k_;

@@ -2,6 +2,7 @@
 // same integers; the reference comparisons only reach the form this processor picks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -58,7 +59,75 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
     shade_store(shade_narrow.data(), under_ptr, out_wide.data(), a, shade_mask, n, keep, k, false);
     shade_store(shade_wide.data(), under_ptr, out_wide.data(), a, shade_mask, n, keep, k, true);
     ASSERT_EQ(shade_narrow, shade_wide) << "shade_store, iteration " << it;
+
+    // Combined and shaded in one step, over the frame's own pixels or not: what the two steps
+    // give one after the other.
+    std::vector<uint8_t> two_steps = under, one_step = under;
+    const bool blend = under_ptr != nullptr;
+    shade_store(two_steps.data(), blend ? two_steps.data() : nullptr, out_narrow.data(), a,
+                shade_mask, n, keep, k, false);
+    combine_shade(one_step.data(), blend, h0.data(), h1.data(), wy, a, shade_mask, n, keep, k,
+                  true);
+    ASSERT_EQ(two_steps, one_step) << "combine_shade, iteration " << it;
   }
+#else
+  GTEST_SKIP() << "no wide forms on this processor family";
+#endif
+}
+
+// Filtering across from one load per pair of pixels gives filter_across's integers wherever
+// the pairs fit a load: pictures enlarged or shrunk a little, columns clamped at the right edge.
+// A shrink that skips source pixels is refused.
+TEST(ScaleKernels, PairLoadsAgreeWithGathers) {
+#if VESPERINE_RASTER_AVX2
+  if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 gen(12);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  int refused = 0;
+  for (int it = 0; it < 300; ++it) {
+    const size_t n = static_cast<size_t>(pick(0, 70));
+    const int src_pixels = pick(2, 90);
+    std::vector<uint8_t> src(static_cast<size_t>(src_pixels) * 4);
+    for (auto& b : src) b = static_cast<uint8_t>(pick(0, 255));
+    // Columns as a bilinear draw makes them: the scale, an offset, clamped at both ends.
+    const float sx = real(0.2f, 2.6f);
+    const float x = real(-20.0f, 20.0f);
+    std::vector<int32_t> col(n);
+    std::vector<uint16_t> weights(n * 8);
+    int32_t widest_step = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const float fx = std::clamp((static_cast<float>(i) + 0.5f - x) * sx - 0.5f, 0.0f,
+                                  static_cast<float>(src_pixels - 2));
+      col[i] = static_cast<int32_t>(fx);
+      if (i > 0) widest_step = std::max(widest_step, col[i] - col[i - 1]);
+      const auto wx = static_cast<uint16_t>((fx - static_cast<float>(col[i])) * 256.0f);
+      for (size_t k = 0; k < 4; ++k) {
+        weights[8 * i + k] = static_cast<uint16_t>(256 - wx);
+        weights[8 * i + 4 + k] = wx;
+      }
+    }
+    std::vector<int32_t> pair_source(n);
+    std::vector<int16_t> pair_weight(n * 8);
+    const bool fits =
+        make_across_pairs(col.data(), weights.data(), n, src_pixels, pair_source.data(), pair_weight.data());
+    if (src_pixels >= 4 && widest_step <= 2) {
+      ASSERT_TRUE(fits) << "iteration " << it;
+    }
+    if (!fits) {
+      ++refused;
+      continue;
+    }
+    std::vector<uint16_t> gathered(n * 4), paired(n * 4, 7);
+    filter_across(src.data(), col.data(), weights.data(), n, gathered.data(), false);
+    const size_t done = filter_across_pairs_avx2(src.data(), pair_source.data(), pair_weight.data(), n,
+                                                 paired.data());
+    ASSERT_EQ(done, n - n % 4);
+    filter_across(src.data(), col.data() + done, weights.data() + 8 * done, n - done,
+                  paired.data() + 4 * done, false);
+    ASSERT_EQ(gathered, paired) << "iteration " << it << ", scale " << sx;
+  }
+  EXPECT_GT(refused, 0);  // the strong shrinks reached the refusal
 #else
   GTEST_SKIP() << "no wide forms on this processor family";
 #endif
