@@ -1,7 +1,7 @@
 // Scaled image drawing, separable: per-column source tables are made once per call, each
 // source row is filtered across once (and kept while consecutive destination rows need it),
-// then rows are combined downwards. The integer result equals the direct 4-tap bilinear sum
-// and the direct box average exactly.
+// then rows are combined downwards. The box average is exact; the bilinear sample keeps each
+// row's sum to 15 bits and rounds once downwards, within one level of the exact 4-tap sum.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

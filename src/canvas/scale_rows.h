@@ -1,5 +1,7 @@
 // Row kernels of draw_image_scaled, separable: a source row is filtered across into 16-bit
-// lanes, two filtered rows are combined downwards into 8-bit pixels. Internal to src/canvas.
+// lanes, two filtered rows are combined downwards into 8-bit pixels. The filtered lanes keep 15
+// bits (at most 32640), so the combination needs one rounded 16-bit multiply per lane.
+// Internal to src/canvas.
 #pragma once
 
 #include <algorithm>
@@ -38,7 +40,7 @@ VESPERINE_AVX2 inline size_t filter_across_avx2(const uint8_t* src_row, const in
     const __m256i p_odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), w_odd);
     const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(p_even, p_odd),
                                          _mm256_unpackhi_epi64(p_even, p_odd));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sum);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_srli_epi16(sum, 1));
   }
   return i;
 }
@@ -92,38 +94,31 @@ VESPERINE_AVX2 inline size_t filter_across_pairs_avx2(const uint8_t* src_row,
     const __m256i first = across_pair_avx2(src_row, pair_source + i, pair_weight + 8 * i);
     const __m256i second = across_pair_avx2(src_row, pair_source + i + 2, pair_weight + 8 * i + 16);
     // Quarters of the pack: pixels i, i + 2, i + 1, i + 3; put back in order.
-    const __m256i packed = _mm256_packus_epi32(first, second);
+    const __m256i packed = _mm256_srli_epi16(_mm256_packus_epi32(first, second), 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
                         _mm256_permute4x64_epi64(packed, 0xD8));
   }
   return i;
 }
 
-// (a x w0 + b x w1) >> 16 on sixteen 16-bit lanes: the high halves plus the carry of the lows.
-VESPERINE_AVX2 inline __m256i weighted_high_avx2(const uint16_t* a, const uint16_t* b, __m256i w0,
-                                                 __m256i w1) {
+// combine_down on sixteen 16-bit lanes: a + round((b - a) x wy / 256), then >> 7. mulhrs
+// gives (d x w + 2^14) >> 15, which for w = wy x 128 is (d x wy + 128) >> 8.
+VESPERINE_AVX2 inline __m256i combine_lanes_avx2(const uint16_t* a, const uint16_t* b,
+                                                 __m256i wy128) {
   const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
   const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-  const __m256i lo_a = _mm256_mullo_epi16(va, w0);
-  const __m256i lo_b = _mm256_mullo_epi16(vb, w1);
-  const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(va, w0), _mm256_mulhi_epu16(vb, w1));
-  const __m256i lo = _mm256_add_epi16(lo_a, lo_b);
-  const __m256i carry = _mm256_srli_epi16(
-      _mm256_or_si256(_mm256_and_si256(lo_a, lo_b),
-                      _mm256_andnot_si256(lo, _mm256_or_si256(lo_a, lo_b))),
-      15);
-  return _mm256_add_epi16(hi, carry);
+  const __m256i step = _mm256_mulhrs_epi16(_mm256_sub_epi16(vb, va), wy128);
+  return _mm256_srli_epi16(_mm256_add_epi16(va, step), 7);
 }
 
 // combine_down, eight pixels a step; returns how many pixels it did.
 VESPERINE_AVX2 inline size_t combine_down_avx2(const uint16_t* h0, const uint16_t* h1,
                                                uint32_t wy, size_t n, uint8_t* out) {
-  const __m256i w0 = _mm256_set1_epi16(static_cast<int16_t>(256 - wy));
-  const __m256i w1 = _mm256_set1_epi16(static_cast<int16_t>(wy));
+  const __m256i wy128 = _mm256_set1_epi16(static_cast<int16_t>(wy * 128));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i first = weighted_high_avx2(h0 + 4 * i, h1 + 4 * i, w0, w1);
-    const __m256i second = weighted_high_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, w0, w1);
+    const __m256i first = combine_lanes_avx2(h0 + 4 * i, h1 + 4 * i, wy128);
+    const __m256i second = combine_lanes_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, wy128);
     // packus works per 128-bit lane: put the four quarters back in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), packed);
@@ -134,7 +129,7 @@ VESPERINE_AVX2 inline size_t combine_down_avx2(const uint16_t* h0, const uint16_
 
 // Across: for destination column i with source column c = col[i] and weights
 // weights[8i..8i+7] = (256 - wx) x 4, wx x 4, each lane of out[4i..4i+3] is
-// P(c) * (256 - wx) + P(c + 1) * wx (at most 65280).
+// (P(c) * (256 - wx) + P(c + 1) * wx) >> 1 (at most 32640).
 inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint16_t* weights,
                           size_t n, uint16_t* out, bool wide = false) {
   size_t i = 0;
@@ -153,14 +148,14 @@ inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint
     const __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wa);
     const __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb);
     const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_srli_epi16(sum, 1));
   }
 #endif
   for (; i < n; ++i) {
     const uint8_t* p = src_row + 4 * static_cast<size_t>(col[i]);
     const uint32_t iwx = weights[8 * i];
     const uint32_t wx = weights[8 * i + 4];
-    for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
+    for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>((p[k] * iwx + p[4 + k] * wx) >> 1);
   }
 }
 
@@ -189,10 +184,14 @@ inline bool make_across_pairs(const int32_t* col, const uint16_t* weights, size_
   return true;
 }
 
-// Down: out byte = (h0 * (256 - wy) + h1 * wy) >> 16 for every lane of n pixels.
+// Down: each lane v = h0 + ((h1 - h0) * wy + 128) >> 8 (rounded towards the nearer, halves up),
+// the out byte v >> 7, for every lane of n pixels.
+inline uint8_t combine_lane(int32_t a, int32_t b, int32_t wy) {
+  return static_cast<uint8_t>((a + (((b - a) * wy + 128) >> 8)) >> 7);
+}
+
 inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, size_t n,
                          uint8_t* out, bool wide = false) {
-  const uint32_t iwy = 256 - wy;
   size_t i = 0;
 #if VESPERINE_RASTER_AVX2
   if (wide) i = combine_down_avx2(h0, h1, wy, n, out);
@@ -200,19 +199,17 @@ inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, si
   (void)wide;
 #endif
 #if VESPERINE_RASTER_SSE2
-  const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(iwy));
-  const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(wy));
-  // The 32-bit sum's high half from 16-bit products: high halves plus the carry of the lows.
+  // The signed products (b - a) x wy in 32-bit halves (no rounded multiply before SSSE3).
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(wy));
+  const __m128i half = _mm_set1_epi32(128);
   auto lanes = [&](const uint16_t* a, const uint16_t* b) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i lo_a = _mm_mullo_epi16(va, w0);
-    const __m128i lo_b = _mm_mullo_epi16(vb, w1);
-    const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(va, w0), _mm_mulhi_epu16(vb, w1));
-    const __m128i lo = _mm_add_epi16(lo_a, lo_b);
-    const __m128i carry = _mm_srli_epi16(
-        _mm_or_si128(_mm_and_si128(lo_a, lo_b), _mm_andnot_si128(lo, _mm_or_si128(lo_a, lo_b))), 15);
-    return _mm_add_epi16(hi, carry);
+    const __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), va);
+    const __m128i lo = _mm_mullo_epi16(d, w);
+    const __m128i hi = _mm_mulhi_epi16(d, w);
+    const __m128i p0 = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), half), 8);
+    const __m128i p1 = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), half), 8);
+    return _mm_srli_epi16(_mm_add_epi16(va, _mm_packs_epi32(p0, p1)), 7);
   };
   for (; i + 4 <= n; i += 4) {
     const __m128i first = lanes(h0 + 4 * i, h1 + 4 * i);
@@ -220,7 +217,7 @@ inline void combine_down(const uint16_t* h0, const uint16_t* h1, uint32_t wy, si
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(first, second));
   }
 #endif
-  for (size_t k = 4 * i; k < 4 * n; ++k) out[k] = static_cast<uint8_t>((h0[k] * iwy + h1[k] * wy) >> 16);
+  for (size_t k = 4 * i; k < 4 * n; ++k) out[k] = combine_lane(h0[k], h1[k], static_cast<int32_t>(wy));
 }
 
 

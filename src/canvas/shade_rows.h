@@ -95,8 +95,7 @@ VESPERINE_AVX2 inline size_t combine_shade_avx2(uint8_t* dst, const uint16_t* h0
                                                 const uint16_t* h1, uint32_t wy, uint32_t a,
                                                 const uint8_t* mask, size_t n, uint32_t keep,
                                                 uint32_t k) {
-  const __m256i w0 = _mm256_set1_epi16(static_cast<int16_t>(256 - wy));
-  const __m256i w1 = _mm256_set1_epi16(static_cast<int16_t>(wy));
+  const __m256i wy128 = _mm256_set1_epi16(static_cast<int16_t>(wy * 128));
   const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
   const __m256i under_w = _mm256_set1_epi16(static_cast<int16_t>(256 - a));
   const __m256i src_w = _mm256_set1_epi16(static_cast<int16_t>(a));
@@ -110,8 +109,8 @@ VESPERINE_AVX2 inline size_t combine_shade_avx2(uint8_t* dst, const uint16_t* h0
                        12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    __m256i first = weighted_high_avx2(h0 + 4 * i, h1 + 4 * i, w0, w1);
-    __m256i second = weighted_high_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, w0, w1);
+    __m256i first = combine_lanes_avx2(h0 + 4 * i, h1 + 4 * i, wy128);
+    __m256i second = combine_lanes_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, wy128);
     uint64_t m8 = 0;
     if (mask) std::memcpy(&m8, mask + i, 8);
     if (!kBlend && keep >= 256 && m8 == 0) {

@@ -155,6 +155,30 @@ TEST(RasterReference, DrawImageScaled) {
   }
 }
 
+// Keeping the rows filtered across to 15 bits moves no channel of a bilinear picture by more
+// than one level from the exact four-pixel sum, at any scale, offset or opacity.
+TEST(RasterReference, ScaledPicturesStayWithinOneLevelOfTheExactSum) {
+  Random rnd(10);
+  int moved = 0;
+  for (int it = 0; it < 1000; ++it) {
+    auto [separable, exact] = random_frames(rnd);
+    const float W = static_cast<float>(separable.width()), H = static_cast<float>(separable.height());
+    const int32_t iw = rnd.range(2, 120), ih = rnd.range(2, 100);
+    const std::vector<uint8_t> image = rnd.bytes(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
+    const float x = rnd.real(-W * 0.2f, W * 0.5f), y = rnd.real(-H * 0.2f, H * 0.5f);
+    const float w = rnd.real(1.0f, W * 1.5f + 2.0f), h = rnd.real(1.0f, H * 1.5f + 2.0f);
+    const float a = rnd.chance(50) ? 1.0f : rnd.alpha();
+    reference::draw_image_scaled(separable, image, iw, ih, x, y, w, h, a);
+    reference::draw_image_scaled(exact, image, iw, ih, x, y, w, h, a, reference::BilinearSum::Exact);
+    for (size_t i = 0; i < exact.pixels().size(); ++i) {
+      const int d = int(separable.pixels()[i]) - int(exact.pixels()[i]);
+      ASSERT_LE(std::abs(d), 1) << "iteration " << it << ", byte " << i;
+      moved += d != 0;
+    }
+  }
+  EXPECT_GT(moved, 0);  // the bound was reached, not just trivially met
+}
+
 // Pictures stored shaded in one pass (scaled or copied) against the literal steps: the picture
 // over opaque pixels, then black at the dim weight and the mask darkening on every pixel it
 // covered.

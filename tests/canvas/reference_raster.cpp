@@ -145,7 +145,7 @@ void blit_image(FrameBuffer& f, std::span<const uint8_t> image, int32_t iw, int3
 }
 
 void draw_image_scaled(FrameBuffer& f, std::span<const uint8_t> image, int32_t iw, int32_t ih,
-                       float x, float y, float w, float h, float opacity) {
+                       float x, float y, float w, float h, float opacity, BilinearSum sum_kind) {
   if (iw < 2 || ih < 2 || !(w >= 1) || !(h >= 1)) return;
   if (image.size() < static_cast<uint64_t>(iw) * static_cast<uint64_t>(ih) * 4) return;
   uint32_t a = weight(opacity);
@@ -192,12 +192,20 @@ void draw_image_scaled(FrameBuffer& f, std::span<const uint8_t> image, int32_t i
         const float fx = clampf((static_cast<float>(i) + 0.5f - x) * sx - 0.5f, 0, static_cast<float>(iw - 2));
         const int64_t c0 = static_cast<int64_t>(fx);
         const uint32_t wx = static_cast<uint32_t>((fx - static_cast<float>(c0)) * 256.0f);
-        for (int ch = 0; ch < 3; ++ch) {
+        for (int ch = 0; ch < 3 && sum_kind == BilinearSum::Exact; ++ch) {
           const uint64_t sum = uint64_t{P(r0, c0, ch)} * (256 - wx) * (256 - wy) +
                                uint64_t{P(r0, c0 + 1, ch)} * wx * (256 - wy) +
                                uint64_t{P(r0 + 1, c0, ch)} * (256 - wx) * wy +
                                uint64_t{P(r0 + 1, c0 + 1, ch)} * wx * wy;
-          out[ch] = static_cast<uint32_t>(sum >> 16) & 0xFF;
+          out[ch] = static_cast<uint32_t>(sum >> 16);
+        }
+        for (int ch = 0; ch < 3 && sum_kind == BilinearSum::Separable; ++ch) {
+          // Across each of the two rows, kept to 15 bits; then down, rounded; then to 8 bits.
+          const int64_t top = (P(r0, c0, ch) * (256 - wx) + P(r0, c0 + 1, ch) * wx) / 2;
+          const int64_t bottom = (P(r0 + 1, c0, ch) * (256 - wx) + P(r0 + 1, c0 + 1, ch) * wx) / 2;
+          const int64_t down = top + static_cast<int64_t>(std::floor(
+                                         (static_cast<double>((bottom - top) * wy) + 128.0) / 256.0));
+          out[ch] = static_cast<uint32_t>(down / 128);
         }
       }
       blend(f, i, j, out[0], out[1], out[2], a);

@@ -38,8 +38,10 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
     ASSERT_EQ(narrow, wide) << "filter_across, iteration " << it;
 
     std::vector<uint16_t> h0(n * 4), h1(n * 4);
-    for (auto& v : h0) v = static_cast<uint16_t>(pick(0, 65280));
-    for (auto& v : h1) v = static_cast<uint16_t>(pick(0, 65280));
+    // Rows as filter_across leaves them (at most 32640), the extremes often.
+    const auto lane = [&] { return static_cast<uint16_t>(pick(0, 3) == 0 ? 32640 * pick(0, 1) : pick(0, 32640)); };
+    for (auto& v : h0) v = lane();
+    for (auto& v : h1) v = lane();
     const auto wy = static_cast<uint32_t>(pick(0, 255));
     std::vector<uint8_t> out_narrow(n * 4), out_wide(n * 4);
     combine_down(h0.data(), h1.data(), wy, n, out_narrow.data(), false);
