@@ -109,6 +109,46 @@ VESPERINE_AVX2 inline size_t blend_image_uniform_avx2(uint8_t* dst, const uint8_
 }
 #endif
 
+#if VESPERINE_RASTER_AVX2
+// blend_mask eight pixels a step; returns how many pixels it did. The eight weights are spread
+// over their pixels' lanes in the order the per-half unpacking of the pixels leaves them:
+// pixels 0, 1 | 4, 5 in the low unpack and 2, 3 | 6, 7 in the high one.
+VESPERINE_AVX2 inline size_t blend_mask_avx2(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c,
+                                             uint32_t a) {
+  const __m256i av = _mm256_set1_epi16(static_cast<int16_t>(a));
+  const __m256i w256 = _mm256_set1_epi16(256);
+  const __m256i rgb = _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
+  const __m256i color = _mm256_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0,
+                                          c.r, c.g, c.b, 0);
+  const __m256i zero = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t m8;
+    std::memcpy(&m8, mask + i, 8);
+    if (m8 == 0) continue;
+    // Weights w0..w3 in both 64-bit parts of the low half, w4..w7 in the high half.
+    const __m256i m = _mm256_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(m8)));
+    const __m256i w = _mm256_permute4x64_epi64(_mm256_srli_epi16(_mm256_mullo_epi16(m, av), 8),
+                                               0x50);
+    const __m256i pairs = _mm256_unpacklo_epi16(w, w);
+    const __m256i wlo = _mm256_and_si256(_mm256_unpacklo_epi32(pairs, pairs), rgb);
+    const __m256i whi = _mm256_and_si256(_mm256_unpackhi_epi32(pairs, pairs), rgb);
+    uint8_t* p = dst + 4 * i;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(w256, wlo)),
+                         _mm256_mullo_epi16(color, wlo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(w256, whi)),
+                         _mm256_mullo_epi16(color, whi)),
+        8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
 #if VESPERINE_RASTER_SSE2
 namespace sse {
 inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -253,6 +293,9 @@ inline void blend_image_alpha(uint8_t* dst, const uint8_t* src, size_t n, uint32
 // gives w = 0, which leaves the pixel as it was, so runs of zero coverage are skipped.
 inline void blend_mask(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c, uint32_t a) {
   size_t i = 0;
+#if VESPERINE_RASTER_AVX2
+  if (cpu_has_avx2()) i = blend_mask_avx2(dst, mask, n, c, a);
+#endif
 #if VESPERINE_RASTER_SSE2
   const __m128i av = _mm_set1_epi16(static_cast<int16_t>(a));
   const __m128i w256 = _mm_set1_epi16(256);
