@@ -11,7 +11,13 @@ Starts build/vesperine under its own Xvfb and prints:
 Cores come from /proc (user + system time over wall time) for the program and each of its
 child processes; the receiver is shown apart and is not part of the program's total.
 
+With --cold-cache every start gets an empty cache folder (XDG_CACHE_HOME), so the OpenGL driver
+finds none of the shader code it keeps there from earlier starts (a first start on a machine);
+otherwise the starts use the user's cache as a daily start does. With --steps the program writes
+when each step of its start ended (VESPERINE_START_TIMES) and the median of each step is printed.
+
 Usage: bench/operator_window_cost.py [--program build/vesperine] [--seconds 10] [--runs 3]
+                                     [--skip-live] [--skip-idle] [--cold-cache] [--steps]
 Needs: Xvfb, xdotool, ffmpeg (the same packages the end-to-end tests use).
 """
 import argparse
@@ -153,9 +159,9 @@ def print_cores(title, program_pid, extra=None, seconds=10.0):
 
 # ---- the program ------------------------------------------------------------------------------
 
-def start_program(program, display, config, args):
-    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config)
-    return subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def start_program(program, display, config, args, extra_env=None, stderr=subprocess.DEVNULL):
+    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config, **(extra_env or {}))
+    return subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
 
 
 def stop_program(process):
@@ -176,17 +182,49 @@ def wait_first_frame(pixels, start, limit=120.0):
     return float("nan")
 
 
-def startup_time(program, display, pixels, config):
-    """Seconds to the first drawn frame of a `--fresh` start."""
-    start = time.monotonic()
-    process = start_program(program, display, config, ["--fresh"])
-    try:
-        return wait_first_frame(pixels, start)
-    finally:
-        stop_program(process)
-        # The next start must see a black screen again.
-        while pixels.row_lit(30, 1000):
-            time.sleep(0.05)
+def startup_time(program, display, pixels, config, cold_cache, steps):
+    """Seconds to the first drawn frame of a `--fresh` start, and the program's own step times
+    ({step: ms}, with `steps`)."""
+    extra_env = {}
+    if cold_cache:
+        extra_env["XDG_CACHE_HOME"] = os.path.join(config, "cache")
+    if steps:
+        extra_env["VESPERINE_START_TIMES"] = "1"
+    log_path = os.path.join(config + "-stderr.txt")
+    os.makedirs(os.path.dirname(log_path), exist_ok=True)
+    with open(log_path, "w") as log:
+        start = time.monotonic()
+        process = start_program(program, display, config, ["--fresh"], extra_env,
+                                log if steps else subprocess.DEVNULL)
+        try:
+            seconds = wait_first_frame(pixels, start)
+            if steps:
+                time.sleep(1.0)  # the steps after the first frame
+        finally:
+            stop_program(process)
+            # The next start must see a black screen again.
+            while pixels.row_lit(30, 1000):
+                time.sleep(0.05)
+    found = {}
+    with open(log_path) as log:
+        for line in log:
+            # "start: <ms> ms <thread> <step>"
+            if line.startswith("start:"):
+                fields = line.split(None, 4)
+                if len(fields) == 5:
+                    found.setdefault(fields[4].strip() + " (" + fields[3] + ")", float(fields[1]))
+    return seconds, found
+
+
+def print_steps(step_runs):
+    """The median time of each step over the starts, in the order of the first start."""
+    if not step_runs or not step_runs[0]:
+        return
+    print("steps of the start (median ms since the process began, thread):")
+    order = sorted(step_runs[0], key=step_runs[0].get)
+    for step in order:
+        values = sorted(run[step] for run in step_runs if step in run)
+        print(f"  {values[len(values) // 2]:7.1f}  {step}")
 
 
 def free_port():
@@ -252,6 +290,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=5.0, help="seconds after the first frame before measuring")
     parser.add_argument("--skip-live", action="store_true")
+    parser.add_argument("--skip-idle", action="store_true", help="only the start-up figures")
+    parser.add_argument("--cold-cache", action="store_true", help="each start with an empty cache folder")
+    parser.add_argument("--steps", action="store_true", help="print the program's own start-up steps")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
 
@@ -261,13 +302,17 @@ def main():
     receiver = None
     try:
         load_before = os.getloadavg()[0]
-        times = [startup_time(program, xvfb.display, pixels, os.path.join(work, f"fresh{i}"))
-                 for i in range(options.runs)]
-        times.sort()
+        starts = [startup_time(program, xvfb.display, pixels, os.path.join(work, f"fresh{i}"),
+                               options.cold_cache, options.steps) for i in range(options.runs)]
+        times = sorted(seconds for seconds, _ in starts)
         # Start-up time grows with what else the machine runs: the figures mean little without it.
-        print("start-up to first drawn frame (--fresh): " +
+        cache = "cold cache" if options.cold_cache else "the user's cache"
+        print(f"start-up to first drawn frame (--fresh, {cache}): " +
               ", ".join(f"{t:.2f} s" for t in times) + f"  (median {times[len(times) // 2]:.2f} s;" +
               f" load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, {os.cpu_count()} cores)")
+        print_steps([found for _, found in starts])
+        if options.skip_idle:
+            return
 
         config = os.path.join(work, "config")
         process = start_program(program, xvfb.display, config, ["--fresh"])

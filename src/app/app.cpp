@@ -7,6 +7,7 @@
 
 #include "app/actions.h"
 #include "app/fonts.h"
+#include "app/start_gate.h"
 #include "audio/audio.h"
 #include "bible/bible.h"
 #include "capture/device_lookup.h"
@@ -63,6 +64,13 @@ std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
   host.set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
   ui::start_baking_main_fonts();
   std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
+  // Screenshot mode waits for the Bibles before its first frame: nothing is held back there.
+  if (!options.screenshot) app->background_gate = std::make_shared<StartGate>();
+  host.set_first_frame_shown([app = app.get()] {
+    ui::release_late_main_fonts();
+    if (app->background_gate) app->background_gate->open();
+    start_after_first_frame(*app);
+  });
   build(*app, options, true);
   host.setup_main_context();
   return app;
@@ -115,11 +123,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   if (app->host) app->engine->set_repaint_handle(std::make_shared<HostRepaint>(app->host->repaint()));
   if (start_threads) app->compositor = Compositor::spawn(app->engine, [] { return make_canvas_renderer(); });
 
-  // 9. Sound.
+  // 9. Sound: started with the first frame shown (start_after_first_frame).
   if (!screenshot && start_threads) {
-    std::optional<std::string> speakers;
-    if (!app->settings.output_device.empty()) speakers = app->settings.output_device;
-    Audio::start(app->engine->audio(), speakers);
     const bool monitor = app->settings.monitor_in_room;
     app->engine->audio()->edit_controls([monitor](Controls& c) { c.monitor_on = monitor; });
   }
@@ -130,7 +135,13 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   if (start_threads) {
     std::function<void()> wakeup;
     if (app->host) wakeup = [repaint = app->host->repaint()] { repaint->request_now(); };
-    start_loading_bibles(*app, [bibles_folder] { return load_bibles(bibles_folder); }, std::move(wakeup));
+    start_loading_bibles(
+        *app,
+        [bibles_folder, gate = app->background_gate] {
+          if (gate) gate->wait();
+          return load_bibles(bibles_folder);
+        },
+        std::move(wakeup));
   } else {
     app->bibles = load_bibles(bibles_folder);
   }
@@ -144,13 +155,7 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   // 13. The first deck: John 3 with verse 16 selected.
   show_bible_passage(*app, 42, 3, 16, std::nullopt, false);
 
-  // 14. Display scan, microphone and sound-device lists.
-  if (!screenshot && start_threads) {
-    spawn_display_scan(*app);
-    app->engine->audio()->set_mic_device(app->settings.mic_device);
-    app->mic_started = true;
-    start_device_list_worker(*app);
-  }
+  // 14. Display scan, microphone and sound-device lists: with the first frame shown.
 
   // 15. The in-church output as asked on the command line.
   if (options.projector == "mini") {
@@ -175,6 +180,18 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   }
 }
 
+void App::start_after_first_frame(App& app) {
+  if (app.screenshot_path || app.sound_started) return;
+  app.sound_started = true;
+  std::optional<std::string> speakers;
+  if (!app.settings.output_device.empty()) speakers = app.settings.output_device;
+  Audio::start(app.engine->audio(), speakers);
+  spawn_display_scan(app);
+  app.engine->audio()->set_mic_device(app.settings.mic_device);
+  app.mic_started = true;
+  start_device_list_worker(app);
+}
+
 void App::on_exit() {
   save_now(*this);
   // The window is closing: the last save must be on disk before the process ends.
@@ -184,6 +201,13 @@ void App::on_exit() {
   if (auto job = std::move(recording)) job->stop(*engine->audio());
   recording.reset();
   engine->media().stop_all_sources();
+  // The sound devices are opened and listed from the first frame on: a window closed at once
+  // must not end the process half-way through a sound library (JACK keeps a lock in shared memory
+  // that a process ending there leaves held, and every later sound program waits on it).
+  if (sound_started) {
+    (void)engine->audio()->stop_devices(5.0);
+    if (device_lists_rx) (void)device_lists_rx->recv_for(std::chrono::seconds(5));
+  }
   // Lets the stopping FFmpeg processes finish (a recording closes its file).
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }

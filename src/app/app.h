@@ -40,6 +40,8 @@
 
 namespace vesperine {
 
+class StartGate;
+
 // The display list shared with the display-scan worker.
 struct SharedDisplays {
   std::vector<DisplayInfo> get() const {
@@ -101,6 +103,10 @@ struct App {
   bool fresh = false;
   std::optional<std::string> screenshot_path;
   bool screenshot_requested = false;
+  // With a window: the Bibles' loading and the FFmpeg search wait behind it until the first frame
+  // is shown (their workers start at once, so the window tells they are under way). None in
+  // headless tests and screenshot mode.
+  std::shared_ptr<StartGate> background_gate;
 
   // ---- Frames and textures ----
   uint64_t frame_count = 0;
@@ -167,6 +173,7 @@ struct App {
 
   // ---- Sound ----
   bool mic_started = false;
+  bool sound_started = false;  // by start_after_first_frame
   std::optional<size_t> music_track;
   std::optional<size_t> music_next;  // set when the playing track left the list
   uint64_t music_failures = 0;
@@ -220,6 +227,9 @@ struct App {
  private:
   App(GuiHost* host, const LaunchOptions& options, SettingsStore store);
   static void build(App& app, const LaunchOptions& options, bool start_threads);
+  // Sound, the microphone, the device lists and the display scan: started once the first frame
+  // is shown, so their threads and processes do not hold it up.
+  static void start_after_first_frame(App& app);
 };
 
 }  // namespace vesperine

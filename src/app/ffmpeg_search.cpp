@@ -6,13 +6,17 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/start_gate.h"
 #include "util/thread_name.h"
 
 namespace vesperine {
 namespace {
 
-void ffmpeg_search_thread(std::string configured, Sender<std::optional<FfmpegInfo>> sender) {
+void ffmpeg_search_thread(std::string configured, std::shared_ptr<StartGate> gate,
+                          Sender<std::optional<FfmpegInfo>> sender) {
   set_thread_name("ffmpeg-search");
+  // At start its probes and trial encodes would take the processor from the first frame.
+  if (gate) gate->wait();
   sender.send(find_ffmpeg(configured));
 }
 
@@ -33,7 +37,7 @@ void start_ffmpeg_search(App& app, bool announce) {
   if (app.ffmpeg_search) return;
   auto [sender, receiver] = unbounded_channel<std::optional<FfmpegInfo>>();
   try {
-    std::thread(ffmpeg_search_thread, app.settings.ffmpeg_path, std::move(sender)).detach();
+    std::thread(ffmpeg_search_thread, app.settings.ffmpeg_path, app.background_gate, std::move(sender)).detach();
   } catch (const std::system_error&) {
     locate_ffmpeg(app);  // no thread to spare: search here, once
     store_answer(app, app.ffmpeg, announce);

@@ -14,6 +14,7 @@
 #include "app/input_queue.h"
 #include "app/offscreen_target.h"
 #include "app/partial_present.h"
+#include "app/start_times.h"
 #include "app/stop_signal.h"
 #include "app/toolkit_display.h"
 #include "platform/key_press_times.h"
@@ -55,6 +56,8 @@ constexpr double kInputFrameIntervalS = 0.016;
 constexpr double kStopCheckS = 0.5;
 // Making a new font texture holds the window for a moment: not while the operator is clicking.
 constexpr double kQuietForFontsS = 0.5;
+// Work held back for the first frame starts at the latest this long after the event loop began.
+constexpr double kLongestFirstFrameWaitS = 3.0;
 
 }  // namespace
 
@@ -146,6 +149,7 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   if (!glfwInit()) {
     return Error{"Could not start the window system: " + last_glfw_error()};
   }
+  note_start_step("window system started");
   // Before any window exists, so no key event is read without it.
   x11::keep_key_presses_apart(toolkit_x11_display());
   std::unique_ptr<GuiHost> host(new GuiHost());
@@ -167,6 +171,7 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
     glfwTerminate();
     return Error{error};
   }
+  note_start_step("main window and its OpenGL context made");
   glfwSetWindowSizeLimits(host->main_window_, options.min_width, options.min_height, GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
   host->icons_ = options.icons;
@@ -184,6 +189,7 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   install_callbacks(host->main_window_);
   glfwSetDropCallback(host->main_window_, HostCallbacks::drop);
   ImGui_ImplOpenGL3_Init("#version 150");
+  note_start_step("interface toolkit set up");
   return host;
 }
 
@@ -257,7 +263,9 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
+  if (is_main && !first_main_frame_drawn_) note_start_step("first frame built");
   ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+  if (is_main && !first_main_frame_drawn_) note_start_step("first frame drawn");
   // A small change in the main window is copied and shown alone: the window still shows the
   // rest of the last frame, which the off-screen picture holds too.
   if (offscreen && !damage.whole() && !screenshot_wanted_) {
@@ -287,12 +295,19 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
     }
     screenshot_ = std::move(image);
   }
+  const bool first_shown = is_main && !first_frame_shown_;
   glfwSwapBuffers(window);
+  if (first_shown) {
+    first_frame_shown_ = true;
+    note_start_step("first frame shown");
+  }
 }
 
 void GuiHost::run(const std::function<void()>& frame) {
+  const double started = now_s();
   while (!glfwWindowShouldClose(main_window_)) {
     double now = now_s();
+    tell_first_frame_shown(now - started > kLongestFirstFrameWaitS);
     if (now - last_input_ < kFramesAfterInputS) repaint_->request_after(kInputFrameIntervalS, now);
     // Waits are bounded so a stop signal is seen within half a second.
     const double wait = std::min(repaint_->wait_time(now), kStopCheckS);
@@ -326,7 +341,9 @@ void GuiHost::run(const std::function<void()>& frame) {
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     main_slot_->input.feed_frame(ImGui::GetIO());
+    const bool first_frame = !device_objects_made_;
     ImGui_ImplOpenGL3_NewFrame();
+    if (first_frame) note_start_step("interface shaders and font texture made");
     device_objects_made_ = true;
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -342,6 +359,13 @@ void GuiHost::run(const std::function<void()>& frame) {
     } else {
       render_current(main_window_, true);
     }
+    tell_first_frame_shown(false);
+  }
+}
+
+void GuiHost::tell_first_frame_shown(bool waited_long_enough) {
+  if (first_frame_shown_callback_ && (first_frame_shown_ || waited_long_enough)) {
+    std::exchange(first_frame_shown_callback_, nullptr)();
   }
 }
 

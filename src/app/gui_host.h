@@ -87,6 +87,10 @@ class GuiHost {
   // has left the mouse and keys alone for a moment; answers true when it put another font atlas
   // in place, whose texture is then made.
   void set_main_fonts_refresh(std::function<bool(bool quiet)> refresh) { fonts_refresh_ = std::move(refresh); }
+  // Called once on the UI thread when the main window's first frame is shown, or when the event
+  // loop has run a few seconds without showing one (a minimised window): the place to start work
+  // that would compete with the first frame.
+  void set_first_frame_shown(std::function<void()> shown) { first_frame_shown_callback_ = std::move(shown); }
   // The main frame being built is not drawn (it asked for something not ready yet); the next
   // one follows at once.
   void discard_frame() { discard_frame_ = true; }
@@ -115,6 +119,8 @@ class GuiHost {
   bool input_waiting() const;
   // Whether the main window's framebuffer changed size since the last look.
   bool framebuffer_resized();
+  // Calls the first-frame-shown callback when it is due.
+  void tell_first_frame_shown(bool waited_long_enough);
   friend struct HostCallbacks;
 
   GLFWwindow* main_window_ = nullptr;
@@ -127,9 +133,11 @@ class GuiHost {
   std::function<void(bool)> context_setup_;
   std::function<void()> context_teardown_;
   std::function<bool(bool)> fonts_refresh_;
+  std::function<void()> first_frame_shown_callback_;  // emptied once called
   bool discard_frame_ = false;
   bool device_objects_made_ = false;  // by ImGui's first NewFrame in the main context
   bool first_main_frame_drawn_ = false;
+  bool first_frame_shown_ = false;
   ImVec4 clear_color_;
   std::vector<IconImage> icons_;  // every window shows them
   bool screenshot_wanted_ = false;

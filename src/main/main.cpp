@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/fonts.h"
 #include "app/gui_host.h"
+#include "app/start_times.h"
 #include "app/stop_signal.h"
 #include "main/early_message.h"
 #include "main/launch_options.h"
@@ -18,6 +19,7 @@
 namespace vesperine {
 
 int run_main(int argc, char** argv) {
+  note_start_step("main");
   ignore_sigpipe();
   ignore_file_size_signal();
   install_stop_signal_handlers();
@@ -43,6 +45,7 @@ int run_main(int argc, char** argv) {
     return 1;
   }
   auto app = App::create(*host.value(), options);
+  note_start_step("application built");
   host.value()->run([&] { app->update(); });
   app->on_exit();
   const int code = app->exit_code;
