@@ -62,10 +62,10 @@ struct ScaleScratch {
   ColumnGeometry columns_for;
   std::vector<int32_t> col_index;
   std::vector<uint16_t> col_weight;
-  // The same columns as loads and byte orders per pair of pixels, where they fit (pairs_ready).
-  bool pairs_ready = false;
-  std::vector<int32_t> pair_source;
-  std::vector<int16_t> pair_weight;
+  // The same columns as loads and byte orders per four pixels, where they fit (groups_ready).
+  bool groups_ready = false;
+  std::vector<int32_t> group_source;
+  std::vector<uint8_t> group_weight;
   std::vector<uint16_t> row_a;
   std::vector<uint16_t> row_b;
   std::vector<uint16_t> box_sum;
@@ -169,7 +169,7 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
                 int32_t image_height, int32_t x, int32_t y, float opacity, ImageAlpha alpha_mode);
 
 // Draws an RGBA image stretched into the rectangle: box averaging when it shrinks by 1.6 or
-// more both ways, bilinear sampling with 8-bit weights otherwise. The image's alpha is
+// more both ways, bilinear sampling otherwise (7-bit weights across, 8-bit down). The image's alpha is
 // ignored. An image smaller than 2 x 2, a rectangle under 1 pixel, or a byte list shorter than
 // the stated size draws nothing.
 void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,

@@ -1,7 +1,7 @@
 // Scaled image drawing, separable: per-column source tables are made once per call, each
 // source row is filtered across once (and kept while consecutive destination rows need it),
-// then rows are combined downwards. The box average is exact; the bilinear sample keeps each
-// row's sum to 15 bits and rounds once downwards, within one level of the exact 4-tap sum.
+// then rows are combined downwards. The box average is exact; the bilinear sample weighs
+// across with 7 bits and rounds once downwards, within one level of the exact 4-tap sum.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -110,8 +110,8 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
 
   // Bilinear: per-column source column and weights (256 - wx four times, then wx four times).
   uint16_t* wcol = grow(scratch.col_weight, n * 8);
-  int32_t* pair_source = grow(scratch.pair_source, n);
-  int16_t* pair_weight = grow(scratch.pair_weight, n * 8);
+  int32_t* group_source = grow(scratch.group_source, n);
+  uint8_t* group_weight = grow(scratch.group_weight, n * 8);
 #if VESPERINE_RASTER_AVX2
   const bool wide = raster::cpu_has_avx2();
 #else
@@ -125,15 +125,16 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
     const float fx = static_cast<float>(clamp_finite((cx - x) * sx - 0.5f, 0.0, max_fx));
     const int32_t c0 = static_cast<int32_t>(fx);
     col[i] = c0;
-    const auto wx = static_cast<uint16_t>((fx - static_cast<float>(c0)) * 256.0f);
+    // The 8-bit weight's upper 7 bits.
+    const auto wx = static_cast<uint16_t>(static_cast<uint32_t>((fx - static_cast<float>(c0)) * 256.0f) >> 1);
     for (size_t k = 0; k < 4; ++k) {
-      wcol[8 * i + k] = static_cast<uint16_t>(256 - wx);
+      wcol[8 * i + k] = static_cast<uint16_t>(128 - wx);
       wcol[8 * i + 4 + k] = wx;
     }
   }
   if (!same_columns) {
-    scratch.pairs_ready =
-        wide && raster::make_across_pairs(col, wcol, n, image_width, pair_source, pair_weight);
+    scratch.groups_ready =
+        wide && raster::make_across_groups(col, wcol, n, image_width, group_source, group_weight);
   }
   // Filtered rows across, two kept: consecutive destination rows often share source rows.
   uint16_t* rows[2] = {grow(scratch.row_a, n * 4), grow(scratch.row_b, n * 4)};
@@ -142,7 +143,9 @@ void scaled_rows(const FrameBuffer& frame, ScaleScratch& scratch, std::span<cons
     const uint8_t* src = image.data() + static_cast<size_t>(r) * image_stride;
     size_t done = 0;
 #if VESPERINE_RASTER_AVX2
-    if (scratch.pairs_ready) done = raster::filter_across_pairs_avx2(src, pair_source, pair_weight, n, into);
+    if (scratch.groups_ready) {
+      done = raster::filter_across_groups_avx2(src, group_source, group_weight, n, into);
+    }
 #endif
     raster::filter_across(src, col + done, wcol + 8 * done, n - done, into + 4 * done, wide);
   };

@@ -1,6 +1,7 @@
 // Row kernels of draw_image_scaled, separable: a source row is filtered across into 16-bit
-// lanes, two filtered rows are combined downwards into 8-bit pixels. The filtered lanes keep 15
-// bits (at most 32640), so the combination needs one rounded 16-bit multiply per lane.
+// lanes, two filtered rows are combined downwards into 8-bit pixels. Across, the weights have 7
+// bits and the lanes 15 (at most 32640): four pixels take one byte multiply-add, and the
+// combination downwards one rounded 16-bit multiply per lane.
 // Internal to src/canvas.
 #pragma once
 
@@ -40,29 +41,30 @@ VESPERINE_AVX2 inline size_t filter_across_avx2(const uint8_t* src_row, const in
     const __m256i p_odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), w_odd);
     const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(p_even, p_odd),
                                          _mm256_unpackhi_epi64(p_even, p_odd));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_srli_epi16(sum, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sum);
   }
   return i;
 }
 
-// The byte orders of filter_across_pairs_avx2: order 3 x d0 + d1 serves two destination pixels
-// whose left source pixels lie d0 and d1 pixels into a 16-byte load (d0, d1 in 0..2). Lane q
-// holds pixel q's four channels, each as its left and right source byte widened to 16 bits.
+// The byte orders of filter_across_groups_avx2, one for each way four destination pixels can
+// sit in their two 16-byte loads: pixels 0, 1 in the first load (lane 0), 2, 3 in the second
+// (lane 1), each d = 0..2 pixels into its load; order 27 d0 + 9 d1 + 3 d2 + d3. Each pixel's four
+// channels become byte pairs (left source byte, right source byte).
 struct alignas(32) AcrossOrder {
   uint8_t bytes[32];
 };
-constexpr int kAcrossOrders = 9;
+constexpr int kAcrossOrders = 81;
 constexpr std::array<AcrossOrder, kAcrossOrders> make_across_orders() {
   std::array<AcrossOrder, kAcrossOrders> orders{};
   for (int order = 0; order < kAcrossOrders; ++order) {
-    for (int q = 0; q < 2; ++q) {
-      const int d = q == 0 ? order / 3 : order % 3;
+    for (int p = 0; p < 4; ++p) {
+      int d = order;
+      for (int skip = p; skip < 3; ++skip) d /= 3;
+      d %= 3;
       for (int c = 0; c < 4; ++c) {
-        uint8_t* lanes = orders[static_cast<size_t>(order)].bytes + 16 * q + 4 * c;
-        lanes[0] = static_cast<uint8_t>(4 * d + c);
-        lanes[1] = 0x80;  // a zero high byte
-        lanes[2] = static_cast<uint8_t>(4 * (d + 1) + c);
-        lanes[3] = 0x80;
+        uint8_t* pair = orders[static_cast<size_t>(order)].bytes + 8 * p + 2 * c;
+        pair[0] = static_cast<uint8_t>(4 * d + c);
+        pair[1] = static_cast<uint8_t>(4 * (d + 1) + c);
       }
     }
   }
@@ -70,33 +72,31 @@ constexpr std::array<AcrossOrder, kAcrossOrders> make_across_orders() {
 }
 inline constexpr std::array<AcrossOrder, kAcrossOrders> kAcrossOrderTable = make_across_orders();
 
-// filter_across for four pixels a step without gathering: each pair of destination pixels takes
-// one 16-byte load of the source row at pixel pair_source[2p], byte order pair_source[2p + 1],
-// and one multiply-add by pair_weight (per pixel (256 - wx, wx) four times). The same integers
-// as filter_across; returns how many pixels it did.
-// One pair: pixel 0's four filtered channels as 32-bit lanes in the low half, pixel 1's high.
-VESPERINE_AVX2 inline __m256i across_pair_avx2(const uint8_t* src_row, const int32_t* source,
-                                               const int16_t* weight) {
-  const __m256i px = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(source[0]))));
-  const __m256i order = _mm256_load_si256(
-      reinterpret_cast<const __m256i*>(kAcrossOrderTable[static_cast<size_t>(source[1])].bytes));
-  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
-  return _mm256_madd_epi16(_mm256_shuffle_epi8(px, order), w);
-}
-
-VESPERINE_AVX2 inline size_t filter_across_pairs_avx2(const uint8_t* src_row,
-                                                      const int32_t* pair_source,
-                                                      const int16_t* pair_weight, size_t n,
-                                                      uint16_t* out) {
+// filter_across for four pixels a step without gathering: two 16-byte loads of the source row
+// (at pixels group[0] and group[1], group = group_source + i), byte order group[2], and one
+// byte multiply-add by group_weight (per pixel (128 - w, w) four times). The pixels are taken
+// less 128 (signed bytes) and the 128 x 128 added back. The same integers as filter_across;
+// returns how many pixels it did.
+VESPERINE_AVX2 inline size_t filter_across_groups_avx2(const uint8_t* src_row,
+                                                       const int32_t* group_source,
+                                                       const uint8_t* group_weight, size_t n,
+                                                       uint16_t* out) {
+  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i offset = _mm256_set1_epi16(128 * 128);
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m256i first = across_pair_avx2(src_row, pair_source + i, pair_weight + 8 * i);
-    const __m256i second = across_pair_avx2(src_row, pair_source + i + 2, pair_weight + 8 * i + 16);
-    // Quarters of the pack: pixels i, i + 2, i + 1, i + 3; put back in order.
-    const __m256i packed = _mm256_srli_epi16(_mm256_packus_epi32(first, second), 1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
-                        _mm256_permute4x64_epi64(packed, 0xD8));
+    const int32_t* group = group_source + i;
+    const __m128i first = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(group[0])));
+    const __m128i second = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(src_row + 4 * static_cast<size_t>(group[1])));
+    const __m256i px = _mm256_xor_si256(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), sign);
+    const __m256i order = _mm256_load_si256(
+        reinterpret_cast<const __m256i*>(kAcrossOrderTable[static_cast<size_t>(group[2])].bytes));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group_weight + 8 * i));
+    const __m256i sum = _mm256_maddubs_epi16(w, _mm256_shuffle_epi8(px, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_add_epi16(sum, offset));
   }
   return i;
 }
@@ -128,8 +128,8 @@ VESPERINE_AVX2 inline size_t combine_down_avx2(const uint16_t* h0, const uint16_
 #endif
 
 // Across: for destination column i with source column c = col[i] and weights
-// weights[8i..8i+7] = (256 - wx) x 4, wx x 4, each lane of out[4i..4i+3] is
-// (P(c) * (256 - wx) + P(c + 1) * wx) >> 1 (at most 32640).
+// weights[8i..8i+7] = (128 - w) x 4, w x 4 (w in 0..127), each lane of out[4i..4i+3] is
+// P(c) * (128 - w) + P(c + 1) * w (at most 32640).
 inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint16_t* weights,
                           size_t n, uint16_t* out, bool wide = false) {
   size_t i = 0;
@@ -148,36 +148,43 @@ inline void filter_across(const uint8_t* src_row, const int32_t* col, const uint
     const __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wa);
     const __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb);
     const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_srli_epi16(sum, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), sum);
   }
 #endif
   for (; i < n; ++i) {
     const uint8_t* p = src_row + 4 * static_cast<size_t>(col[i]);
     const uint32_t iwx = weights[8 * i];
     const uint32_t wx = weights[8 * i + 4];
-    for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>((p[k] * iwx + p[4 + k] * wx) >> 1);
+    for (size_t k = 0; k < 4; ++k) out[4 * i + k] = static_cast<uint16_t>(p[k] * iwx + p[4 + k] * wx);
   }
 }
 
-// The tables of filter_across_pairs_avx2 for the first n - n % 4 pixels, from filter_across's
-// (see there). False when some pair's source pixels do not fit one load (a shrink across by
-// about 2 or more, or a picture narrower than 4 pixels): then filter_across does the row.
-inline bool make_across_pairs(const int32_t* col, const uint16_t* weights, size_t n,
-                              int32_t image_width, int32_t* pair_source, int16_t* pair_weight) {
+// The tables of filter_across_groups_avx2 for the first n - n % 4 pixels, from filter_across's
+// (see there): group_source n entries, group_weight 8 n bytes. False when some pair of pixels
+// does not fit one load (a shrink across by about 2 or more, or a picture narrower than 4
+// pixels): then filter_across does the row.
+inline bool make_across_groups(const int32_t* col, const uint16_t* weights, size_t n,
+                               int32_t image_width, int32_t* group_source, uint8_t* group_weight) {
   if (image_width < 4) return false;
   const size_t whole = n - n % 4;
-  for (size_t i = 0; i < whole; i += 2) {
-    // The load must stay inside the row: it starts at most 4 pixels before the row's end.
-    const int32_t base = std::min(col[i], image_width - 4);
-    const int32_t d0 = col[i] - base;
-    const int32_t d1 = col[i + 1] - base;
-    if (d0 < 0 || d0 > 2 || d1 < 0 || d1 > 2) return false;
-    pair_source[i] = base;
-    pair_source[i + 1] = 3 * d0 + d1;
-    for (size_t q = 0; q < 2; ++q) {
+  for (size_t i = 0; i < whole; i += 4) {
+    int32_t order = 0;
+    for (size_t pair = 0; pair < 2; ++pair) {
+      const size_t at = i + 2 * pair;
+      // The load must stay inside the row: it starts at most 4 pixels before the row's end.
+      const int32_t base = std::min(col[at], image_width - 4);
+      for (size_t q = 0; q < 2; ++q) {
+        const int32_t d = col[at + q] - base;
+        if (d < 0 || d > 2) return false;
+        order = 3 * order + d;
+      }
+      group_source[i + pair] = base;
+    }
+    group_source[i + 2] = order;
+    for (size_t px = i; px < i + 4; ++px) {
       for (size_t c = 0; c < 4; ++c) {
-        pair_weight[8 * (i + q) + 2 * c] = static_cast<int16_t>(weights[8 * (i + q)]);
-        pair_weight[8 * (i + q) + 2 * c + 1] = static_cast<int16_t>(weights[8 * (i + q) + 4]);
+        group_weight[8 * px + 2 * c] = static_cast<uint8_t>(weights[8 * px]);
+        group_weight[8 * px + 2 * c + 1] = static_cast<uint8_t>(weights[8 * px + 4]);
       }
     }
   }

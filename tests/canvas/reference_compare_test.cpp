@@ -155,8 +155,8 @@ TEST(RasterReference, DrawImageScaled) {
   }
 }
 
-// Keeping the rows filtered across to 15 bits moves no channel of a bilinear picture by more
-// than one level from the exact four-pixel sum, at any scale, offset or opacity.
+// Weighing across with 7 bits and rounding downwards moves no channel of a bilinear picture by
+// more than one level from the exact four-pixel sum, at any scale, offset or opacity.
 TEST(RasterReference, ScaledPicturesStayWithinOneLevelOfTheExactSum) {
   Random rnd(10);
   int moved = 0;

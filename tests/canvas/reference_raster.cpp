@@ -200,9 +200,11 @@ void draw_image_scaled(FrameBuffer& f, std::span<const uint8_t> image, int32_t i
           out[ch] = static_cast<uint32_t>(sum >> 16);
         }
         for (int ch = 0; ch < 3 && sum_kind == BilinearSum::Separable; ++ch) {
-          // Across each of the two rows, kept to 15 bits; then down, rounded; then to 8 bits.
-          const int64_t top = (P(r0, c0, ch) * (256 - wx) + P(r0, c0 + 1, ch) * wx) / 2;
-          const int64_t bottom = (P(r0 + 1, c0, ch) * (256 - wx) + P(r0 + 1, c0 + 1, ch) * wx) / 2;
+          // Across each of the two rows with the weight's upper 7 bits; then down, rounded;
+          // then to 8 bits.
+          const uint32_t w7 = wx >> 1;
+          const int64_t top = P(r0, c0, ch) * (128 - w7) + P(r0, c0 + 1, ch) * w7;
+          const int64_t bottom = P(r0 + 1, c0, ch) * (128 - w7) + P(r0 + 1, c0 + 1, ch) * w7;
           const int64_t down = top + static_cast<int64_t>(std::floor(
                                          (static_cast<double>((bottom - top) * wy) + 128.0) / 256.0));
           out[ch] = static_cast<uint32_t>(down / 128);

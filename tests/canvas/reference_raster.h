@@ -14,8 +14,9 @@ void fill_rounded_rect(FrameBuffer& f, Rgb c, float x, float y, float w, float h
                        float alpha);
 void blit_image(FrameBuffer& f, std::span<const uint8_t> image, int32_t iw, int32_t ih, int32_t x,
                 int32_t y, float opacity, ImageAlpha mode);
-// How the four source pixels of a bilinear sample are summed: across each row kept to 15 bits,
-// then down rounded (what the canvas does), or all four exactly with one truncation at the end.
+// How the four source pixels of a bilinear sample are summed: across each row with 7-bit
+// weights, then down rounded (what the canvas does), or all four exactly with 8-bit weights and
+// one truncation at the end.
 enum class BilinearSum { Separable, Exact };
 void draw_image_scaled(FrameBuffer& f, std::span<const uint8_t> image, int32_t iw, int32_t ih,
                        float x, float y, float w, float h, float opacity,

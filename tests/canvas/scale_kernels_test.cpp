@@ -12,6 +12,14 @@
 namespace vesperine::raster {
 namespace {
 
+// filter_across's weights of pixel i for w = 0..127.
+void set_weight(std::vector<uint16_t>& weights, size_t i, uint16_t w) {
+  for (size_t k = 0; k < 4; ++k) {
+    weights[8 * i + k] = static_cast<uint16_t>(128 - w);
+    weights[8 * i + 4 + k] = w;
+  }
+}
+
 TEST(ScaleKernels, WideAndNarrowAgree) {
 #if VESPERINE_RASTER_AVX2
   if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
@@ -26,11 +34,7 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
     std::vector<uint16_t> weights(n * 8);
     for (size_t i = 0; i < n; ++i) {
       col[i] = pick(0, src_pixels - 2);
-      const auto wx = static_cast<uint16_t>(pick(0, 255));
-      for (size_t k = 0; k < 4; ++k) {
-        weights[8 * i + k] = static_cast<uint16_t>(256 - wx);
-        weights[8 * i + 4 + k] = wx;
-      }
+      set_weight(weights, i, static_cast<uint16_t>(pick(0, 127)));
     }
     std::vector<uint16_t> narrow(n * 4), wide(n * 4);
     filter_across(src.data(), col.data(), weights.data(), n, narrow.data(), false);
@@ -78,9 +82,9 @@ TEST(ScaleKernels, WideAndNarrowAgree) {
 }
 
 // Filtering across from one load per pair of pixels gives filter_across's integers wherever
-// the pairs fit a load: pictures enlarged or shrunk a little, columns clamped at the right edge.
-// A shrink that skips source pixels is refused.
-TEST(ScaleKernels, PairLoadsAgreeWithGathers) {
+// the pairs fit a load: pictures enlarged or shrunk a little, columns clamped at the right edge,
+// extreme pixels and weights. A shrink that skips source pixels is refused.
+TEST(ScaleKernels, GroupLoadsAgreeWithGathers) {
 #if VESPERINE_RASTER_AVX2
   if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
   std::mt19937 gen(12);
@@ -91,7 +95,7 @@ TEST(ScaleKernels, PairLoadsAgreeWithGathers) {
     const size_t n = static_cast<size_t>(pick(0, 70));
     const int src_pixels = pick(2, 90);
     std::vector<uint8_t> src(static_cast<size_t>(src_pixels) * 4);
-    for (auto& b : src) b = static_cast<uint8_t>(pick(0, 255));
+    for (auto& b : src) b = static_cast<uint8_t>(pick(0, 2) == 0 ? 255 * pick(0, 1) : pick(0, 255));
     // Columns as a bilinear draw makes them: the scale, an offset, clamped at both ends.
     const float sx = real(0.2f, 2.6f);
     const float x = real(-20.0f, 20.0f);
@@ -103,16 +107,13 @@ TEST(ScaleKernels, PairLoadsAgreeWithGathers) {
                                   static_cast<float>(src_pixels - 2));
       col[i] = static_cast<int32_t>(fx);
       if (i > 0) widest_step = std::max(widest_step, col[i] - col[i - 1]);
-      const auto wx = static_cast<uint16_t>((fx - static_cast<float>(col[i])) * 256.0f);
-      for (size_t k = 0; k < 4; ++k) {
-        weights[8 * i + k] = static_cast<uint16_t>(256 - wx);
-        weights[8 * i + 4 + k] = wx;
-      }
+      const auto w = static_cast<uint16_t>((fx - static_cast<float>(col[i])) * 128.0f);
+      set_weight(weights, i, pick(0, 4) == 0 ? static_cast<uint16_t>(127 * pick(0, 1)) : w);
     }
-    std::vector<int32_t> pair_source(n);
-    std::vector<int16_t> pair_weight(n * 8);
-    const bool fits =
-        make_across_pairs(col.data(), weights.data(), n, src_pixels, pair_source.data(), pair_weight.data());
+    std::vector<int32_t> group_source(n);
+    std::vector<uint8_t> group_weight(n * 8);
+    const bool fits = make_across_groups(col.data(), weights.data(), n, src_pixels,
+                                         group_source.data(), group_weight.data());
     if (src_pixels >= 4 && widest_step <= 2) {
       ASSERT_TRUE(fits) << "iteration " << it;
     }
@@ -122,8 +123,8 @@ TEST(ScaleKernels, PairLoadsAgreeWithGathers) {
     }
     std::vector<uint16_t> gathered(n * 4), paired(n * 4, 7);
     filter_across(src.data(), col.data(), weights.data(), n, gathered.data(), false);
-    const size_t done = filter_across_pairs_avx2(src.data(), pair_source.data(), pair_weight.data(), n,
-                                                 paired.data());
+    const size_t done = filter_across_groups_avx2(src.data(), group_source.data(),
+                                                  group_weight.data(), n, paired.data());
     ASSERT_EQ(done, n - n % 4);
     filter_across(src.data(), col.data() + done, weights.data() + 8 * done, n - done,
                   paired.data() + 4 * done, false);
