@@ -28,8 +28,8 @@ void BM_RenderBoth(benchmark::State& state) {
   double t = 100.0;
   for (auto _ : state) {
     canvas.begin_render();
-    canvas.render_output(screen, width, height, live, 0, t, sources);
-    canvas.render_output(stream, width, height, live, 1, t, sources);
+    canvas.render_output(screen, 0, width, height, live, 0, t, sources);
+    canvas.render_output(stream, 0, width, height, live, 1, t, sources);
     benchmark::DoNotOptimize(screen.data());
     benchmark::DoNotOptimize(stream.data());
     t += 1.0 / 30.0;

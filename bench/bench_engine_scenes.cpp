@@ -22,6 +22,7 @@
 
 #include "cairo_anchor.h"
 #include "engine/canvas.h"
+#include "engine/frame_pool.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -58,13 +59,26 @@ void run_scene(benchmark::State& state, SceneFn scene, double cycle = 0.0) {
   scenes::PatternSources sources;
   sources.frame_width = width;
   sources.frame_height = height;
-  FrameBytes screen(size_t{width} * height * 4);
-  FrameBytes stream(size_t{width} * height * 4);
+  // Buffers come from a pool and the last pair published is held, as in the compositor.
+  FramePool pool;
+  SharedFrame screen;
+  SharedFrame stream;
   double t = scenes::kSceneTime;
   const auto render = [&] {
+    const size_t bytes = size_t{width} * height * 4;
+    PooledBytes screen_bytes = pool.take(bytes);
+    PooledBytes stream_bytes = pool.take(bytes);
     canvas.begin_render();
-    canvas.render_output(screen, width, height, live, 0, t, sources);
-    canvas.render_output(stream, width, height, live, 1, t, sources);
+    canvas.render_output(screen_bytes.bytes, screen_bytes.id, width, height, live, 0, t, sources);
+    const bool stream_drawn = canvas.render_output(stream_bytes.bytes, stream_bytes.id, width,
+                                                   height, live, 1, t, sources);
+    screen = pool.publish(std::move(screen_bytes));
+    if (stream_drawn) {
+      stream = pool.publish(std::move(stream_bytes));
+    } else {
+      pool.give_back(std::move(stream_bytes));
+      stream = screen;
+    }
   };
   for (int pass = 0; pass < 200; ++pass) {
     bool loading = false;
@@ -81,8 +95,8 @@ void run_scene(benchmark::State& state, SceneFn scene, double cycle = 0.0) {
   const auto start = Clock::now();
   for (auto _ : state) {
     render();
-    benchmark::DoNotOptimize(screen.data());
-    benchmark::DoNotOptimize(stream.data());
+    benchmark::DoNotOptimize(screen->data());
+    benchmark::DoNotOptimize(stream->data());
     ++frame;
     t = scenes::kSceneTime + (cycle > 0.0 ? std::fmod(frame / 30.0, cycle) : frame / 30.0);
   }

@@ -53,6 +53,7 @@ void FrameBuffer::clear_opaque_black() {
   const size_t begin = static_cast<size_t>(rows_begin()) * stride();
   const size_t end = std::max(begin, static_cast<size_t>(rows_end()) * stride());
   if (end <= pixels_.size()) {
+    if (tracking_) note_rows(rows_begin(), rows_end());
     uint8_t* p = pixels_.data();
     size_t i = begin;
 #if defined(__SSE2__)
@@ -75,9 +76,16 @@ void FrameBuffer::unlimit_rows() {
   row_limit_y1_ = kMaxSide;
 }
 
+void FrameBuffer::track_rows() {
+  tracking_ = true;
+  touched_y0_ = height_;
+  touched_y1_ = 0;
+}
+
 std::vector<uint8_t> FrameBuffer::release_pixels() {
   std::vector<uint8_t> out = std::move(pixels_);
   pixels_.clear();
+  tracking_ = false;
   width_ = 0;
   height_ = 0;
   reset_clip();

@@ -102,9 +102,15 @@ class FrameBuffer {
   int32_t height() const { return height_; }
   // Row y starts at byte y * width * 4; pixel bytes are R, G, B, A. (A frame without pixels
   // has no rows.)
-  std::span<uint8_t> pixels() { return pixels_; }
+  std::span<uint8_t> pixels() {
+    if (tracking_) note_rows(0, height_);
+    return pixels_;
+  }
   std::span<const uint8_t> pixels() const { return pixels_; }
-  uint8_t* row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * stride(); }
+  uint8_t* row(int32_t y) {
+    if (tracking_) note_rows(y, y + 1);
+    return pixels_.data() + static_cast<size_t>(y) * stride();
+  }
   const uint8_t* row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * stride(); }
   size_t stride() const { return static_cast<size_t>(width_) * 4; }
 
@@ -124,6 +130,16 @@ class FrameBuffer {
   int32_t rows_begin() const { return row_limit_y0_; }
   int32_t rows_end() const { return row_limit_y1_ < height_ ? row_limit_y1_ : height_; }
 
+  // Counts the rows that may be written from now on: every row handed out by row() and all of
+  // them for the mutable pixels(), so [touched_begin(), touched_end()) holds every row drawn
+  // since (empty: begin >= end). Only for a frame that one thread draws alone: the rows band
+  // threads ask for at the same time must not be counted.
+  void track_rows();
+  void untrack_rows() { tracking_ = false; }
+  bool tracking_rows() const { return tracking_; }
+  int32_t touched_begin() const { return touched_y0_; }
+  int32_t touched_end() const { return touched_y1_; }
+
   // Hands the pixel storage back (for a pool or for publishing); the frame becomes 0 x 0.
   std::vector<uint8_t> release_pixels();
 
@@ -137,6 +153,11 @@ class FrameBuffer {
                                        float y, float w, float h, float opacity,
                                        const StoreShade& shade, BandPool* bands);
 
+  void note_rows(int32_t y0, int32_t y1) {
+    if (y0 < touched_y0_) touched_y0_ = y0;
+    if (y1 > touched_y1_) touched_y1_ = y1;
+  }
+
   struct KeepBytes {};
   FrameBuffer(int32_t width, int32_t height, std::vector<uint8_t> storage, KeepBytes);
 
@@ -146,6 +167,9 @@ class FrameBuffer {
   int32_t height_ = 0;
   int32_t row_limit_y0_ = 0;
   int32_t row_limit_y1_ = kMaxSide;
+  bool tracking_ = false;
+  int32_t touched_y0_ = 0;
+  int32_t touched_y1_ = 0;
 
   // Scratch for draw_image_scaled of the calling thread.
   ScaleScratch scratch_;

@@ -3,6 +3,7 @@
 #include "engine/canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -176,6 +177,32 @@ bool Canvas::blit_plate(FrameBuffer& frame, const std::string& key, float* value
   return true;
 }
 
+bool Canvas::restore_plate(FrameBuffer& frame, const std::string& key, float* value) {
+  auto found = plates_.find(key);
+  if (found == plates_.end()) return false;
+  const Plate& plate = found->second;
+  const size_t bytes = frame.stride() * static_cast<size_t>(frame.height());
+  if (!frame.has_pixels() || plate.pixels.size() != bytes) return blit_plate(frame, key, value);
+  const KeptPixels holds = std::exchange(frame_holds_, KeptPixels{});
+  if (holds.plate != plate.serial) {
+    if (!blit_plate(frame, key, value)) return false;
+  } else {
+    // Everything else in the buffer is this plate already.
+    found->second.last_use = ++use_counter_;
+    frame.reset_clip();
+    const int32_t y0 = std::clamp(holds.y0, 0, frame.height());
+    const int32_t y1 = std::clamp(holds.y1, y0, frame.height());
+    const size_t at = static_cast<size_t>(y0) * frame.stride();
+    std::memcpy(frame.pixels().data() + at, plate.pixels.data() + at,
+                static_cast<size_t>(y1 - y0) * frame.stride());
+    if (value) *value = plate.value;
+  }
+  // Layers drawn over a plate use no band threads, so the frame's rows can be counted.
+  frame.track_rows();
+  frame_plate_ = plate.serial;
+  return true;
+}
+
 void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float value) {
   if (!frame.has_pixels()) return;
   // The bytes of the plate replaced or dropped are reused: no fresh 8 MB (and its page faults)
@@ -194,7 +221,10 @@ void Canvas::store_plate(const std::string& key, const FrameBuffer& frame, float
   storage.assign(pixels.begin(), pixels.end());
   // Stored opaque (a render's frame always is), as blit_plate's plain copy needs.
   for (size_t i = 3; i < storage.size(); i += 4) storage[i] = 255;
-  plates_[key] = Plate{std::move(storage), ++use_counter_, value};
+  // Serials are unique across canvases: a size drawn ahead hands its plates over.
+  static std::atomic<uint64_t> last_serial{0};
+  plates_[key] = Plate{std::move(storage), ++use_counter_, value,
+                       last_serial.fetch_add(1, std::memory_order_relaxed) + 1};
 }
 
 void Canvas::sync_cam_adjust(const std::map<std::string, CamAdjust>& live) {

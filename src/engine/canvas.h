@@ -96,8 +96,10 @@ class Canvas final : public OutputRenderer {
   void begin_render() override;
   // When both outputs show the same picture (same_picture_on_both), output 1 of the same
   // render is not drawn again: it answers false and output 0's frame serves both.
-  bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
-                     int index, double t, RenderSources& sources) override;
+  // A numbered buffer that last held a plate with text over it gets back only the rows the
+  // text covered before the text of this render is drawn.
+  bool render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width, uint32_t height,
+                     const LiveState& live, int index, double t, RenderSources& sources) override;
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
   // Ready once a canvas of its own has drawn `live` at the size on a render-prep thread (its
@@ -154,6 +156,10 @@ class Canvas final : public OutputRenderer {
   // stored with the plate (a slide's band top) is handed back through `value`. A frame
   // without pixels gets nothing copied but the same answer.
   bool blit_plate(FrameBuffer& frame, const std::string& key, float* value = nullptr);
+  // blit_plate as the first layer of a render: when the frame's buffer is known to hold this
+  // plate but for some rows, only those rows are copied. The rows drawn afterwards are counted,
+  // so that the buffer's next render can do the same.
+  bool restore_plate(FrameBuffer& frame, const std::string& key, float* value = nullptr);
   // Keeps a copy of the frame (not of a frame without pixels).
   void store_plate(const std::string& key, const FrameBuffer& frame, float value = 0.0f);
   size_t plate_count() const { return plates_.size(); }
@@ -216,8 +222,25 @@ class Canvas final : public OutputRenderer {
     std::vector<uint8_t> pixels;
     uint64_t last_use = 0;
     float value = 0.0f;
+    uint64_t serial = 0;  // new for every stored picture, never reused (by any canvas)
   };
   std::map<std::string, Plate> plates_;
+  // What a numbered buffer held after this canvas drew into it: the plate `plate` (its serial)
+  // but for rows [y0, y1). Kept for the last few buffers drawn.
+  struct KeptPixels {
+    uint64_t buffer = 0;
+    uint64_t plate = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t y0 = 0;
+    int32_t y1 = 0;
+  };
+  static constexpr size_t kMaxKeptPixels = 8;
+  std::vector<KeptPixels> kept_pixels_;
+  // For the render running now: what its buffer held when it began (plate 0: not known), and
+  // the plate its frame was set to, rows counted since (0: none).
+  KeptPixels frame_holds_;
+  uint64_t frame_plate_ = 0;
   // The render whose output 0 is also output 1's picture (begin_render count, live state, t
   // and size all the same); used once.
   struct Twin {

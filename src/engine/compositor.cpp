@@ -79,16 +79,18 @@ void CompositorLoop::render(uint64_t version) {
   }
   const size_t bytes = size_t{width} * height * 4;
   // Recycled buffers: every byte is drawn afresh, so their old contents do not matter.
-  FrameBytes screen = pool_.take(bytes);
-  FrameBytes stream = pool_.take(bytes);
+  PooledBytes screen = pool_.take(bytes);
+  PooledBytes stream = pool_.take(bytes);
 
   renderer.begin_render();
   const double t = clock.seconds();
-  renderer.render_output(screen, width, height, live, 0, t, *ports_.render_sources);
+  renderer.render_output(screen.bytes, screen.id, width, height, live, 0, t,
+                         *ports_.render_sources);
   // A stream picture that is the screen's byte for byte is not drawn twice: both outputs
   // publish the one read-only frame.
   const bool stream_drawn =
-      renderer.render_output(stream, width, height, live, 1, t, *ports_.render_sources);
+      renderer.render_output(stream.bytes, stream.id, width, height, live, 1, t,
+                             *ports_.render_sources);
 
   const WantedSources& used = renderer.used_sources();
   std::vector<std::string> on_air;

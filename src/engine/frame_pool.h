@@ -18,6 +18,14 @@ namespace vesperine {
 using FrameBytes = std::vector<uint8_t>;
 using SharedFrame = std::shared_ptr<const FrameBytes>;
 
+// A buffer of the pool with its number: the buffer keeps it while it is taken, published and
+// taken again, and no other buffer (of any pool) ever gets it, so a renderer may remember what
+// it left in the buffer by that number.
+struct PooledBytes {
+  FrameBytes bytes;
+  uint64_t id = 0;
+};
+
 class FramePool {
  public:
   // Buffers kept for reuse at most; beyond that a returned buffer is freed. Published frames
@@ -31,14 +39,14 @@ class FramePool {
 
   // A buffer of exactly `bytes` bytes. A recycled buffer keeps the bytes of an old frame;
   // a new one is zero-filled.
-  FrameBytes take(size_t bytes);
+  PooledBytes take(size_t bytes);
 
   // Keeps a buffer that was taken but not published for the next take.
-  void give_back(FrameBytes pixels);
+  void give_back(PooledBytes pixels);
 
-  // Shares `pixels` read-only; when the last holder lets go the bytes return to this pool
-  // (or are freed, if the pool is gone by then).
-  SharedFrame publish(FrameBytes pixels);
+  // Shares the bytes read-only; when the last holder lets go they return to this pool with
+  // their number (or are freed, if the pool is gone by then).
+  SharedFrame publish(PooledBytes pixels);
 
   // Buffers allocated because none of the right size was free (for tests and statistics).
   uint64_t allocations() const;

@@ -19,11 +19,13 @@ class OutputRenderer {
   // A render of both outputs begins: the used sources and the animating flag are cleared.
   virtual void begin_render() = 0;
   // Draws output `index` (0 screen, 1 stream) of `live` at time `t` into `pixels`, which holds
-  // width x height x 4 bytes of an older frame; every byte is overwritten. The renderer may
+  // width x height x 4 bytes of an older frame; every byte is overwritten. `pixels_id` names
+  // the buffer (its FramePool number; 0 for none): a buffer given again under its number holds
+  // exactly what this renderer left in it, so it may redraw only what differs. The renderer may
   // swap the vector for another of the same size. Output 1 may answer false instead: it is
   // byte for byte output 0 of the same render, so output 0's frame serves both and `pixels`
   // is left as it was.
-  virtual bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
+  virtual bool render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width, uint32_t height,
                              const LiveState& live, int index, double t,
                              RenderSources& sources) = 0;
   // Every source key drawn since begin_render, with its flags (bit 0: a video with sound).

@@ -197,8 +197,9 @@ bool same_stage_on_both(const LiveState& live, double t) {
   return output_factors(a, t).e == output_factors(b, t).e;
 }
 
-bool Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
-                           const LiveState& live, int index, double t, RenderSources& sources) {
+bool Canvas::render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width,
+                           uint32_t height, const LiveState& live, int index, double t,
+                           RenderSources& sources) {
   const uint32_t w = std::min<uint32_t>(width, FrameBuffer::kMaxSide);
   const uint32_t h = std::min<uint32_t>(height, FrameBuffer::kMaxSide);
   const Twin twin{true, render_count_, &live, live.version, t, w, h};
@@ -232,7 +233,24 @@ bool Canvas::render_output(FrameBytes& pixels, uint32_t width, uint32_t height,
   // opaque black clear, a settled gradient, or the first card of a break that is fully in).
   FrameBuffer frame =
       FrameBuffer::adopt(static_cast<int32_t>(w), static_cast<int32_t>(h), std::move(pixels));
+  // What the buffer holds is known only until this render draws into it.
+  frame_holds_ = KeptPixels{};
+  const auto kept = std::find_if(kept_pixels_.begin(), kept_pixels_.end(),
+                                 [&](const KeptPixels& k) { return k.buffer == pixels_id; });
+  if (pixels_id != 0 && kept != kept_pixels_.end()) {
+    if (kept->width == frame.width() && kept->height == frame.height()) frame_holds_ = *kept;
+    kept_pixels_.erase(kept);
+  }
+  frame_plate_ = 0;
   render_output(frame, live, index, t, sources);
+  if (pixels_id != 0 && frame_plate_ != 0 && frame.tracking_rows()) {
+    if (kept_pixels_.size() >= kMaxKeptPixels) kept_pixels_.erase(kept_pixels_.begin());
+    kept_pixels_.push_back(KeptPixels{pixels_id, frame_plate_, frame.width(), frame.height(),
+                                      frame.touched_begin(), frame.touched_end()});
+  }
+  frame.untrack_rows();
+  frame_holds_ = KeptPixels{};
+  frame_plate_ = 0;
   stage_share_ = StageShare::None;
   if (index == 1) stage_twin_.valid = false;
   pixels = frame.release_pixels();
@@ -330,12 +348,15 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     const std::string slide_key =
         slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line)
                        : std::string();
-    if (slide_in_plate && blit_plate(under, slide_key, &band_top)) {
+    const bool restored = slide_in_plate && restore_plate(under, slide_key, &band_top);
+    if (restored) {
       slide_drawn = true;
     } else {
       const bool loading_before = pictures_loading();
       set_pictures_loading(false);
-      if (!blit_plate(under, stage_key)) {
+      const bool stage_restored = restore_plate(under, stage_key);
+      frame_holds_ = KeptPixels{};
+      if (!stage_restored) {
         under.clear_opaque_black();
         draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
         draw_layout_shading(*this, under, look, e);

@@ -216,21 +216,29 @@ TEST_F(LoopFixture, FrameBuffersComeFromThePool) {
 
 TEST(FramePoolTest, ReturnsBuffersWhenTheLastHolderLetsGo) {
   FramePool pool(2);
-  FrameBytes bytes = pool.take(16);
-  EXPECT_EQ(bytes.size(), 16u);
-  const uint8_t* storage = bytes.data();
-  SharedFrame frame = pool.publish(std::move(bytes));
+  PooledBytes taken = pool.take(16);
+  EXPECT_EQ(taken.bytes.size(), 16u);
+  const uint8_t* storage = taken.bytes.data();
+  const uint64_t id = taken.id;
+  SharedFrame frame = pool.publish(std::move(taken));
   SharedFrame reader = frame;
   frame.reset();
   EXPECT_EQ(pool.free_count(), 0u);
   reader.reset();
   EXPECT_EQ(pool.free_count(), 1u);
-  EXPECT_EQ(pool.take(16).data(), storage);
+  // The same buffer comes back under its number.
+  PooledBytes again = pool.take(16);
+  EXPECT_EQ(again.bytes.data(), storage);
+  EXPECT_EQ(again.id, id);
   EXPECT_EQ(pool.allocations(), 1u);
-  // A buffer of another size is not handed out, and is dropped once that size is asked for.
-  pool.publish(pool.take(16)).reset();
-  EXPECT_EQ(pool.take(8).size(), 8u);
+  // A buffer dropped and another allocated (maybe at the same address) gets a new number.
+  pool.give_back(std::move(again));
+  PooledBytes other = pool.take(8);
+  EXPECT_EQ(other.bytes.size(), 8u);
   EXPECT_EQ(pool.free_count(), 0u);
+  EXPECT_NE(other.id, id);
+  other = PooledBytes{};
+  EXPECT_NE(pool.take(16).id, id);
   // A frame that outlives its pool is simply freed.
   SharedFrame orphan;
   {

@@ -269,7 +269,7 @@ TEST(PlateTest, CopiesAreExactlyWhatDrawingGives) {
         FrameBytes pixels(320 * 180 * 4);
         for (int i = 0; i < 500; ++i) {
           c.begin_render();
-          c.render_output(pixels, 320, 180, live, output, scenes::kSceneTime, sources);
+          c.render_output(pixels, 0, 320, 180, live, output, scenes::kSceneTime, sources);
           if (!c.pictures_loading()) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -318,7 +318,7 @@ TEST(PlateTest, ARecycledBufferGivesTheSamePicture) {
         for (int attempt = 0; attempt < 500; ++attempt) {
           pixels.assign(size_t{kW} * kH * 4, fill);
           canvas.begin_render();
-          canvas.render_output(pixels, kW, kH, states[i], output, t, sources);
+          canvas.render_output(pixels, 0, kW, kH, states[i], output, t, sources);
           if (!canvas.pictures_loading()) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -354,7 +354,7 @@ TEST(PlateTest, LayersUnderAFullBreakStayWanted) {
       FrameBytes pixels(size_t{kW} * kH * 4, 0x33);
       for (int attempt = 0; attempt < 500; ++attempt) {
         canvas.begin_render();
-        canvas.render_output(pixels, kW, kH, live, 0, at, sources);
+        canvas.render_output(pixels, 0, kW, kH, live, 0, at, sources);
         if (!canvas.pictures_loading()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
@@ -383,9 +383,9 @@ struct BothAndApart {
     const uint8_t* before = nullptr;
     for (int attempt = 0; attempt < 500; ++attempt) {
       both.begin_render();
-      both.render_output(screen, w, h, live, 0, t, sources);
+      both.render_output(screen, 0, w, h, live, 0, t, sources);
       before = stream.data();
-      both.render_output(stream, w, h, live, 1, t, sources);
+      both.render_output(stream, 0, w, h, live, 1, t, sources);
       apart.begin_render();
       apart.render_output(screen_apart, live, 0, t, sources);
       apart.render_output(stream_apart, live, 1, t, sources);
@@ -439,15 +439,15 @@ TEST(PlateTest, TheStreamIsTheScreensPictureWhenTheyAreTheSame) {
     // Not drawn: output 1's buffer comes back untouched.
     const FrameBytes untouched = stream;
     both.begin_render();
-    EXPECT_TRUE(both.render_output(screen, kW, kH, live, 0, t, sources));
-    EXPECT_FALSE(both.render_output(stream, kW, kH, live, 1, t, sources));
+    EXPECT_TRUE(both.render_output(screen, 0, kW, kH, live, 0, t, sources));
+    EXPECT_FALSE(both.render_output(stream, 0, kW, kH, live, 1, t, sources));
     EXPECT_EQ(stream, untouched);
 
     // A later render (another time) draws output 1 itself.
     both.begin_render();
-    both.render_output(screen, kW, kH, live, 0, t, sources);
+    both.render_output(screen, 0, kW, kH, live, 0, t, sources);
     both.begin_render();
-    EXPECT_TRUE(both.render_output(stream, kW, kH, live, 1, t + 1.0, sources));
+    EXPECT_TRUE(both.render_output(stream, 0, kW, kH, live, 1, t + 1.0, sources));
     apart.begin_render();
     apart.render_output(stream_apart, live, 1, t + 1.0, sources);
     EXPECT_EQ(stream, bytes(stream_apart));

@@ -36,7 +36,7 @@ class FakeRenderer final : public OutputRenderer {
     used_.clear();
     animating_ = false;
   }
-  bool render_output(FrameBytes& pixels, uint32_t width, uint32_t height, const LiveState& live,
+  bool render_output(FrameBytes& pixels, uint64_t, uint32_t width, uint32_t height, const LiveState& live,
                      int index, double t, RenderSources&) override {
     rendered.push_back({index, width, height, t, live.version});
     // Every pixel gets the output index and the low byte of the version.

@@ -39,12 +39,12 @@ FrameBytes render_scene(const LiveState& live, int output) {
   FrameBytes pixels(size_t{kWidth} * kHeight * 4);
   for (int i = 0; i < 500; ++i) {
     canvas.begin_render();
-    canvas.render_output(pixels, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
+    canvas.render_output(pixels, 0, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
     if (!canvas.pictures_loading()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   canvas.begin_render();
-  canvas.render_output(pixels, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
+  canvas.render_output(pixels, 0, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
   return pixels;
 }
 

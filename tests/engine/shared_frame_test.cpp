@@ -70,7 +70,7 @@ TEST(SharedFrameTest, OneFrameServesBothOutputsExactlyWhenThePicturesAreTheSame)
     for (int attempt = 0; attempt < 500; ++attempt) {
       FrameBytes scratch(size_t{kW} * kH * 4);
       canvas.begin_render();
-      canvas.render_output(scratch, kW, kH, c.live, 0, scenes::kSceneTime, sources);
+      canvas.render_output(scratch, 0, kW, kH, c.live, 0, scenes::kSceneTime, sources);
       FrameBuffer screen(kW, kH);
       apart.begin_render();
       apart.render_output(screen, c.live, 0, scenes::kSceneTime, sources);
