@@ -52,15 +52,26 @@ OperatorSession::~OperatorSession() {
 bool OperatorSession::ok() const { return display_ != nullptr; }
 
 std::string OperatorSession::start(const std::vector<std::string>& args) {
+  if (!launch(args)) return {};
+  return wait_for_window(kMainWindowTitle, 120);
+}
+
+bool OperatorSession::launch(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
   SpawnOptions options;
   options.argv = {VESPERINE_PROGRAM};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.extra_env = {"DISPLAY=" + x_.name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  options.extra_env.insert(options.extra_env.end(), extra_env.begin(), extra_env.end());
   options.stdout_to_null = options.stderr_to_null = true;
   auto spawned = Subprocess::spawn(options);
-  if (!spawned) return {};
+  if (!spawned) return false;
   program_ = std::move(spawned).value();
-  return wait_for_window(kMainWindowTitle, 120);
+  return true;
+}
+
+std::string OperatorSession::root_window() {
+  if (!display_) return {};
+  return std::to_string(DefaultRootWindow(static_cast<Display*>(display_)));
 }
 
 bool OperatorSession::program_running() { return program_ && !program_->try_wait(); }

@@ -41,6 +41,10 @@ class OperatorSession {
   // Starts the program with `args` and a configuration folder of its own, and waits for its main
   // window; the id of that window, or empty.
   std::string start(const std::vector<std::string>& args);
+  // Starts the program the same way, with `extra_env` ("NAME=value") added, and returns at once.
+  bool launch(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {});
+  // The id of the display's root window: what the screen shows.
+  std::string root_window();
   bool program_running();
 
   // xdotool with `args` on this display; its standard output, empty on failure.

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "e2e/operator_session.h"
 #include "e2e/xvfb_run.h"
 #include "support/temp_dir.h"
 
@@ -59,6 +61,55 @@ TEST(StartUp, TheWindowIsDrawnWhileTheFfmpegSearchWaitsForAnAnswer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "drawn first")) << "the window was drawn only after the search";
+}
+
+double seconds_since_epoch() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The work the first frame does not need waits until it is shown: the FFmpeg search asks the
+// FFmpeg first on PATH only after the main window's top bar is on the screen.
+TEST(StartUp, TheFfmpegSearchBeginsOnceTheFirstFrameIsShown) {
+  OperatorSession session;
+  ASSERT_TRUE(session.ok()) << "Xvfb did not start";
+  TempDir dir;
+  const auto asked = dir / "asked";
+  std::filesystem::create_directories(dir / "bin");
+  write_script(dir / "bin/ffmpeg", "#!/bin/sh\n[ -e '" + asked.string() + "' ] || date +%s.%N > '" +
+                                       asked.string() + "'\nexit 1\n");
+  // A row across the top bar of the main window, which opens at the top left of the screen;
+  // before its first frame the screen shows its background there.
+  const std::string root = session.root_window();
+  const Pixels background = session.grab(root, 0, 30, 1000, 1);
+  ASSERT_EQ(background.rgb.size(), 1000u);
+  const char* path = std::getenv("PATH");
+  const double launched = seconds_since_epoch();
+  ASSERT_TRUE(session.launch({"--fresh"}, {"PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}));
+  double shown = 0;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        // Looked at every few milliseconds in between the checks of wait_until.
+        for (int i = 0; i < 40; ++i) {
+          if (differing_pixels(session.grab(root, 0, 30, 1000, 1), background) > 200) {
+            shown = seconds_since_epoch();
+            return true;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+      },
+      120))
+      << "the main window was not drawn";
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(asked) && std::filesystem::file_size(asked) > 0; }, 60))
+      << "the search never asked the FFmpeg on PATH";
+  double asked_at = 0;
+  std::ifstream(asked) >> asked_at;
+  if (shown - launched > 2.9) {
+    GTEST_SKIP() << "the first frame took " << shown - launched
+                 << " s: the held-back work may start by itself after 3 s on so busy a machine";
+  }
+  // The screen is read a few milliseconds apart: the frame was shown at most that much earlier.
+  EXPECT_GT(asked_at - shown, -0.1) << "FFmpeg was asked for before the first frame was seen";
 }
 
 }  // namespace
