@@ -67,7 +67,6 @@ std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
   // Screenshot mode waits for the Bibles before its first frame: nothing is held back there.
   if (!options.screenshot) app->background_gate = std::make_shared<StartGate>();
   host.set_first_frame_shown([app = app.get()] {
-    ui::release_late_main_fonts();
     if (app->background_gate) app->background_gate->open();
     start_after_first_frame(*app);
   });
@@ -135,13 +134,7 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   if (start_threads) {
     std::function<void()> wakeup;
     if (app->host) wakeup = [repaint = app->host->repaint()] { repaint->request_now(); };
-    start_loading_bibles(
-        *app,
-        [bibles_folder, gate = app->background_gate] {
-          if (gate) gate->wait();
-          return load_bibles(bibles_folder);
-        },
-        std::move(wakeup));
+    start_loading_bibles(*app, [bibles_folder] { return load_bibles(bibles_folder); }, std::move(wakeup));
   } else {
     app->bibles = load_bibles(bibles_folder);
   }
@@ -155,7 +148,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   // 13. The first deck: John 3 with verse 16 selected.
   show_bible_passage(*app, 42, 3, 16, std::nullopt, false);
 
-  // 14. Display scan, microphone and sound-device lists: with the first frame shown.
+  // 14. Display scan; the microphone and sound-device lists come with the first frame shown.
+  if (!screenshot && start_threads) spawn_display_scan(*app);
 
   // 15. The in-church output as asked on the command line.
   if (options.projector == "mini") {
@@ -186,7 +180,6 @@ void App::start_after_first_frame(App& app) {
   std::optional<std::string> speakers;
   if (!app.settings.output_device.empty()) speakers = app.settings.output_device;
   Audio::start(app.engine->audio(), speakers);
-  spawn_display_scan(app);
   app.engine->audio()->set_mic_device(app.settings.mic_device);
   app.mic_started = true;
   start_device_list_worker(app);

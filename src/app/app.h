@@ -103,9 +103,9 @@ struct App {
   bool fresh = false;
   std::optional<std::string> screenshot_path;
   bool screenshot_requested = false;
-  // With a window: the Bibles' loading and the FFmpeg search wait behind it until the first frame
-  // is shown (their workers start at once, so the window tells they are under way). None in
-  // headless tests and screenshot mode.
+  // With a window: the FFmpeg search waits behind it until the first frame is shown (its worker
+  // starts at once, so the window tells it is under way). None in headless tests and screenshot
+  // mode.
   std::shared_ptr<StartGate> background_gate;
 
   // ---- Frames and textures ----
@@ -227,8 +227,8 @@ struct App {
  private:
   App(GuiHost* host, const LaunchOptions& options, SettingsStore store);
   static void build(App& app, const LaunchOptions& options, bool start_threads);
-  // Sound, the microphone, the device lists and the display scan: started once the first frame
-  // is shown, so their threads and processes do not hold it up.
+  // Sound, the microphone and the device lists: started once the first frame is shown, so their
+  // threads and the sound libraries they load do not hold it up.
   static void start_after_first_frame(App& app);
 };
 

@@ -13,7 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#include "app/start_gate.h"
 #include "app/start_times.h"
 #include "app/theme.h"
 #include "text/text_renderer.h"
@@ -184,8 +183,6 @@ struct BakedFonts {
 std::mutex baking_mutex;
 std::future<BakedFonts> baking_first;  // guarded by baking_mutex
 std::future<BakedFonts> baking_all;    // guarded by baking_mutex
-// The second bake waits until the first frame is shown (or a font is asked for).
-std::shared_ptr<StartGate> baking_all_gate;  // guarded by baking_mutex
 
 BakedFonts bake(std::span<const std::pair<Family, float>> entries, std::span<const std::pair<Family, float>> coming) {
   BakedFonts baked{IM_NEW(ImFontAtlas)(), new FontRegistry()};
@@ -228,14 +225,12 @@ void start_baking_main_fonts() {
   if (baking_first.valid() || baking_all.valid()) return;
   auto first = std::make_shared<std::promise<BakedFonts>>();
   auto all = std::make_shared<std::promise<BakedFonts>>();
-  auto gate = std::make_shared<StartGate>();
   try {
-    std::thread([first, all, gate] {
+    std::thread([first, all] {
       set_thread_name("font-bake");
       const auto every = font_entries(true);
       first->set_value(bake(first_frame_entries(), every));
       note_start_step("first fonts baked");
-      gate->wait();
       all->set_value(bake(every, {}));
     }).detach();
   } catch (const std::system_error&) {
@@ -243,12 +238,6 @@ void start_baking_main_fonts() {
   }
   baking_first = first->get_future();
   baking_all = all->get_future();
-  baking_all_gate = std::move(gate);
-}
-
-void release_late_main_fonts() {
-  std::lock_guard lock(baking_mutex);
-  if (baking_all_gate) baking_all_gate->open();
 }
 
 void setup_fonts(bool full) {
@@ -269,7 +258,6 @@ bool take_late_main_fonts(bool quiet) {
   auto* registry = static_cast<FontRegistry*>(ImGui::GetIO().UserData);
   if (!registry || !registry->partial()) return false;
   if (!registry->missed() && !(quiet && ready(baking_all))) return false;
-  release_late_main_fonts();  // a frame waits for them
   std::optional<BakedFonts> all = take(baking_all);
   if (!all) return false;
   install(*all);

@@ -46,17 +46,13 @@ ImFont* font(Family family, float size);
 void setup_fonts(bool full);
 // Bakes the main window's fonts on a "font-bake" worker: rasterising every glyph of every size
 // takes most of a second, done meanwhile the window system and the settings load. The fonts the
-// first frames use are baked first, in a small atlas that is also quick to upload; then all, once
-// released (release_late_main_fonts).
+// first frames use are baked first, in a small atlas that is also quick to upload; then all.
 void start_baking_main_fonts();
 // Between frames of the main window (before ImGui's NewFrame): puts the atlas of all fonts in
 // place of the first one once it is baked and the moment is `quiet`, or, when the last frame
 // missed one of its fonts, waits for it. True when the atlas changed (its texture must be made
 // again).
 bool take_late_main_fonts(bool quiet = true);
-// The remaining fonts are baked once this is called (the first frame is shown), so they do not
-// take the processor from the window's first frame; at the latest a few seconds after the start.
-void release_late_main_fonts();
 // True when the frame being built asked for a font not baked yet: it must not be shown.
 bool main_fonts_missed();
 // Releases the current context's registry (before the context is destroyed).

@@ -1,6 +1,6 @@
-// Holds back work the main window's first frame does not need (baking the remaining fonts,
-// loading the Bibles, looking for FFmpeg), so that it does not take the processor from the
-// window while the window is being made. The work waits on a worker until the first frame is
+// Holds back work the main window's first frame does not need (looking for FFmpeg, which runs
+// FFmpeg several times), so that it does not take the processor from the window while the
+// window is being made. The work waits on a worker until the first frame is
 // shown, or at most a few seconds, whichever comes first: a window that never shows (minimised,
 // a very slow display) still gets it done.
 // Threads: any.

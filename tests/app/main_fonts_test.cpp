@@ -53,7 +53,6 @@ TEST_F(MainFontsTest, AFontAskedForBeforeAllAreBakedMarksTheFrameAndIsWaitedFor)
 }
 
 TEST_F(MainFontsTest, AllFontsTakeThePlaceOfTheFirstOnesOnceBaked) {
-  ui::release_late_main_fonts();  // as the window does once its first frame is shown
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool taken = false;
   while (!taken && std::chrono::steady_clock::now() < until) {
