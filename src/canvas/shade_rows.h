@@ -18,8 +18,55 @@ namespace vesperine::raster {
 inline uint32_t mask_factor(uint8_t m, uint32_t k) { return 256 - ((m * k) >> 8); }
 
 #if VESPERINE_RASTER_AVX2
-// shade_store eight pixels a step; returns how many pixels it did. Each product stays within
-// 255 x 256, so 16-bit lanes hold the scalar integers exactly.
+// The factors both kernels below apply to eight pixels held in 16-bit lanes, two vectors of
+// four; `spread_a` and `spread_b` put the eight 16-bit mask factors on the lanes of each
+// vector's pixels (the two kernels hold their pixels in different orders).
+struct ShadeLaneFactors {
+  __m256i keep_v, under_w, src_w, spread_a, spread_b;
+  __m128i k_v;
+  bool keep_all;
+};
+
+VESPERINE_AVX2 inline ShadeLaneFactors shade_lane_factors_avx2(uint32_t a, uint32_t keep,
+                                                               uint32_t k, __m256i spread_a,
+                                                               __m256i spread_b) {
+  return ShadeLaneFactors{_mm256_set1_epi16(static_cast<int16_t>(keep)),
+                          _mm256_set1_epi16(static_cast<int16_t>(256 - a)),
+                          _mm256_set1_epi16(static_cast<int16_t>(a)),
+                          spread_a,
+                          spread_b,
+                          _mm_set1_epi16(static_cast<int16_t>(k)),
+                          keep >= 256};
+}
+
+// Eight pixels in lanes `pa`, `pb` blended over the pixels under them (kBlend; `ua`, `ub` in
+// the same order), kept at keep/256, then darkened by their mask bytes `m8`. Each product stays
+// within 255 x 256, so 16-bit lanes hold the scalar integers exactly.
+template <bool kBlend>
+VESPERINE_AVX2 inline void shade_lanes_avx2(__m256i& pa, __m256i& pb, __m256i ua, __m256i ub,
+                                            uint64_t m8, const ShadeLaneFactors& f) {
+  if constexpr (kBlend) {
+    pa = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(ua, f.under_w), _mm256_mullo_epi16(pa, f.src_w)), 8);
+    pb = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(ub, f.under_w), _mm256_mullo_epi16(pb, f.src_w)), 8);
+  }
+  if (!f.keep_all) {
+    pa = _mm256_srli_epi16(_mm256_mullo_epi16(pa, f.keep_v), 8);
+    pb = _mm256_srli_epi16(_mm256_mullo_epi16(pb, f.keep_v), 8);
+  }
+  if (m8 != 0) {
+    const __m128i m =
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(m8)), _mm_setzero_si128());
+    const __m128i factors =
+        _mm_sub_epi16(_mm_set1_epi16(256), _mm_srli_epi16(_mm_mullo_epi16(m, f.k_v), 8));
+    const __m256i both = _mm256_broadcastsi128_si256(factors);
+    pa = _mm256_srli_epi16(_mm256_mullo_epi16(pa, _mm256_shuffle_epi8(both, f.spread_a)), 8);
+    pb = _mm256_srli_epi16(_mm256_mullo_epi16(pb, _mm256_shuffle_epi8(both, f.spread_b)), 8);
+  }
+}
+
+// shade_store eight pixels a step; returns how many pixels it did.
 template <bool kBlend>
 VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* under,
                                               const uint8_t* src, uint32_t a,
@@ -27,50 +74,32 @@ VESPERINE_AVX2 inline size_t shade_store_avx2(uint8_t* dst, const uint8_t* under
                                               uint32_t k) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
-  const __m256i under_w = _mm256_set1_epi16(static_cast<int16_t>(256 - a));
-  const __m256i src_w = _mm256_set1_epi16(static_cast<int16_t>(a));
-  const __m128i k_v = _mm_set1_epi16(static_cast<int16_t>(k));
-  const __m128i full = _mm_set1_epi16(256);
-  // The eight factors (16-bit) spread over the lanes of their pixels in the order unpacklo and
-  // unpackhi give them: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
-  const __m256i spread_lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
-                                             8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
-  const __m256i spread_hi = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7,  //
-                                             12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14,
-                                             15, 14, 15);
+  // unpacklo and unpackhi give pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+  const ShadeLaneFactors f = shade_lane_factors_avx2(
+      a, keep, k,
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                       8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11),
+      _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7,  //
+                       12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
     uint64_t m8 = 0;
     if (mask) std::memcpy(&m8, mask + i, 8);
-    if (!kBlend && keep >= 256 && m8 == 0) {
+    if (!kBlend && f.keep_all && m8 == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(s, opaque));
       continue;
     }
     __m256i lo = _mm256_unpacklo_epi8(s, zero);
     __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    __m256i under_lo = zero;
+    __m256i under_hi = zero;
     if constexpr (kBlend) {
       const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + 4 * i));
-      lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(u, zero), under_w),
-                                              _mm256_mullo_epi16(lo, src_w)),
-                             8);
-      hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(u, zero), under_w),
-                                              _mm256_mullo_epi16(hi, src_w)),
-                             8);
+      under_lo = _mm256_unpacklo_epi8(u, zero);
+      under_hi = _mm256_unpackhi_epi8(u, zero);
     }
-    if (keep < 256) {
-      lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, keep_v), 8);
-      hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, keep_v), 8);
-    }
-    if (m8 != 0) {
-      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(m8)),
-                                          _mm_setzero_si128());
-      const __m128i f = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(m, k_v), 8));
-      const __m256i both = _mm256_broadcastsi128_si256(f);
-      lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, _mm256_shuffle_epi8(both, spread_lo)), 8);
-      hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, _mm256_shuffle_epi8(both, spread_hi)), 8);
-    }
+    shade_lanes_avx2<kBlend>(lo, hi, under_lo, under_hi, m8, f);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
                         _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
   }
@@ -96,52 +125,32 @@ VESPERINE_AVX2 inline size_t combine_shade_avx2(uint8_t* dst, const uint16_t* h0
                                                 const uint8_t* mask, size_t n, uint32_t keep,
                                                 uint32_t k) {
   const __m256i wy128 = _mm256_set1_epi16(static_cast<int16_t>(wy * 128));
-  const __m256i keep_v = _mm256_set1_epi16(static_cast<int16_t>(keep));
-  const __m256i under_w = _mm256_set1_epi16(static_cast<int16_t>(256 - a));
-  const __m256i src_w = _mm256_set1_epi16(static_cast<int16_t>(a));
-  const __m128i k_v = _mm_set1_epi16(static_cast<int16_t>(k));
-  const __m128i full = _mm_set1_epi16(256);
-  // The eight factors (16-bit) spread over the lanes of their pixels: 0, 1 | 2, 3 and 4, 5 | 6, 7.
-  const __m256i spread_first = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
-                                                4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
-  const __m256i spread_second =
+  // Pixels 0..3 in `first`, 4..7 in `second`.
+  const ShadeLaneFactors f = shade_lane_factors_avx2(
+      a, keep, k,
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                       4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7),
       _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11,  //
-                       12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+                       12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i first = combine_lanes_avx2(h0 + 4 * i, h1 + 4 * i, wy128);
     __m256i second = combine_lanes_avx2(h0 + 4 * i + 16, h1 + 4 * i + 16, wy128);
     uint64_t m8 = 0;
     if (mask) std::memcpy(&m8, mask + i, 8);
-    if (!kBlend && keep >= 256 && m8 == 0) {
+    if (!kBlend && f.keep_all && m8 == 0) {
       store_packed_opaque_avx2(dst + 4 * i, first, second);
       continue;
     }
+    __m256i under_first = _mm256_setzero_si256();
+    __m256i under_second = _mm256_setzero_si256();
     if constexpr (kBlend) {
-      const __m256i under_first =
+      under_first =
           _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i)));
-      const __m256i under_second =
-          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i + 16)));
-      first = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(under_first, under_w),
-                                                 _mm256_mullo_epi16(first, src_w)),
-                                8);
-      second = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(under_second, under_w),
-                                                  _mm256_mullo_epi16(second, src_w)),
-                                 8);
+      under_second = _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i + 16)));
     }
-    if (keep < 256) {
-      first = _mm256_srli_epi16(_mm256_mullo_epi16(first, keep_v), 8);
-      second = _mm256_srli_epi16(_mm256_mullo_epi16(second, keep_v), 8);
-    }
-    if (m8 != 0) {
-      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(m8)),
-                                          _mm_setzero_si128());
-      const __m128i f = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(m, k_v), 8));
-      const __m256i both = _mm256_broadcastsi128_si256(f);
-      first = _mm256_srli_epi16(_mm256_mullo_epi16(first, _mm256_shuffle_epi8(both, spread_first)), 8);
-      second =
-          _mm256_srli_epi16(_mm256_mullo_epi16(second, _mm256_shuffle_epi8(both, spread_second)), 8);
-    }
+    shade_lanes_avx2<kBlend>(first, second, under_first, under_second, m8, f);
     store_packed_opaque_avx2(dst + 4 * i, first, second);
   }
   return i;
