@@ -3,6 +3,8 @@
 // slide, and a double-click on END BREAK does not start the break again.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "e2e/operator_session.h"
 
 namespace vesperine::test {
@@ -23,7 +25,10 @@ class OperatorKeysTest : public testing::Test {
     // Both windows drawn: the church screen shows its picture (a busy machine draws slowly).
     const Pixels black{960, 540, std::vector<uint32_t>(960 * 540)};
     ASSERT_TRUE(wait_until([&] { return differing_pixels(screen_picture(), black) > 10000; }, 120));
-    pause_s(2);
+    // The start-up passage reaches the main window's list once the Bibles are read, which a
+    // busy machine can finish seconds after the first frame: wait until both windows stay still.
+    settled([this] { return session.grab(main, 0, 100, 800, 700); }, 2.0);
+    settled_picture();
   }
   // Taps `key` `count` times: all at once, or a quarter of a second apart.
   void tap(const std::string& key, int count, bool instant) {
@@ -33,20 +38,24 @@ class OperatorKeysTest : public testing::Test {
     pause_s(kSettle);
   }
   Pixels screen_picture() { return session.grab(screen, 0, 0, 960, 540); }
-  // The church screen once it has stopped changing (its transition over).
-  Pixels settled_picture() {
-    Pixels last = screen_picture();
+  // What `grab` shows once it has stopped changing (a transition over, a list filled in: a busy
+  // machine can be late with either).
+  // `quiet_s`: how long it must stay the same.
+  static Pixels settled(const std::function<Pixels()>& grab, double quiet_s = 0.5) {
+    Pixels last = grab();
+    double still_s = 0.0;
     wait_until(
         [&] {
           pause_s(0.5);
-          Pixels now = screen_picture();
-          const bool still = differing_pixels(now, last) < 20;
+          Pixels now = grab();
+          still_s = differing_pixels(now, last) < 20 ? still_s + 0.5 : 0.0;
           last = std::move(now);
-          return still;
+          return still_s >= quiet_s;
         },
         30);
     return last;
   }
+  Pixels settled_picture() { return settled([this] { return screen_picture(); }); }
 
   OperatorSession session;
   std::string main, screen;
@@ -54,10 +63,10 @@ class OperatorKeysTest : public testing::Test {
 
 TEST_F(OperatorKeysTest, HeldEscapeClosesStreamSetupAndLeavesTheOutputs) {
   tap("Right", 1, false);
-  const Pixels showing = screen_picture();
+  const Pixels showing = settled_picture();
   // A band of the main window that the Stream setup window covers while it is open.
   const auto setup_area = [&] { return session.grab(main, 100, 120, 400, 200); };
-  const Pixels closed = setup_area();
+  const Pixels closed = settled(setup_area);
   session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
   ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), closed) > 2000; }, 10)) << "setup did not open";
 
