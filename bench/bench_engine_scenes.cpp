@@ -23,6 +23,7 @@
 #include "cairo_anchor.h"
 #include "engine/canvas.h"
 #include "engine/frame_pool.h"
+#include "engine/render_pair.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -65,20 +66,9 @@ void run_scene(benchmark::State& state, SceneFn scene, double cycle = 0.0) {
   SharedFrame stream;
   double t = scenes::kSceneTime;
   const auto render = [&] {
-    const size_t bytes = size_t{width} * height * 4;
-    PooledBytes screen_bytes = pool.take(bytes);
-    PooledBytes stream_bytes = pool.take(bytes);
-    canvas.begin_render();
-    canvas.render_output(screen_bytes.bytes, screen_bytes.id, width, height, live, 0, t, sources);
-    const bool stream_drawn = canvas.render_output(stream_bytes.bytes, stream_bytes.id, width,
-                                                   height, live, 1, t, sources);
-    screen = pool.publish(std::move(screen_bytes));
-    if (stream_drawn) {
-      stream = pool.publish(std::move(stream_bytes));
-    } else {
-      pool.give_back(std::move(stream_bytes));
-      stream = screen;
-    }
+    PublishedPair frames = render_and_publish(canvas, pool, width, height, live, t, sources);
+    screen = std::move(frames.screen);
+    stream = std::move(frames.stream);
   };
   for (int pass = 0; pass < 200; ++pass) {
     bool loading = false;

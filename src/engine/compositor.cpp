@@ -8,6 +8,7 @@
 
 #include "engine/canvas.h"
 #include "engine/engine.h"
+#include "engine/render_pair.h"
 #include "util/thread_name.h"
 
 namespace vesperine {
@@ -77,20 +78,9 @@ void CompositorLoop::render(uint64_t version) {
     width = drawn_width_;
     height = drawn_height_;
   }
-  const size_t bytes = size_t{width} * height * 4;
-  // Recycled buffers: every byte is drawn afresh, so their old contents do not matter.
-  PooledBytes screen = pool_.take(bytes);
-  PooledBytes stream = pool_.take(bytes);
-
-  renderer.begin_render();
   const double t = clock.seconds();
-  renderer.render_output(screen.bytes, screen.id, width, height, live, 0, t,
-                         *ports_.render_sources);
-  // A stream picture that is the screen's byte for byte is not drawn twice: both outputs
-  // publish the one read-only frame.
-  const bool stream_drawn =
-      renderer.render_output(stream.bytes, stream.id, width, height, live, 1, t,
-                             *ports_.render_sources);
+  PublishedPair frames =
+      render_and_publish(renderer, pool_, width, height, live, t, *ports_.render_sources);
 
   const WantedSources& used = renderer.used_sources();
   std::vector<std::string> on_air;
@@ -102,14 +92,7 @@ void CompositorLoop::render(uint64_t version) {
   // for a child process.
   ports_.sources->sync_sources(wanted, on_air, width, height);
 
-  SharedFrame screen_frame = pool_.publish(std::move(screen));
-  SharedFrame stream_frame = screen_frame;
-  if (stream_drawn) {
-    stream_frame = pool_.publish(std::move(stream));
-  } else {
-    pool_.give_back(std::move(stream));
-  }
-  engine_->publish(std::move(screen_frame), std::move(stream_frame), width, height);
+  engine_->publish(std::move(frames.screen), std::move(frames.stream), width, height);
 
   const float draw_ms = static_cast<float>(static_cast<double>(clock.now_ns() - start_ns) / 1e6);
   engine_->record_render(draw_ms, clock.seconds());

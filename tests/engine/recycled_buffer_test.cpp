@@ -10,6 +10,7 @@
 
 #include "engine/canvas.h"
 #include "engine/frame_pool.h"
+#include "engine/render_pair.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -120,19 +121,9 @@ TEST(RecycledBufferTest, ARunOfRendersEqualsDrawingEveryFrameInFull) {
       warm_up(apart, step, sources);
 
       // As the compositor does: the last pair stays held while the next is drawn.
-      PooledBytes screen = pool.take(size_t{w} * h * 4);
-      PooledBytes stream = pool.take(size_t{w} * h * 4);
-      canvas.begin_render();
-      canvas.render_output(screen.bytes, screen.id, w, h, step.live, 0, step.t, sources);
-      const bool stream_drawn =
-          canvas.render_output(stream.bytes, stream.id, w, h, step.live, 1, step.t, sources);
-      shown_screen = pool.publish(std::move(screen));
-      if (stream_drawn) {
-        shown_stream = pool.publish(std::move(stream));
-      } else {
-        pool.give_back(std::move(stream));
-        shown_stream = shown_screen;
-      }
+      PublishedPair shown = render_and_publish(canvas, pool, w, h, step.live, step.t, sources);
+      shown_screen = std::move(shown.screen);
+      shown_stream = std::move(shown.stream);
 
       FrameBuffer full_screen(static_cast<int32_t>(w), static_cast<int32_t>(h));
       FrameBuffer full_stream(static_cast<int32_t>(w), static_cast<int32_t>(h));
