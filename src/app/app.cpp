@@ -64,7 +64,7 @@ std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
   host.set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
   ui::start_baking_main_fonts();
   std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
-  // Screenshot mode waits for the Bibles before its first frame: nothing is held back there.
+  // Screenshot mode draws one frame and ends: nothing is held back for it.
   if (!options.screenshot) app->background_gate = std::make_shared<StartGate>();
   host.set_first_frame_shown([app = app.get()] {
     if (app->background_gate) app->background_gate->open();
