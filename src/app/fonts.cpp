@@ -241,7 +241,6 @@ void start_baking_main_fonts() {
 }
 
 void setup_fonts(bool full) {
-  ImGuiIO& io = ImGui::GetIO();
   std::optional<BakedFonts> baked;
   if (full) baked = take(baking_first);
   if (!baked) {
