@@ -65,6 +65,8 @@ struct GlyphBitmap {
   int32_t top = 0;
 };
 
+struct TextLayer;
+
 class TextRenderer {
  public:
   // Bound of the glyph cache: when it holds more than this many entries at the next glyph
@@ -112,12 +114,27 @@ class TextRenderer {
   // The glyph cache, for tests and diagnostics.
   size_t glyph_cache_entries() const;
   size_t glyph_cache_bytes() const;
+  // Bytes held by the merged masks of text drawn more than once at the same place.
+  size_t text_layer_bytes() const;
   // The cached (or newly rasterised) glyph; null when it has nothing to draw.
   std::shared_ptr<const GlyphBitmap> glyph(size_t font, uint16_t glyph_id, uint16_t px);
   // Glyph id of a character (0 when the font lacks it).
   uint16_t glyph_index(size_t font, char32_t c) const;
 
  private:
+  // One drawing of a block: where its box's top-left lies, in which colour and alpha.
+  struct TextPass {
+    Rgb color;
+    float x = 0;
+    float y = 0;
+    float alpha = 0;
+  };
+  // The passes in order, each the glyphs of the block in its colour.
+  void draw_passes(FrameBuffer& frame, const TextBlock& block, TextAlign align, float width,
+                   std::span<const TextPass> passes);
+  // The held passes whose layers were ready, drawn row by row.
+  void draw_ready_passes(FrameBuffer& frame);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
