@@ -110,39 +110,47 @@ VESPERINE_AVX2 inline size_t blend_image_uniform_avx2(uint8_t* dst, const uint8_
 #endif
 
 #if VESPERINE_RASTER_AVX2
-// blend_mask eight pixels a step; returns how many pixels it did. The eight weights are spread
-// over their pixels' lanes in the order the per-half unpacking of the pixels leaves them:
-// pixels 0, 1 | 4, 5 in the low unpack and 2, 3 | 6, 7 in the high one.
+// blend_mask eight pixels a step; returns how many pixels it did. The same integers through
+// old + floor(w * (value - old) / 256), which is (old * (256 - w) + value * w) >> 8 exactly:
+// with w <= 255 (a <= 256, m <= 255), mulhi(2 * (value - old), w << 7) is that floor, and
+// both factors fit in 16 signed bits. Each coverage byte lands in the high byte of its pixel's
+// R, G and B lanes straight from one shuffle (so mulhi by a gives (a * m) >> 8), in the order
+// the per-half unpacking leaves the pixels: 0, 1 | 4, 5 in the low unpack, 2, 3 | 6, 7 in the
+// high one.
+// 16-bit lanes: old + mulhi(2 * (value - old), ((m << 8) mulhi a) << 7).
+VESPERINE_AVX2 inline __m256i blend_lanes_avx2(__m256i old, __m256i m_high, __m256i av,
+                                               __m256i twice_value) {
+  const __m256i w7 = _mm256_slli_epi16(_mm256_mulhi_epu16(m_high, av), 7);
+  const __m256i diff2 = _mm256_sub_epi16(twice_value, _mm256_add_epi16(old, old));
+  return _mm256_add_epi16(old, _mm256_mulhi_epi16(diff2, w7));
+}
+
 VESPERINE_AVX2 inline size_t blend_mask_avx2(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c,
                                              uint32_t a) {
   const __m256i av = _mm256_set1_epi16(static_cast<int16_t>(a));
-  const __m256i w256 = _mm256_set1_epi16(256);
-  const __m256i rgb = _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
-  const __m256i color = _mm256_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0,
-                                          c.r, c.g, c.b, 0);
+  const __m256i twice_color = _mm256_setr_epi16(
+      2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0,
+      2 * c.r, 2 * c.g, 2 * c.b, 0);
+  constexpr char z = -1;  // a zero byte
+  const __m256i spread_lo = _mm256_setr_epi8(z, 0, z, 0, z, 0, z, z, z, 1, z, 1, z, 1, z, z,  //
+                                             z, 4, z, 4, z, 4, z, z, z, 5, z, 5, z, 5, z, z);
+  const __m256i spread_hi = _mm256_setr_epi8(z, 2, z, 2, z, 2, z, z, z, 3, z, 3, z, 3, z, z,  //
+                                             z, 6, z, 6, z, 6, z, z, z, 7, z, 7, z, 7, z, z);
   const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t m8;
     std::memcpy(&m8, mask + i, 8);
     if (m8 == 0) continue;
-    // Weights w0..w3 in both 64-bit parts of the low half, w4..w7 in the high half.
-    const __m256i m = _mm256_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(m8)));
-    const __m256i w = _mm256_permute4x64_epi64(_mm256_srli_epi16(_mm256_mullo_epi16(m, av), 8),
-                                               0x50);
-    const __m256i pairs = _mm256_unpacklo_epi16(w, w);
-    const __m256i wlo = _mm256_and_si256(_mm256_unpacklo_epi32(pairs, pairs), rgb);
-    const __m256i whi = _mm256_and_si256(_mm256_unpackhi_epi32(pairs, pairs), rgb);
+    const __m256i m = _mm256_set1_epi64x(static_cast<long long>(m8));
     uint8_t* p = dst + 4 * i;
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(w256, wlo)),
-                         _mm256_mullo_epi16(color, wlo)),
-        8);
-    const __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(w256, whi)),
-                         _mm256_mullo_epi16(color, whi)),
-        8);
+    const __m256i lo =
+        blend_lanes_avx2(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(m, spread_lo), av,
+                         twice_color);
+    const __m256i hi =
+        blend_lanes_avx2(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(m, spread_hi), av,
+                         twice_color);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(lo, hi));
   }
   return i;
