@@ -227,6 +227,11 @@ std::vector<std::string> split_slide_lines(std::string_view text) {
   return lines;
 }
 
+bool slide_is_all_text(const Slide& slide, const Look& look) {
+  // Lyrics in the text area: the words and the caption, nothing else.
+  return slide.kind == SlideKind::Lyrics && look.layout != SlideLayout::LowerThird && !look.boxed;
+}
+
 void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
                 const Placement& placement, RenderSources& sources) {
   if (!(placement.alpha > 0.0f)) return;

@@ -54,6 +54,9 @@ void draw_corner_picture(Canvas& canvas, FrameBuffer& frame, const OutputLive& o
 
 // ---- Slides ----
 
+// Whether drawing the slide in the look draws text alone (no box, band, bar or picture).
+bool slide_is_all_text(const Slide& slide, const Look& look);
+
 // One slide in the output's look and layout at the placement.
 void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
                 const Placement& placement, RenderSources& sources);

@@ -434,8 +434,14 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       auto [prev, cur] = slide_placements(o.transition, g, W, H);
       prev.alpha *= cf;
       cur.alpha *= cf;
+      // Two slides of text alone fading across: all of their text is drawn row by row together.
+      const bool all_text = o.transition == Transition::Fade && o.prev_slide && o.slide &&
+                            slide_is_all_text(*o.prev_slide, look) &&
+                            slide_is_all_text(*o.slide, look);
+      if (all_text) text().hold_text();
       if (o.prev_slide) draw_slide(*this, under, *o.prev_slide, look, prev, sources);
       if (o.slide) draw_slide(*this, under, *o.slide, look, cur, sources);
+      if (all_text) text().draw_held_text(under);
     } else if (o.slide) {
       draw_slide(*this, under, *o.slide, look, Placement::with_alpha(cf), sources);
     }

@@ -27,6 +27,7 @@ struct TextRenderer::Impl {
   std::vector<PenGlyph> pens;
   std::vector<PlacedMask> masks;
   std::vector<std::pair<std::shared_ptr<const TextLayer>, TextPass>> ready;
+  bool holding = false;  // ready passes wait for draw_held_text
 
   const FontFace& font(size_t index) const { return *fonts[index < kFontCount ? index : 0]; }
   size_t font_index(size_t index) const { return index < kFontCount ? index : 0; }

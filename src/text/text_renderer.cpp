@@ -118,7 +118,6 @@ void TextRenderer::draw_passes(FrameBuffer& frame, const TextBlock& block, TextA
   // Positions come from the exact size, shapes from the whole-pixel size; size 0 draws nothing.
   if (px == 0) return;
   Impl& im = *impl_;
-  im.ready.clear();
   for (const TextPass& pass : passes) {
     if (alpha_weight(pass.alpha) == 0) continue;
     im.pens.clear();
@@ -167,6 +166,13 @@ void TextRenderer::draw_passes(FrameBuffer& frame, const TextBlock& block, TextA
                        bitmap->coverage, pass.color, pass.alpha);
     }
   }
+  if (!im.holding) draw_ready_passes(frame);
+}
+
+void TextRenderer::hold_text() { impl_->holding = true; }
+
+void TextRenderer::draw_held_text(FrameBuffer& frame) {
+  impl_->holding = false;
   draw_ready_passes(frame);
 }
 

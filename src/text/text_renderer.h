@@ -103,6 +103,13 @@ class TextRenderer {
   // edge, centre or right edge; returns the width of its widest line.
   float draw_text_block(FrameBuffer& frame, size_t font, std::string_view text, TextAlign align,
                         float size, float x, float y, const TextStyle& style);
+  // Text drawn into one frame from here on may wait, to be drawn together row by row with
+  // the text after it (each row then stays in the cache through all of it) until
+  // draw_held_text. Only for drawing that is all text: anything else drawn into the frame
+  // meanwhile would land under text that was meant to lie below it.
+  void hold_text();
+  // Draws what waits and ends the holding.
+  void draw_held_text(FrameBuffer& frame);
   // The glyphs of the block in one colour.
   void rasterize_text(FrameBuffer& frame, const TextBlock& block, TextAlign align, Rgb color,
                       float x, float y, float width, float alpha);

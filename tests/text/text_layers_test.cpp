@@ -76,6 +76,18 @@ TEST(TextLayers, RepeatedTextGivesTheBytesOfGlyphByGlyphDrawing) {
          t.rasterize_text(f, b, TextAlign::Left, Rgb{255, 255, 255}, 50, 50, 0, 0.2f);
        },
        false},
+      {"two slides crossing, held and drawn together",
+       [&](TextRenderer& t, FrameBuffer& f) {
+         const TextBlock before = t.wrap_text(kFontPlayfair, "Be thou my vision", 36, 1e6f);
+         const TextBlock after = t.wrap_text(kFontFigtree, "Thou my best thought", 34, 1e6f);
+         t.hold_text();
+         t.draw_text_with_effects(f, before, TextAlign::Center, TextStyle{0.7f, {255, 255, 255}, true},
+                                  0, 60, kW);
+         t.draw_text_with_effects(f, after, TextAlign::Center, TextStyle{0.3f, {255, 230, 90}, true},
+                                  0, 66, kW);
+         t.draw_held_text(f);
+       },
+       true},
       {"partly outside the frame, under a clip and a row limit",
        [&](TextRenderer& t, FrameBuffer& f) {
          const TextBlock b = t.wrap_text(kFontFigtree, "Amazing grace\nhow sweet", 70, 1e6f);
