@@ -55,29 +55,43 @@ App::~App() {
 }
 
 std::unique_ptr<App> App::create(GuiHost& host, const LaunchOptions& options) {
-  // 1. Fonts and look for every ImGui context (the main window's and each output window's). The
-  // main window's fonts are baked on a worker since the start of the program: they are taken
-  // after the rest is built, which needs no fonts; those the first frames do not use follow
-  // between later frames.
-  host.set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
-  host.set_context_teardown([] { ui::teardown_fonts(); });
-  host.set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
   ui::start_baking_main_fonts();
   std::unique_ptr<App> app(new App(&host, options, SettingsStore()));
   // Screenshot mode draws one frame and ends: nothing is held back for it.
   if (!options.screenshot) app->background_gate = std::make_shared<StartGate>();
-  host.set_first_frame_shown([app = app.get()] {
-    if (app->background_gate) app->background_gate->open();
-    start_after_first_frame(*app);
-  });
   build(*app, options, true);
-  host.setup_main_context();
   return app;
+}
+
+void App::main_window_opened(const LaunchOptions& options) {
+  if (host) {
+    // 1. Fonts and look for every ImGui context (the main window's and each output window's).
+    // The main window's fonts are baked on a worker since the start of the program; those the
+    // first frames do not use follow between later frames.
+    host->set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
+    host->set_context_teardown([] { ui::teardown_fonts(); });
+    host->set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
+    host->set_first_frame_shown([this] {
+      if (background_gate) background_gate->open();
+      start_after_first_frame(*this);
+    });
+    host->setup_main_context();
+    // 8. The compositor, and 14. the display scan: their work would take the processor from
+    // the window being made.
+    compositor = Compositor::spawn(engine, [] { return make_canvas_renderer(); });
+    if (!screenshot_path) spawn_display_scan(*this);
+  }
+  // 15 (continued). Full screen on the projector goes by where the main window is.
+  if (options.projector == "full") {
+    displays->set(list_displays());
+    open_projector(*this);
+  }
 }
 
 std::unique_ptr<App> App::create_headless(const LaunchOptions& options, const std::string& settings_folder) {
   std::unique_ptr<App> app(new App(nullptr, options, SettingsStore(settings_folder)));
   build(*app, options, false);
+  app->main_window_opened(options);
   return app;
 }
 
@@ -110,7 +124,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
                                                           : std::array<uint32_t, 2>{1280, 720};
   if (live.logo.text.empty()) live.logo.text = app->settings.church_name;
 
-  // 5.-8. The engine, its repaint handle and the compositor. FFmpeg is looked for on a worker
+  // 5.-7. The engine and its repaint handle (8. the compositor comes with the main window,
+  // main_window_opened). FFmpeg is looked for on a worker
   // (its probes and trial encodes take a second or more, much longer on a busy machine): the
   // window shows its first frame meanwhile, the status line tells that the search runs, and the
   // engine gets the path when the answer arrives. Headless tests skip the search and set
@@ -120,7 +135,6 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   // Camera and screen keys are turned into FFmpeg inputs through the capture device cache.
   app->engine->media().set_device_lookup(make_device_lookup());
   if (app->host) app->engine->set_repaint_handle(std::make_shared<HostRepaint>(app->host->repaint()));
-  if (start_threads) app->compositor = Compositor::spawn(app->engine, [] { return make_canvas_renderer(); });
 
   // 9. Sound: started with the first frame shown (start_after_first_frame).
   if (!screenshot && start_threads) {
@@ -148,17 +162,14 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   // 13. The first deck: John 3 with verse 16 selected.
   show_bible_passage(*app, 42, 3, 16, std::nullopt, false);
 
-  // 14. Display scan; the microphone and sound-device lists come with the first frame shown.
-  if (!screenshot && start_threads) spawn_display_scan(*app);
+  // 14. Display scan: with the main window (main_window_opened); the microphone and
+  // sound-device lists come with the first frame shown.
 
   // 15. The in-church output as asked on the command line.
   if (options.projector == "mini") {
     app->output_modes[0] = OutputWindowMode::mini();
   } else if (options.projector == "window") {
     app->output_modes[0] = OutputWindowMode::window();
-  } else if (options.projector == "full") {
-    app->displays->set(list_displays());
-    open_projector(*app);
   }
 
   // 17. The welcome slide on both outputs.

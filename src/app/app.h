@@ -68,7 +68,13 @@ struct DeviceLists {
 
 struct App {
   static HostOptions host_options(const LaunchOptions& options);
+  // Builds the application without the main window, on any thread: the program builds it on a
+  // worker while the UI thread opens the window (GuiHost::open_main_window). Needs no ImGui and
+  // changes nothing in `host`.
   static std::unique_ptr<App> create(GuiHost& host, const LaunchOptions& options);
+  // On the UI thread once the main window is open: connects the application to the window and
+  // starts the threads that would have competed with it for the processor.
+  void main_window_opened(const LaunchOptions& options);
   // Without a window, compositor, sound or display threads or the FFmpeg probe, saving into
   // `settings_folder`: for tests of the operator actions.
   static std::unique_ptr<App> create_headless(const LaunchOptions& options, const std::string& settings_folder);

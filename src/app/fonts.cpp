@@ -126,6 +126,9 @@ void FontRegistry::build(ImFontAtlas* atlas, std::span<const std::pair<Family, f
                          std::span<const std::pair<Family, float>> coming) {
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  // The texture is as high as the glyphs need, not the next power of two: a third less to make
+  // and upload before the first frame.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   std::error_code ignored;
   // Without DejaVu Sans the symbols show as "?", but everything else works.
   symbol_bytes_ = read_bytes(kSymbolFontPath);

@@ -125,9 +125,9 @@ struct HostCallbacks {
 };
 
 void GuiHost::set_icon(GLFWwindow* window) const {
-  if (icons_.empty()) return;
+  if (options_.icons.empty()) return;
   std::vector<GLFWimage> images;
-  for (const IconImage& icon : icons_) {
+  for (const IconImage& icon : options_.icons) {
     images.push_back({icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())});
   }
   glfwSetWindowIcon(window, static_cast<int>(images.size()), images.data());
@@ -153,44 +153,41 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   // Before any window exists, so no key event is read without it.
   x11::keep_key_presses_apart(toolkit_x11_display());
   std::unique_ptr<GuiHost> host(new GuiHost());
-  host->clear_color_ = options.clear_color;
+  host->options_ = options;
   host->repaint_ = std::make_shared<RepaintScheduler>([] { glfwPostEmptyEvent(); });
-
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.class_name.c_str());
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.class_name.c_str());
-  glfwWindowHint(GLFW_FOCUSED, options.focused ? GLFW_TRUE : GLFW_FALSE);
-  glfwWindowHint(GLFW_FOCUS_ON_SHOW, options.focused ? GLFW_TRUE : GLFW_FALSE);
-  host->main_window_ =
-      glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
-  if (!host->main_window_) {
-    const std::string error = "Could not open the main window: " + last_glfw_error();
-    glfwTerminate();
-    return Error{error};
-  }
-  note_start_step("main window and its OpenGL context made");
-  glfwSetWindowSizeLimits(host->main_window_, options.min_width, options.min_height, GLFW_DONT_CARE,
-                          GLFW_DONT_CARE);
-  host->icons_ = options.icons;
-  host->set_icon(host->main_window_);
-  glfwMakeContextCurrent(host->main_window_);
-  glfwSwapInterval(0);  // frames are paced by the scheduler, not by vertical blank
-
   IMGUI_CHECKVERSION();
   host->main_context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(host->main_context_);
   ImGui::GetIO().IniFilename = nullptr;  // the program keeps its own saved file only
   host->main_slot_ = std::make_unique<Slot>(Slot{host.get(), host->main_context_, false});
-  glfwSetWindowUserPointer(host->main_window_, host->main_slot_.get());
-  ImGui_ImplGlfw_InitForOpenGL(host->main_window_, false);
-  install_callbacks(host->main_window_);
-  glfwSetDropCallback(host->main_window_, HostCallbacks::drop);
+  return host;
+}
+
+Status GuiHost::open_main_window() {
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options_.class_name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options_.class_name.c_str());
+  glfwWindowHint(GLFW_FOCUSED, options_.focused ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, options_.focused ? GLFW_TRUE : GLFW_FALSE);
+  main_window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
+  if (!main_window_) return Error{"Could not open the main window: " + last_glfw_error()};
+  note_start_step("main window and its OpenGL context made");
+  glfwSetWindowSizeLimits(main_window_, options_.min_width, options_.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  set_icon(main_window_);
+  glfwMakeContextCurrent(main_window_);
+  glfwSwapInterval(0);  // frames are paced by the scheduler, not by vertical blank
+
+  ImGui::SetCurrentContext(main_context_);
+  glfwSetWindowUserPointer(main_window_, main_slot_.get());
+  ImGui_ImplGlfw_InitForOpenGL(main_window_, false);
+  install_callbacks(main_window_);
+  glfwSetDropCallback(main_window_, HostCallbacks::drop);
   ImGui_ImplOpenGL3_Init("#version 150");
   note_start_step("interface toolkit set up");
-  return host;
+  return {};
 }
 
 void GuiHost::setup_main_context() {
@@ -206,10 +203,13 @@ GuiHost::~GuiHost() {
     ImGui::SetCurrentContext(main_context_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
+  }
+  if (main_context_) {
+    ImGui::SetCurrentContext(main_context_);
     if (context_teardown_) context_teardown_();
     ImGui::DestroyContext(main_context_);
-    glfwDestroyWindow(main_window_);
   }
+  if (main_window_) glfwDestroyWindow(main_window_);
   glfwTerminate();
 }
 
@@ -238,7 +238,8 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   if (!offscreen) damage = Damage{};
   glViewport(0, 0, fb_w, fb_h);
   if (is_main) {
-    glClearColor(clear_color_.x, clear_color_.y, clear_color_.z, clear_color_.w);
+    const ImVec4& clear = options_.clear_color;
+    glClearColor(clear.x, clear.y, clear.z, clear.w);
   } else {
     glClearColor(0, 0, 0, 1);
   }

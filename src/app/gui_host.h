@@ -63,7 +63,11 @@ class PartialPresent;
 
 class GuiHost {
  public:
+  // Starts the window system and the main window's ImGui context; the window itself opens with
+  // open_main_window, so the application can be built meanwhile.
   static Result<std::unique_ptr<GuiHost>> create(const HostOptions& options);
+  // Opens the main window with its OpenGL context and connects the ImGui context to it.
+  Status open_main_window();
   ~GuiHost();
   GuiHost(const GuiHost&) = delete;
   GuiHost& operator=(const GuiHost&) = delete;
@@ -138,8 +142,7 @@ class GuiHost {
   bool device_objects_made_ = false;  // by ImGui's first NewFrame in the main context
   bool first_main_frame_drawn_ = false;
   bool first_frame_shown_ = false;
-  ImVec4 clear_color_;
-  std::vector<IconImage> icons_;  // every window shows them
+  HostOptions options_;  // its icons are every window's
   bool screenshot_wanted_ = false;
   std::optional<ScreenImage> screenshot_;
   std::vector<std::string> dropped_;

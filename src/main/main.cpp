@@ -1,4 +1,5 @@
 // Process entry: reads the command line, opens the main window and runs the event loop.
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,17 @@ int run_main(int argc, char** argv) {
     tell_before_window("Vesperine could not start: " + host.error());
     return 1;
   }
-  auto app = App::create(*host.value(), options);
+  // The application is built on a worker while the main window opens: neither needs the other,
+  // and making the window's OpenGL context is most of the wait for the first frame.
+  auto building = std::async(std::launch::async | std::launch::deferred,
+                             [&] { return App::create(*host.value(), options); });
+  const Status opened = host.value()->open_main_window();
+  auto app = building.get();
+  if (!opened) {
+    tell_before_window("Vesperine could not start: " + opened.error());
+    return 1;
+  }
+  app->main_window_opened(options);
   note_start_step("application built");
   host.value()->run([&] { app->update(); });
   app->on_exit();

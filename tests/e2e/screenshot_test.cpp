@@ -77,5 +77,26 @@ TEST(Startup, WithoutADisplayExplainsAndFails) {
   EXPECT_NE(run->err.find("Vesperine could not start"), std::string::npos) << run->err;
 }
 
+// The application is built while the main window opens: when the window cannot have its
+// OpenGL context, what was built meanwhile winds down, the program says why and ends, and the
+// settings file stays as it was.
+TEST(Startup, WithoutOpenGlExplainsAndFails) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "no drivers");
+  std::filesystem::create_directories(dir / "config/Vesperine");
+  const std::string saved = "{\"settings\": {\"church_name\": \"St Anne\"}}";
+  test::write_file(dir / "config/Vesperine/vesperine.json", saved);
+  // No zenity on PATH: the sentence goes to stderr instead of a dialog that waits for a click.
+  const ProgramRun run = run_program_under_xvfb(
+      {}, {"LIBGL_DRIVERS_PATH=" + (dir / "no drivers").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+           "XDG_DATA_HOME=" + (dir / "data").string(), "PATH=" + (dir / "no drivers").string()},
+      60);
+  ASSERT_TRUE(run.started) << run.output;
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_FALSE(run.status.success()) << run.status.describe();
+  EXPECT_NE(run.output.find("Vesperine could not start"), std::string::npos) << run.output;
+  EXPECT_EQ(test::read_file(dir / "config/Vesperine/vesperine.json"), saved);
+}
+
 }  // namespace
 }  // namespace vesperine::test
