@@ -1,4 +1,5 @@
 // Whole-pixel image copies and coverage masks.
+#include <algorithm>
 #include <cstring>
 
 #include "canvas/band_pool.h"
@@ -81,6 +82,22 @@ void blend_glyph_mask(FrameBuffer& frame, int32_t x, int32_t y, int32_t mask_wid
     const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
     const uint8_t* m = mask.data() + src_y * static_cast<size_t>(mask_width) + src_x;
     raster::blend_mask(frame.row(row) + static_cast<size_t>(s.x0) * 4, m, n, color, a);
+  }
+}
+
+void blend_coverage_runs(FrameBuffer& frame, int32_t x, int32_t y, std::span<const uint8_t> mask,
+                         std::span<const CoverageRun> runs, Rgb color, float alpha) {
+  const uint32_t a = alpha_weight(alpha);
+  if (a == 0 || runs.empty()) return;
+  const raster::Span s = raster::box_span(frame, x, y, static_cast<int32_t>(mask.size()), 1);
+  if (s.empty()) return;
+  uint8_t* row = frame.row(y);
+  for (const CoverageRun& run : runs) {
+    const int64_t begin = std::max<int64_t>(static_cast<int64_t>(x) + run.begin, s.x0);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(x) + run.end, s.x1);
+    if (begin >= end) continue;
+    raster::blend_mask(row + begin * 4, mask.data() + (begin - x), static_cast<size_t>(end - begin),
+                       color, a);
   }
 }
 

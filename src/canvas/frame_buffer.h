@@ -219,6 +219,18 @@ void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32
 void blend_glyph_mask(FrameBuffer& frame, int32_t x, int32_t y, int32_t mask_width,
                       int32_t mask_height, std::span<const uint8_t> mask, Rgb color, float alpha);
 
+// A run [begin, end) of one coverage row, as offsets from the row's first pixel.
+struct CoverageRun {
+  int32_t begin = 0;
+  int32_t end = 0;
+};
+
+// What blend_glyph_mask does to row y for a one-row mask starting at column x, for the
+// columns of the runs only: the bytes outside them must be zero (they would leave the row as
+// it was). Runs lie within the mask, in increasing order.
+void blend_coverage_runs(FrameBuffer& frame, int32_t x, int32_t y, std::span<const uint8_t> mask,
+                         std::span<const CoverageRun> runs, Rgb color, float alpha);
+
 // The shared rules, exposed for callers that place things the same way.
 // Round half away from zero, saturate to i32, NaN gives 0.
 int32_t round_coord(float value);

@@ -10,6 +10,38 @@ namespace {
 constexpr int32_t kMaxPlanes = 8;
 // Passes remembered as seen once; forgotten all together beyond this.
 constexpr size_t kMaxSeen = 4096;
+// Empty stretches shorter than this stay inside a run.
+constexpr int32_t kRunGap = 32;
+// Widening runs to whole vectors moves each end by up to 7 pixels: runs must stay apart.
+static_assert(kRunGap >= 14);
+
+// The runs of every row of a filled plane.
+void find_runs(CoveragePlane& plane) {
+  plane.runs.clear();
+  plane.row_runs.assign(static_cast<size_t>(plane.height) + 1, 0);
+  for (int32_t r = 0; r < plane.height; ++r) {
+    const uint8_t* row = plane.coverage.data() + static_cast<size_t>(r) * plane.width;
+    int32_t begin = -1;
+    int32_t last = -1;  // last column with coverage
+    for (int32_t x = 0; x < plane.width; ++x) {
+      if (row[x] == 0) continue;
+      if (begin >= 0 && x - last > kRunGap) {
+        plane.runs.push_back(CoverageRun{begin, last + 1});
+        begin = -1;
+      }
+      if (begin < 0) begin = x;
+      last = x;
+    }
+    if (begin >= 0) plane.runs.push_back(CoverageRun{begin, last + 1});
+    // Whole vectors of eight pixels: the padding is empty coverage, which blends to nothing,
+    // and no run ends in a pixel-by-pixel tail.
+    for (size_t i = plane.row_runs[static_cast<size_t>(r)]; i < plane.runs.size(); ++i) {
+      plane.runs[i].begin &= ~7;
+      plane.runs[i].end = (plane.runs[i].end + 7) & ~7;
+    }
+    plane.row_runs[static_cast<size_t>(r) + 1] = static_cast<uint32_t>(plane.runs.size());
+  }
+}
 
 struct Rect {
   int32_t x0 = 0;
@@ -49,7 +81,10 @@ Rect inside(const PlacedMask& g, int32_t frame_width, int32_t frame_height) {
 
 size_t TextLayer::bytes() const {
   size_t total = sizeof(TextLayer);
-  for (const CoveragePlane& plane : planes) total += plane.coverage.size() + sizeof plane;
+  for (const CoveragePlane& plane : planes) {
+    total += sizeof plane + plane.coverage.size() + plane.runs.size() * sizeof(CoverageRun) +
+             plane.row_runs.size() * sizeof(uint32_t);
+  }
   return total;
 }
 
@@ -105,7 +140,8 @@ std::shared_ptr<TextLayer> build_text_layer(std::span<const PlacedMask> glyphs,
     CoveragePlane& plane = layer->planes[p];
     plane.x0 = r.x0;
     plane.y0 = r.y0;
-    plane.width = std::max(r.x1 - r.x0, 0);
+    // A whole number of vectors wide (see find_runs).
+    plane.width = (std::max(r.x1 - r.x0, 0) + 7) & ~7;
     plane.height = std::max(r.y1 - r.y0, 0);
     plane.coverage.assign(static_cast<size_t>(plane.width) * plane.height, 0);
   }
@@ -127,6 +163,7 @@ std::shared_ptr<TextLayer> build_text_layer(std::span<const PlacedMask> glyphs,
       }
     }
   }
+  for (CoveragePlane& plane : layer->planes) find_runs(plane);
   return layer;
 }
 
@@ -134,10 +171,12 @@ void blend_layer_row(FrameBuffer& frame, const TextLayer& layer, int32_t y, Rgb 
                      float alpha) {
   for (const CoveragePlane& plane : layer.planes) {
     if (y < plane.y0 || y >= plane.y0 + plane.height) continue;
-    const size_t at = static_cast<size_t>(y - plane.y0) * plane.width;
-    blend_glyph_mask(frame, plane.x0, y, plane.width, 1,
-                     std::span<const uint8_t>(plane.coverage).subspan(at, plane.width), color,
-                     alpha);
+    const auto r = static_cast<size_t>(y - plane.y0);
+    const std::span<const CoverageRun> runs(plane.runs.data() + plane.row_runs[r],
+                                            plane.row_runs[r + 1] - plane.row_runs[r]);
+    blend_coverage_runs(frame, plane.x0, y,
+                        std::span<const uint8_t>(plane.coverage).subspan(r * plane.width, plane.width),
+                        runs, color, alpha);
   }
 }
 

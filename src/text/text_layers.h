@@ -35,13 +35,17 @@ struct PlacedMask {
   int32_t y = 0;
 };
 
-// Coverage over [x0, x0 + width) x [y0, y0 + height), rows packed.
+// Coverage over [x0, x0 + width) x [y0, y0 + height), rows packed, and where each row has
+// any: runs of row r are runs[row_runs[r] .. row_runs[r + 1]). Gaps shorter than a few vectors
+// stay inside a run, so a run is blended straight through without looking for empty stretches.
 struct CoveragePlane {
   int32_t x0 = 0;
   int32_t y0 = 0;
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> coverage;
+  std::vector<CoverageRun> runs;
+  std::vector<uint32_t> row_runs;
 };
 
 struct TextLayer {

@@ -265,6 +265,32 @@ TEST(RasterReference, BlendGlyphMask) {
   }
 }
 
+// Runs over a one-row mask blend exactly what the whole row does when the mask is empty
+// outside them.
+TEST(RasterReference, CoverageRunsMatchTheWholeRow) {
+  Random rnd(12);
+  for (int it = 0; it < kIterations; ++it) {
+    auto [fast, slow] = random_frames(rnd);
+    const int32_t width = rnd.range(0, 70);
+    std::vector<uint8_t> mask(static_cast<size_t>(width), 0);
+    std::vector<CoverageRun> runs;
+    for (int32_t at = rnd.range(0, 9); at < width; at += rnd.range(1, 12)) {
+      const int32_t end = std::min(width, at + rnd.range(1, 20));
+      for (int32_t x = at; x < end; ++x) mask[static_cast<size_t>(x)] = rnd.byte();
+      runs.push_back(CoverageRun{at, end});
+      at = end;
+    }
+    const int32_t x = rnd.chance(5) ? rnd.range(-2147483647, 2147483647) : rnd.range(-60, 50);
+    const int32_t y = rnd.range(-3, 42);
+    const Rgb c = rnd.color();
+    const float a = rnd.alpha();
+    blend_coverage_runs(fast, x, y, mask, runs, c, a);
+    reference::blend_glyph_mask(slow, x, y, width, 1, mask, c, a);
+    expect_same(fast, slow, it);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Scratch kept between calls must not leak from one draw into the next.
 TEST(RasterReference, ScaledDrawsInSequenceOnOneFrame) {
   Random rnd(6);
