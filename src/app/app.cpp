@@ -76,8 +76,21 @@ void App::main_window_opened(const LaunchOptions& options) {
       start_after_first_frame(*this);
     });
     host->setup_main_context();
-    // 8. The compositor, and 14. the display scan: their work would take the processor from
-    // the window being made.
+  }
+  // The Bibles (10) and the first deck (13), the compositor (8) and the display scan (14) come
+  // now and not while the window is made: their work would take the processor from it.
+  // 10. Bibles, on a worker: the window shows its first frame meanwhile, and the first deck is
+  // made once they are here.
+  const std::filesystem::path bibles_folder = std::filesystem::path(store.dir()) / "bibles";
+  if (host) {
+    std::function<void()> wakeup = [repaint = host->repaint()] { repaint->request_now(); };
+    start_loading_bibles(*this, [bibles_folder] { return load_bibles(bibles_folder); }, std::move(wakeup));
+  } else {
+    bibles = load_bibles(bibles_folder);
+  }
+  // 13. The first deck: John 3 with verse 16 selected.
+  show_bible_passage(*this, 42, 3, 16, std::nullopt, false);
+  if (host) {
     compositor = Compositor::spawn(engine, [] { return make_canvas_renderer(); });
     if (!screenshot_path) spawn_display_scan(*this);
   }
@@ -86,6 +99,8 @@ void App::main_window_opened(const LaunchOptions& options) {
     displays->set(list_displays());
     open_projector(*this);
   }
+  // 18 (continued). Screenshot pictures show the Bible deck.
+  if (screenshot_path) wait_for_bibles(*this);
 }
 
 std::unique_ptr<App> App::create_headless(const LaunchOptions& options, const std::string& settings_folder) {
@@ -142,16 +157,7 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
     app->engine->audio()->edit_controls([monitor](Controls& c) { c.monitor_on = monitor; });
   }
 
-  // 10. Bibles, on a worker: the window shows its first frame meanwhile, and the first deck (13)
-  // is made once they are here. 11. Initial values.
-  const std::filesystem::path bibles_folder = std::filesystem::path(app->store.dir()) / "bibles";
-  if (start_threads) {
-    std::function<void()> wakeup;
-    if (app->host) wakeup = [repaint = app->host->repaint()] { repaint->request_now(); };
-    start_loading_bibles(*app, [bibles_folder] { return load_bibles(bibles_folder); }, std::move(wakeup));
-  } else {
-    app->bibles = load_bibles(bibles_folder);
-  }
+  // 10. Bibles: with the main window (main_window_opened). 11. Initial values.
   app->displays->set(fallback_displays(1, 3));
   app->sources_open = options.sources;
   app->last_save = now_s();
@@ -159,11 +165,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   // 12. An unreadable saved file.
   if (unreadable_message) push_toast(*app, *unreadable_message, true);
 
-  // 13. The first deck: John 3 with verse 16 selected.
-  show_bible_passage(*app, 42, 3, 16, std::nullopt, false);
-
-  // 14. Display scan: with the main window (main_window_opened); the microphone and
-  // sound-device lists come with the first frame shown.
+  // 13. The first deck and 14. the display scan: with the main window (main_window_opened); the
+  // microphone and sound-device lists come with the first frame shown.
 
   // 15. The in-church output as asked on the command line.
   if (options.projector == "mini") {
@@ -178,11 +181,9 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
   welcome.text = "Welcome to " + app->settings.church_name + "\nWe're glad you're here";
   app->engine->show_slide_on_both(welcome);
 
-  // 18. Screenshot pictures show the graphics fully in from the first frame, and the Bible deck.
-  if (screenshot) {
-    app->engine->show_graphics_now();
-    wait_for_bibles(*app);
-  }
+  // 18. Screenshot pictures show the graphics fully in from the first frame (and the Bible deck,
+  // main_window_opened).
+  if (screenshot) app->engine->show_graphics_now();
 }
 
 void App::start_after_first_frame(App& app) {
