@@ -85,6 +85,38 @@ void blend_glyph_mask(FrameBuffer& frame, int32_t x, int32_t y, int32_t mask_wid
   }
 }
 
+namespace {
+
+// The columns of a run inside [x0, x1), for a mask whose first byte lies at column x.
+struct RunColumns {
+  int64_t begin;
+  int64_t end;
+};
+RunColumns run_columns(const CoverageRun& run, int64_t x, const raster::Span& s) {
+  return RunColumns{std::max<int64_t>(x + run.begin, s.x0), std::min<int64_t>(x + run.end, s.x1)};
+}
+
+#if VESPERINE_RASTER_AVX2
+// The runs of one row with the kernel's constants made once: runs are short (a letter or a
+// word), so setting them up per run would cost as much as blending.
+VESPERINE_AVX2 void blend_runs_avx2(uint8_t* row, int64_t x, const uint8_t* mask,
+                                    std::span<const CoverageRun> runs, const raster::Span& s,
+                                    Rgb color, uint32_t a) {
+  const raster::MaskBlendAvx2 k = raster::mask_blend_avx2(color, a);
+  for (const CoverageRun& run : runs) {
+    const RunColumns cols = run_columns(run, x, s);
+    if (cols.begin >= cols.end) continue;
+    const auto n = static_cast<size_t>(cols.end - cols.begin);
+    uint8_t* dst = row + cols.begin * 4;
+    const uint8_t* m = mask + (cols.begin - x);
+    const size_t done = raster::blend_mask_groups_avx2(k, dst, m, n);
+    if (done < n) raster::blend_mask(dst + done * 4, m + done, n - done, color, a);
+  }
+}
+#endif
+
+}  // namespace
+
 void blend_coverage_runs(FrameBuffer& frame, int32_t x, int32_t y, std::span<const uint8_t> mask,
                          std::span<const CoverageRun> runs, Rgb color, float alpha) {
   const uint32_t a = alpha_weight(alpha);
@@ -92,12 +124,17 @@ void blend_coverage_runs(FrameBuffer& frame, int32_t x, int32_t y, std::span<con
   const raster::Span s = raster::box_span(frame, x, y, static_cast<int32_t>(mask.size()), 1);
   if (s.empty()) return;
   uint8_t* row = frame.row(y);
+#if VESPERINE_RASTER_AVX2
+  if (raster::cpu_has_avx2()) {
+    blend_runs_avx2(row, x, mask.data(), runs, s, color, a);
+    return;
+  }
+#endif
   for (const CoverageRun& run : runs) {
-    const int64_t begin = std::max<int64_t>(static_cast<int64_t>(x) + run.begin, s.x0);
-    const int64_t end = std::min<int64_t>(static_cast<int64_t>(x) + run.end, s.x1);
-    if (begin >= end) continue;
-    raster::blend_mask(row + begin * 4, mask.data() + (begin - x), static_cast<size_t>(end - begin),
-                       color, a);
+    const RunColumns cols = run_columns(run, x, s);
+    if (cols.begin >= cols.end) continue;
+    raster::blend_mask(row + cols.begin * 4, mask.data() + (cols.begin - x),
+                       static_cast<size_t>(cols.end - cols.begin), color, a);
   }
 }
 

@@ -110,13 +110,6 @@ VESPERINE_AVX2 inline size_t blend_image_uniform_avx2(uint8_t* dst, const uint8_
 #endif
 
 #if VESPERINE_RASTER_AVX2
-// blend_mask eight pixels a step; returns how many pixels it did. The same integers through
-// old + floor(w * (value - old) / 256), which is (old * (256 - w) + value * w) >> 8 exactly:
-// with w <= 255 (a <= 256, m <= 255), mulhi(2 * (value - old), w << 7) is that floor, and
-// both factors fit in 16 signed bits. Each coverage byte lands in the high byte of its pixel's
-// R, G and B lanes straight from one shuffle (so mulhi by a gives (a * m) >> 8), in the order
-// the per-half unpacking leaves the pixels: 0, 1 | 4, 5 in the low unpack, 2, 3 | 6, 7 in the
-// high one.
 // 16-bit lanes: old + mulhi(2 * (value - old), ((m << 8) mulhi a) << 7).
 VESPERINE_AVX2 inline __m256i blend_lanes_avx2(__m256i old, __m256i m_high, __m256i av,
                                                __m256i twice_value) {
@@ -125,17 +118,35 @@ VESPERINE_AVX2 inline __m256i blend_lanes_avx2(__m256i old, __m256i m_high, __m2
   return _mm256_add_epi16(old, _mm256_mulhi_epi16(diff2, w7));
 }
 
-VESPERINE_AVX2 inline size_t blend_mask_avx2(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c,
-                                             uint32_t a) {
-  const __m256i av = _mm256_set1_epi16(static_cast<int16_t>(a));
-  const __m256i twice_color = _mm256_setr_epi16(
-      2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0,
-      2 * c.r, 2 * c.g, 2 * c.b, 0);
+// What blend_mask_avx2 needs of the colour and the alpha weight, made once for many runs.
+struct MaskBlendAvx2 {
+  __m256i av;
+  __m256i twice_color;
+  __m256i spread_lo;
+  __m256i spread_hi;
+};
+
+VESPERINE_AVX2 inline MaskBlendAvx2 mask_blend_avx2(Rgb c, uint32_t a) {
   constexpr char z = -1;  // a zero byte
-  const __m256i spread_lo = _mm256_setr_epi8(z, 0, z, 0, z, 0, z, z, z, 1, z, 1, z, 1, z, z,  //
-                                             z, 4, z, 4, z, 4, z, z, z, 5, z, 5, z, 5, z, z);
-  const __m256i spread_hi = _mm256_setr_epi8(z, 2, z, 2, z, 2, z, z, z, 3, z, 3, z, 3, z, z,  //
-                                             z, 6, z, 6, z, 6, z, z, z, 7, z, 7, z, 7, z, z);
+  return MaskBlendAvx2{
+      _mm256_set1_epi16(static_cast<int16_t>(a)),
+      _mm256_setr_epi16(2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0, 2 * c.r,
+                        2 * c.g, 2 * c.b, 0, 2 * c.r, 2 * c.g, 2 * c.b, 0),
+      _mm256_setr_epi8(z, 0, z, 0, z, 0, z, z, z, 1, z, 1, z, 1, z, z,  //
+                       z, 4, z, 4, z, 4, z, z, z, 5, z, 5, z, 5, z, z),
+      _mm256_setr_epi8(z, 2, z, 2, z, 2, z, z, z, 3, z, 3, z, 3, z, z,  //
+                       z, 6, z, 6, z, 6, z, z, z, 7, z, 7, z, 7, z, z)};
+}
+
+// blend_mask eight pixels a step; returns how many pixels it did. The same integers through
+// old + floor(w * (value - old) / 256), which is (old * (256 - w) + value * w) >> 8 exactly:
+// with w <= 255 (a <= 256, m <= 255), mulhi(2 * (value - old), w << 7) is that floor, and
+// both factors fit in 16 signed bits. Each coverage byte lands in the high byte of its pixel's
+// R, G and B lanes straight from one shuffle (so mulhi by a gives (a * m) >> 8), in the order
+// the per-half unpacking leaves the pixels: 0, 1 | 4, 5 in the low unpack, 2, 3 | 6, 7 in the
+// high one.
+VESPERINE_AVX2 inline size_t blend_mask_groups_avx2(const MaskBlendAvx2& k, uint8_t* dst,
+                                                    const uint8_t* mask, size_t n) {
   const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -145,15 +156,18 @@ VESPERINE_AVX2 inline size_t blend_mask_avx2(uint8_t* dst, const uint8_t* mask, 
     const __m256i m = _mm256_set1_epi64x(static_cast<long long>(m8));
     uint8_t* p = dst + 4 * i;
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i lo =
-        blend_lanes_avx2(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(m, spread_lo), av,
-                         twice_color);
-    const __m256i hi =
-        blend_lanes_avx2(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(m, spread_hi), av,
-                         twice_color);
+    const __m256i lo = blend_lanes_avx2(_mm256_unpacklo_epi8(d, zero),
+                                        _mm256_shuffle_epi8(m, k.spread_lo), k.av, k.twice_color);
+    const __m256i hi = blend_lanes_avx2(_mm256_unpackhi_epi8(d, zero),
+                                        _mm256_shuffle_epi8(m, k.spread_hi), k.av, k.twice_color);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(lo, hi));
   }
   return i;
+}
+
+VESPERINE_AVX2 inline size_t blend_mask_avx2(uint8_t* dst, const uint8_t* mask, size_t n, Rgb c,
+                                             uint32_t a) {
+  return blend_mask_groups_avx2(mask_blend_avx2(c, a), dst, mask, n);
 }
 #endif
 
