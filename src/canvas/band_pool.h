@@ -38,8 +38,12 @@ class BandPool {
   using Band = std::function<void(int band, int32_t y0, int32_t y1)>;
   void run(int32_t begin, int32_t end, const Band& band);
 
-  // Scaled-drawing scratch of band b, for use inside run() by that band only.
-  ScaleScratch& scratch(int b) { return scratch_[static_cast<size_t>(b)]; }
+  // Scaled-drawing scratch of band b, for use inside run() by that band only; one for each of
+  // kLayers pictures drawn in turn over the same rows, so each keeps its column tables.
+  static constexpr int kLayers = 2;
+  ScaleScratch& scratch(int b, int layer = 0) {
+    return scratch_[static_cast<size_t>(b)][static_cast<size_t>(layer)];
+  }
 
  private:
   void worker(int b);
@@ -54,7 +58,7 @@ class BandPool {
   uint64_t generation_ = 0;    // under mutex_: one more for every run
   int pending_ = 0;            // under mutex_: worker bands of this run not yet drawn
   bool stop_ = false;          // under mutex_
-  std::array<ScaleScratch, kBands> scratch_;
+  std::array<std::array<ScaleScratch, kLayers>, kBands> scratch_;
   std::array<std::thread, kWorkers> threads_;
 };
 

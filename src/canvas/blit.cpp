@@ -6,6 +6,7 @@
 #include "canvas/frame_buffer.h"
 #include "canvas/raster_rows.h"
 #include "canvas/shade_rows.h"
+#include "canvas/stage_rows.h"
 
 namespace vesperine {
 namespace {
@@ -44,28 +45,54 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
   }
 }
 
+namespace raster {
+
+void blit_shaded_rows(FrameBuffer& frame, const StageLayer& layer, int32_t y0, int32_t y1) {
+  const uint32_t a = alpha_weight(layer.opacity);
+  if (a == 0) return;
+  if (!holds(layer.image, layer.image_width, layer.image_height, 4)) return;
+  const int32_t x = round_coord(layer.x);
+  const int32_t y = round_coord(layer.y);
+  Span s = box_span(frame, x, y, layer.image_width, layer.image_height);
+  s.y0 = std::max(s.y0, y0);
+  s.y1 = std::min(s.y1, y1);
+  if (s.empty()) return;
+  const RowShade row_shade(frame, layer.shade, a);
+  const size_t image_stride = static_cast<size_t>(layer.image_width) * 4;
+  const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
+  for (int32_t row = s.y0; row < s.y1; ++row) {
+    const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
+    row_shade.store(frame.row(row) + static_cast<size_t>(s.x0) * 4,
+                    layer.image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
+  }
+}
+
+}  // namespace raster
+
 void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, int32_t x, int32_t y, float opacity,
                        const StoreShade& shade, BandPool* bands) {
-  const uint32_t a = alpha_weight(opacity);
-  if (a == 0) return;
-  if (!holds(image, image_width, image_height, 4)) return;
+  // Whole pixels as floats stay exact within the largest frame; farther out nothing is drawn.
+  constexpr int32_t kFar = 1 << 24;
+  if (x <= -kFar || x >= kFar || y <= -kFar || y >= kFar) return;
+  const StageLayer layer{image,
+                         image_width,
+                         image_height,
+                         false,
+                         static_cast<float>(x),
+                         static_cast<float>(y),
+                         0.0f,
+                         0.0f,
+                         opacity,
+                         shade};
+  // The bands split the rows the image covers.
   const raster::Span s = raster::box_span(frame, x, y, image_width, image_height);
   if (s.empty()) return;
-  const raster::RowShade row_shade(frame, shade, a);
-  const size_t image_stride = static_cast<size_t>(image_width) * 4;
-  const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
-  const auto rows = [&](int32_t y0, int32_t y1) {
-    for (int32_t row = y0; row < y1; ++row) {
-      const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
-      row_shade.store(frame.row(row) + static_cast<size_t>(s.x0) * 4,
-                      image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
-    }
-  };
   if (bands && frame.height() >= BandPool::kMinHeight) {
-    bands->run(s.y0, s.y1, [&](int, int32_t y0, int32_t y1) { rows(y0, y1); });
+    bands->run(s.y0, s.y1,
+               [&](int, int32_t y0, int32_t y1) { raster::blit_shaded_rows(frame, layer, y0, y1); });
   } else {
-    rows(s.y0, s.y1);
+    raster::blit_shaded_rows(frame, layer, s.y0, s.y1);
   }
 }
 

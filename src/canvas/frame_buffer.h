@@ -213,6 +213,29 @@ void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32
                        int32_t image_height, int32_t x, int32_t y, float opacity,
                        const StoreShade& shade, BandPool* bands = nullptr);
 
+// One picture of a stage: what draw_image_scaled_shaded draws (stretched into x, y, w, h), or
+// what blit_image_shaded draws (at the whole pixel x, y; w and h unused).
+struct StageLayer {
+  std::span<const uint8_t> image;
+  int32_t image_width = 0;
+  int32_t image_height = 0;
+  bool stretched = false;
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+  float opacity = 1.0f;
+  StoreShade shade;
+};
+
+// The layers drawn one over another: the bytes of drawing each whole in turn, but a few rows at
+// a time through all of them, so each row of the frame goes to memory once however many layers
+// cover it. With `copy_into` (frame-sized), each finished row is copied there too, while it is
+// still in the cache. With `bands` and a frame at least BandPool::kMinHeight high, its threads
+// draw the rows together.
+void draw_stage_layers(FrameBuffer& frame, std::span<const StageLayer> layers, BandPool* bands,
+                       std::span<uint8_t> copy_into = {});
+
 // Paints the colour through an 8-bit coverage mask (mask_width x mask_height, rows packed)
 // placed at (x, y): weight = (alpha weight * mask byte) >> 8. A mask shorter than its stated
 // size draws nothing.

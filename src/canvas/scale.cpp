@@ -11,6 +11,7 @@
 #include "canvas/raster_rows.h"
 #include "canvas/scale_rows.h"
 #include "canvas/shade_rows.h"
+#include "canvas/stage_rows.h"
 #include "util/numeric.h"
 
 namespace vesperine {
@@ -204,13 +205,14 @@ void draw_image_scaled(FrameBuffer& frame, std::span<const uint8_t> image, int32
               put, put_combined);
 }
 
-void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
-                              int32_t image_width, int32_t image_height, float x, float y, float w,
-                              float h, float opacity, const StoreShade& shade, BandPool* bands) {
-  if (!drawable(image, image_width, image_height, w, h)) return;
-  const uint32_t a = alpha_weight(opacity);
+namespace raster {
+
+void stretched_shaded_rows(FrameBuffer& frame, ScaleScratch& scratch, const StageLayer& layer,
+                           int32_t y0, int32_t y1) {
+  if (!drawable(layer.image, layer.image_width, layer.image_height, layer.w, layer.h)) return;
+  const uint32_t a = alpha_weight(layer.opacity);
   if (a == 0) return;
-  const raster::RowShade row_shade(frame, shade, a);
+  const RowShade row_shade(frame, layer.shade, a);
   const auto put = [&](int32_t j, int32_t x0, const uint8_t* pixels, size_t n) {
     row_shade.store(frame.row(j) + static_cast<size_t>(x0) * 4, pixels, j, x0, n);
   };
@@ -218,14 +220,23 @@ void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image
                                 uint32_t wy, size_t n) {
     row_shade.store_combined(frame.row(j) + static_cast<size_t>(x0) * 4, h0, h1, wy, j, x0, n);
   };
+  scaled_rows(frame, scratch, layer.image, layer.image_width, layer.image_height, layer.x,
+              layer.y, layer.w, layer.h, y0, y1, put, put_combined);
+}
+
+}  // namespace raster
+
+void draw_image_scaled_shaded(FrameBuffer& frame, std::span<const uint8_t> image,
+                              int32_t image_width, int32_t image_height, float x, float y, float w,
+                              float h, float opacity, const StoreShade& shade, BandPool* bands) {
+  if (!drawable(image, image_width, image_height, w, h) || alpha_weight(opacity) == 0) return;
+  const StageLayer layer{image, image_width, image_height, true, x, y, w, h, opacity, shade};
   if (bands && frame.height() >= BandPool::kMinHeight) {
     bands->run(frame.rows_begin(), frame.rows_end(), [&](int b, int32_t y0, int32_t y1) {
-      scaled_rows(frame, bands->scratch(b), image, image_width, image_height, x, y, w, h, y0, y1,
-                  put, put_combined);
+      raster::stretched_shaded_rows(frame, bands->scratch(b), layer, y0, y1);
     });
   } else {
-    scaled_rows(frame, frame.scratch_, image, image_width, image_height, x, y, w, h, 0,
-                frame.height(), put, put_combined);
+    raster::stretched_shaded_rows(frame, frame.scratch_, layer, 0, frame.height());
   }
 }
 

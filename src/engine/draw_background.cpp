@@ -314,23 +314,27 @@ std::optional<CoveringPicture> covering_picture(Canvas& canvas, const FrameBuffe
   return out;
 }
 
-void draw_covering(Canvas& canvas, FrameBuffer& frame, const CoveringPicture& picture,
-                   float alpha, const StoreShade& shade) {
+StageLayer covering_layer(Canvas& canvas, const CoveringPicture& picture, float alpha,
+                          const StoreShade& shade) {
+  StageLayer layer{picture.pixels, picture.width, picture.height};
+  layer.opacity = alpha;
+  layer.shade = shade;
   if (picture.scaled) {
     canvas.set_animating();
-    draw_image_scaled_shaded(frame, picture.pixels, picture.width, picture.height, picture.rect.x,
-                             picture.rect.y, picture.rect.w, picture.rect.h, alpha, shade,
-                             canvas.bands_for(frame));
-  } else {
-    blit_image_shaded(frame, picture.pixels, picture.width, picture.height, 0, 0, alpha, shade,
-                      canvas.bands_for(frame));
+    layer.stretched = true;
+    layer.x = picture.rect.x;
+    layer.y = picture.rect.y;
+    layer.w = picture.rect.w;
+    layer.h = picture.rect.h;
   }
+  return layer;
 }
 
 }  // namespace
 
 bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
-                               bool fading, double t, RenderSources& sources) {
+                               bool fading, double t, RenderSources& sources,
+                               std::vector<uint8_t>* copy_into) {
   const Look& look = out.look;
   if (!frame.has_pixels()) return false;
   // The shading draw_layout_shading would put over it, as a dim and a vignette strength.
@@ -357,24 +361,34 @@ bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputL
   const auto current =
       covering_picture(canvas, frame, out.background, look.slow_zoom, t, out.bg_t0, sources);
   if (!current) return false;
-  frame.reset_clip();
+  std::optional<CoveringPicture> previous;
+  if (fading) {
+    // A fade: the previous background opaque underneath, the current one over it at g.
+    if (out.transition != Transition::Fade || !out.prev_background) return false;
+    previous = covering_picture(canvas, frame, *out.prev_background, look.slow_zoom, t,
+                                out.bg_t0 - 30.0, sources);
+    if (!previous) return false;
+    canvas.set_animating();
+  }
+  StageLayer layers[2];
+  size_t count = 0;
+  const float g = fading ? static_cast<float>(ease((t - out.bg_t0) / 0.6)) : 1.0f;
   if (!fading) {
-    draw_covering(canvas, frame, *current, 1.0f, shade);
-    return true;
-  }
-  // A fade: the previous background opaque underneath, the current one over it at g.
-  if (out.transition != Transition::Fade || !out.prev_background) return false;
-  const auto previous = covering_picture(canvas, frame, *out.prev_background, look.slow_zoom, t,
-                                         out.bg_t0 - 30.0, sources);
-  if (!previous) return false;
-  canvas.set_animating();
-  const float g = static_cast<float>(ease((t - out.bg_t0) / 0.6));
-  if (alpha_weight(g) == 0) {
-    draw_covering(canvas, frame, *previous, 1.0f, shade);
+    layers[count++] = covering_layer(canvas, *current, 1.0f, shade);
+  } else if (alpha_weight(g) == 0) {
+    layers[count++] = covering_layer(canvas, *previous, 1.0f, shade);
   } else {
-    draw_covering(canvas, frame, *previous, 1.0f, StoreShade{});
-    draw_covering(canvas, frame, *current, g, shade);
+    layers[count++] = covering_layer(canvas, *previous, 1.0f, StoreShade{});
+    layers[count++] = covering_layer(canvas, *current, g, shade);
   }
+  frame.reset_clip();
+  std::span<uint8_t> copy;
+  if (copy_into) {
+    copy_into->resize(frame.stride() * static_cast<size_t>(frame.height()));
+    copy = *copy_into;
+  }
+  draw_stage_layers(frame, std::span<const StageLayer>(layers, count), canvas.bands_for(frame),
+                    copy);
   return true;
 }
 

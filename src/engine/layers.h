@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/canvas.h"
 
@@ -43,9 +44,11 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
 // gradient), settled or `fading` (a running Fade from the previous one): the bytes of clearing,
 // draw_background_stage and draw_layout_shading, with every pixel written once per picture.
 // False, with nothing drawn, for any other stage (the caller leaves out two pictures side by
-// side; a running transition other than Fade is refused here).
+// side; a running transition other than Fade is refused here). With `copy_into`, it is made
+// frame-sized and the rows drawn are copied into it as they are finished.
 bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive& out, float e,
-                               bool fading, double t, RenderSources& sources);
+                               bool fading, double t, RenderSources& sources,
+                               std::vector<uint8_t>* copy_into = nullptr);
 // The darkening that the look's layout puts over the picture for legibility.
 void draw_layout_shading(Canvas& canvas, FrameBuffer& frame, const Look& look, float e);
 // The corner picture; narrows the text area for the Full, Cover and Transparent layouts.

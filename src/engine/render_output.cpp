@@ -386,6 +386,7 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_background_stage(*this, under, o, StageFactors{e, pa, two_pictures}, t, sources);
       if (!two_pictures) draw_layout_shading(*this, under, look, e);
     };
+    bool stage_copied = false;
     if (stage_share_ == StageShare::Take && under.has_pixels()) {
       // Output 0 drew this very stage in this render: its copy becomes this frame.
       const int32_t fw = frame.width();
@@ -395,8 +396,12 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       stage_twin_pixels_ = std::move(own);
       text_area = stage_twin_text_area_;
     } else if (!two_pictures && bands_for(under) &&
-               draw_shaded_picture_stage(*this, under, o, e, bg_moving, t, sources)) {
-      // Covering pictures drawn whole, each pass's rows split between the band pool's threads.
+               draw_shaded_picture_stage(*this, under, o, e, bg_moving, t, sources,
+                                         stage_share_ == StageShare::Keep ? &stage_twin_pixels_
+                                                                          : nullptr)) {
+      // Covering pictures drawn a few rows at a time through all of them, the rows split
+      // between the band pool's threads; the stage kept for output 1 copied as it is drawn.
+      stage_copied = stage_share_ == StageShare::Keep;
     } else if (under.has_pixels() && stage_of_stills(o, bg_moving, two_pictures)) {
       // Each step of the stage (clear, previous background, current background, dim,
       // vignette) would pass over the whole frame; band by band the frame is written once
@@ -416,8 +421,10 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
       draw_stage();
     }
     if (stage_share_ == StageShare::Keep && under.has_pixels()) {
-      copy_frame(stage_twin_pixels_, under.pixels(),
-                 static_cast<uint32_t>(std::max(under.height(), 0)));
+      if (!stage_copied) {
+        copy_frame(stage_twin_pixels_, under.pixels(),
+                   static_cast<uint32_t>(std::max(under.height(), 0)));
+      }
       stage_twin_text_area_ = text_area;
       stage_twin_ = stage_twin_for_;
     }

@@ -1,7 +1,9 @@
 // The band pool: its bands cover the rows exactly once, and the pictures its threads draw
-// together are byte for byte those drawn by one thread.
+// together are byte for byte those drawn by one thread; so are a stage's layers drawn a few
+// rows at a time through all of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <vector>
@@ -76,6 +78,82 @@ TEST(BandPool, ThreadsDrawTheBytesOfOneThread) {
       }
       ASSERT_TRUE(std::equal(alone.pixels().begin(), alone.pixels().end(),
                              together.pixels().begin()));
+    }
+  }
+}
+
+TEST(BandPool, StageLayersRowByRowEqualEachLayerWholeInTurn) {
+  std::mt19937 gen(41);
+  const auto range = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  BandPool pool;
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{1920, 1080}, Size{1280, 720}, Size{640, 360}}) {
+    const auto frame_bytes = static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
+    std::vector<uint8_t> mask(frame_bytes / 4);
+    for (auto& m : mask) m = static_cast<uint8_t>(range(0, 255));
+    for (int it = 0; it < 8; ++it) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " stage " << it);
+      // One to three layers, stretched (slow zoom) or frame-sized copies, the lowest opaque.
+      std::vector<std::vector<uint8_t>> images;
+      std::vector<StageLayer> layers;
+      const int count = range(1, 3);
+      for (int i = 0; i < count; ++i) {
+        StageLayer layer;
+        layer.stretched = range(0, 1) == 1;
+        layer.image_width = layer.stretched ? range(size.w / 2, size.w * 2) : size.w;
+        layer.image_height = layer.stretched ? range(size.h / 2, size.h * 2) : size.h;
+        images.emplace_back(static_cast<size_t>(layer.image_width) *
+                            static_cast<size_t>(layer.image_height) * 4);
+        for (auto& b : images.back()) b = static_cast<uint8_t>(range(0, 255));
+        layer.image = images.back();
+        if (layer.stretched) {
+          layer.x = real(-40.0f, 2.0f);
+          layer.y = real(-40.0f, 2.0f);
+          layer.w = static_cast<float>(size.w) * real(1.0f, 1.1f);
+          layer.h = static_cast<float>(size.h) * real(1.0f, 1.1f);
+        }
+        layer.opacity = i == 0 ? 1.0f : real(0.0f, 1.0f);
+        layer.shade = StoreShade{static_cast<uint32_t>(range(0, 120)),
+                                 range(0, 1) ? std::span<const uint8_t>(mask) : std::span<const uint8_t>(),
+                                 static_cast<uint32_t>(range(0, 256))};
+        layers.push_back(layer);
+      }
+      const bool limited = range(0, 2) == 0;
+      const int32_t y0 = range(0, size.h / 2);
+      const int32_t y1 = range(y0, size.h);
+      FrameBuffer whole(size.w, size.h);
+      for (auto& b : whole.pixels()) b = static_cast<uint8_t>(range(0, 255));
+      FrameBuffer by_rows = whole;
+      if (limited) {
+        whole.limit_rows(y0, y1);
+        by_rows.limit_rows(y0, y1);
+      }
+      for (const StageLayer& layer : layers) {
+        if (layer.stretched) {
+          draw_image_scaled_shaded(whole, layer.image, layer.image_width, layer.image_height,
+                                   layer.x, layer.y, layer.w, layer.h, layer.opacity, layer.shade);
+        } else {
+          blit_image_shaded(whole, layer.image, layer.image_width, layer.image_height, 0, 0,
+                            layer.opacity, layer.shade);
+        }
+      }
+      std::vector<uint8_t> copy(frame_bytes, 0x5A);
+      draw_stage_layers(by_rows, layers, &pool, copy);
+      ASSERT_TRUE(std::equal(whole.pixels().begin(), whole.pixels().end(),
+                             by_rows.pixels().begin()));
+      // The copy holds the rows drawn, and nothing outside them.
+      const size_t stride = static_cast<size_t>(size.w) * 4;
+      for (int32_t y = 0; y < size.h; ++y) {
+        const bool drawn = !limited || (y >= y0 && y < y1);
+        const uint8_t* got = copy.data() + static_cast<size_t>(y) * stride;
+        const uint8_t* want = by_rows.row(y);
+        ASSERT_TRUE(drawn ? std::equal(got, got + stride, want)
+                          : std::all_of(got, got + stride, [](uint8_t b) { return b == 0x5A; }))
+            << "row " << y;
+      }
     }
   }
 }
