@@ -5,6 +5,7 @@
 
 #include "canvas/band_pool.h"
 #include "canvas/frame_buffer.h"
+#include "canvas/raster_rows.h"
 #include "canvas/stage_rows.h"
 
 namespace vesperine {
@@ -17,10 +18,28 @@ int32_t chunk_rows(const FrameBuffer& frame) {
   return static_cast<int32_t>(std::max<size_t>(4, kChunkBytes / std::max<size_t>(frame.stride(), 1)));
 }
 
+// The copy is only read again by another render, long after: it is written past the cache
+// (which also spares reading its old bytes in first).
 void copy_rows(const FrameBuffer& frame, std::span<uint8_t> into, int32_t y0, int32_t y1) {
   if (into.empty() || y0 >= y1) return;
   const size_t at = static_cast<size_t>(y0) * frame.stride();
-  std::memcpy(into.data() + at, frame.row(y0), static_cast<size_t>(y1 - y0) * frame.stride());
+  const size_t bytes = static_cast<size_t>(y1 - y0) * frame.stride();
+  uint8_t* dst = into.data() + at;
+  const uint8_t* src = frame.row(y0);
+#if VESPERINE_RASTER_SSE2
+  if (reinterpret_cast<uintptr_t>(dst) % 16 == 0) {
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+      for (size_t k = 0; k < 64; k += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k)));
+      }
+    }
+    std::memcpy(dst + i, src + i, bytes - i);
+    return;
+  }
+#endif
+  std::memcpy(dst, src, bytes);
 }
 
 }  // namespace
@@ -61,6 +80,10 @@ void draw_stage_layers(FrameBuffer& frame, std::span<const StageLayer> layers, B
       }
       copy_rows(frame, copy_into, c0, c1);
     }
+#if VESPERINE_RASTER_SSE2
+    // Streamed stores are seen by other threads only after a fence.
+    if (!copy_into.empty()) _mm_sfence();
+#endif
   });
 }
 
