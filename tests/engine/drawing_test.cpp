@@ -379,9 +379,11 @@ struct BothAndApart {
     sources.frame_height = height;
   }
   // Renders both ways until every picture is fitted; the stream's storage before its last render.
+  // Fitting takes seconds in a sanitizer build on a busy machine: the wait is bounded by time.
   const uint8_t* render_until_loaded(const LiveState& live, double t) {
     const uint8_t* before = nullptr;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (true) {
       both.begin_render();
       both.render_output(screen, 0, w, h, live, 0, t, sources);
       before = stream.data();
@@ -390,6 +392,10 @@ struct BothAndApart {
       apart.render_output(screen_apart, live, 0, t, sources);
       apart.render_output(stream_apart, live, 1, t, sources);
       if (!both.pictures_loading() && !apart.pictures_loading()) break;
+      if (std::chrono::steady_clock::now() > give_up) {
+        ADD_FAILURE() << "the pictures were still loading after two minutes";
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return before;
