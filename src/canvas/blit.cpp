@@ -45,54 +45,51 @@ void blit_image(FrameBuffer& frame, std::span<const uint8_t> image, int32_t imag
   }
 }
 
-namespace raster {
+namespace {
 
-void blit_shaded_rows(FrameBuffer& frame, const StageLayer& layer, int32_t y0, int32_t y1) {
-  const uint32_t a = alpha_weight(layer.opacity);
-  if (a == 0) return;
-  if (!holds(layer.image, layer.image_width, layer.image_height, 4)) return;
-  const int32_t x = round_coord(layer.x);
-  const int32_t y = round_coord(layer.y);
-  Span s = box_span(frame, x, y, layer.image_width, layer.image_height);
+// blit_image_shaded's rows within [y0, y1) of the image placed at (x, y).
+void shaded_rows_at(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
+                    int32_t image_height, int32_t x, int32_t y, uint32_t a,
+                    const StoreShade& shade, int32_t y0, int32_t y1) {
+  raster::Span s = raster::box_span(frame, x, y, image_width, image_height);
   s.y0 = std::max(s.y0, y0);
   s.y1 = std::min(s.y1, y1);
   if (s.empty()) return;
-  const RowShade row_shade(frame, layer.shade, a);
-  const size_t image_stride = static_cast<size_t>(layer.image_width) * 4;
+  const raster::RowShade row_shade(frame, shade, a);
+  const size_t image_stride = static_cast<size_t>(image_width) * 4;
   const size_t src_x = static_cast<size_t>(static_cast<int64_t>(s.x0) - x);
   for (int32_t row = s.y0; row < s.y1; ++row) {
     const size_t src_y = static_cast<size_t>(static_cast<int64_t>(row) - y);
     row_shade.store(frame.row(row) + static_cast<size_t>(s.x0) * 4,
-                    layer.image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
+                    image.data() + src_y * image_stride + src_x * 4, row, s.x0, s.width());
   }
 }
 
-}  // namespace raster
+}  // namespace
+
+void raster::blit_shaded_rows(FrameBuffer& frame, const StageLayer& layer, int32_t y0,
+                              int32_t y1) {
+  const uint32_t a = alpha_weight(layer.opacity);
+  if (a == 0 || !holds(layer.image, layer.image_width, layer.image_height, 4)) return;
+  shaded_rows_at(frame, layer.image, layer.image_width, layer.image_height,
+                 round_coord(layer.x), round_coord(layer.y), a, layer.shade, y0, y1);
+}
 
 void blit_image_shaded(FrameBuffer& frame, std::span<const uint8_t> image, int32_t image_width,
                        int32_t image_height, int32_t x, int32_t y, float opacity,
                        const StoreShade& shade, BandPool* bands) {
-  // Whole pixels as floats stay exact within the largest frame; farther out nothing is drawn.
-  constexpr int32_t kFar = 1 << 24;
-  if (x <= -kFar || x >= kFar || y <= -kFar || y >= kFar) return;
-  const StageLayer layer{image,
-                         image_width,
-                         image_height,
-                         false,
-                         static_cast<float>(x),
-                         static_cast<float>(y),
-                         0.0f,
-                         0.0f,
-                         opacity,
-                         shade};
-  // The bands split the rows the image covers.
+  const uint32_t a = alpha_weight(opacity);
+  if (a == 0) return;
+  if (!holds(image, image_width, image_height, 4)) return;
   const raster::Span s = raster::box_span(frame, x, y, image_width, image_height);
   if (s.empty()) return;
+  const auto rows = [&](int32_t y0, int32_t y1) {
+    shaded_rows_at(frame, image, image_width, image_height, x, y, a, shade, y0, y1);
+  };
   if (bands && frame.height() >= BandPool::kMinHeight) {
-    bands->run(s.y0, s.y1,
-               [&](int, int32_t y0, int32_t y1) { raster::blit_shaded_rows(frame, layer, y0, y1); });
+    bands->run(s.y0, s.y1, [&](int, int32_t y0, int32_t y1) { rows(y0, y1); });
   } else {
-    raster::blit_shaded_rows(frame, layer, s.y0, s.y1);
+    rows(s.y0, s.y1);
   }
 }
 

@@ -361,25 +361,24 @@ bool draw_shaded_picture_stage(Canvas& canvas, FrameBuffer& frame, const OutputL
   const auto current =
       covering_picture(canvas, frame, out.background, look.slow_zoom, t, out.bg_t0, sources);
   if (!current) return false;
-  std::optional<CoveringPicture> previous;
-  if (fading) {
-    // A fade: the previous background opaque underneath, the current one over it at g.
-    if (out.transition != Transition::Fade || !out.prev_background) return false;
-    previous = covering_picture(canvas, frame, *out.prev_background, look.slow_zoom, t,
-                                out.bg_t0 - 30.0, sources);
-    if (!previous) return false;
-    canvas.set_animating();
-  }
   StageLayer layers[2];
   size_t count = 0;
-  const float g = fading ? static_cast<float>(ease((t - out.bg_t0) / 0.6)) : 1.0f;
   if (!fading) {
     layers[count++] = covering_layer(canvas, *current, 1.0f, shade);
-  } else if (alpha_weight(g) == 0) {
-    layers[count++] = covering_layer(canvas, *previous, 1.0f, shade);
   } else {
-    layers[count++] = covering_layer(canvas, *previous, 1.0f, StoreShade{});
-    layers[count++] = covering_layer(canvas, *current, g, shade);
+    // A fade: the previous background opaque underneath, the current one over it at g.
+    if (out.transition != Transition::Fade || !out.prev_background) return false;
+    const auto previous = covering_picture(canvas, frame, *out.prev_background, look.slow_zoom,
+                                           t, out.bg_t0 - 30.0, sources);
+    if (!previous) return false;
+    canvas.set_animating();
+    const float g = static_cast<float>(ease((t - out.bg_t0) / 0.6));
+    if (alpha_weight(g) == 0) {
+      layers[count++] = covering_layer(canvas, *previous, 1.0f, shade);
+    } else {
+      layers[count++] = covering_layer(canvas, *previous, 1.0f, StoreShade{});
+      layers[count++] = covering_layer(canvas, *current, g, shade);
+    }
   }
   frame.reset_clip();
   std::span<uint8_t> copy;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "canvas/band_pool.h"
@@ -13,6 +14,23 @@
 
 namespace vesperine {
 namespace {
+
+// Seeded random numbers for the drawing tables below.
+struct Random {
+  explicit Random(unsigned seed) : gen(seed) {}
+  int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
+  void fill(std::span<uint8_t> bytes) {
+    for (auto& b : bytes) b = static_cast<uint8_t>(range(0, 255));
+  }
+  std::mt19937 gen;
+};
+
+// Sizes drawn by the band threads (720 rows and more) and one drawn by the caller alone.
+struct Size {
+  int32_t w, h;
+};
+constexpr Size kSizes[] = {{1920, 1080}, {1280, 720}, {640, 360}};
 
 TEST(BandPool, BandsCoverEveryRowOnce) {
   BandPool pool;
@@ -35,16 +53,13 @@ TEST(BandPool, BandsCoverEveryRowOnce) {
 }
 
 TEST(BandPool, ThreadsDrawTheBytesOfOneThread) {
-  std::mt19937 gen(23);
-  const auto range = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
-  const auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  Random rnd(23);
+  const auto range = [&](int lo, int hi) { return rnd.range(lo, hi); };
+  const auto real = [&](float lo, float hi) { return rnd.real(lo, hi); };
   BandPool pool;
-  struct Size {
-    int32_t w, h;
-  };
-  for (const Size size : {Size{1280, 720}, Size{1920, 1080}, Size{640, 360}}) {
+  for (const Size size : kSizes) {
     FrameBuffer alone(size.w, size.h);
-    for (auto& b : alone.pixels()) b = static_cast<uint8_t>(range(0, 255));
+    rnd.fill(alone.pixels());
     FrameBuffer together = alone;
     std::vector<uint8_t> mask(static_cast<size_t>(size.w) * static_cast<size_t>(size.h));
     for (auto& m : mask) m = static_cast<uint8_t>(range(0, 3) == 0 ? 0 : range(0, 255));
@@ -56,7 +71,7 @@ TEST(BandPool, ThreadsDrawTheBytesOfOneThread) {
       const int32_t iw = range(0, 2) == 0 ? range(2, 300) : range(size.w, size.w * 2);
       const int32_t ih = range(0, 2) == 0 ? range(2, 300) : range(size.h, size.h * 2);
       std::vector<uint8_t> image(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 4);
-      for (auto& b : image) b = static_cast<uint8_t>(range(0, 255));
+      rnd.fill(image);
       const float x = real(-0.1f * W, 0.05f * W);
       const float y = real(-0.1f * H, 0.05f * H);
       const float w = W * real(0.5f, 1.2f);
@@ -83,17 +98,14 @@ TEST(BandPool, ThreadsDrawTheBytesOfOneThread) {
 }
 
 TEST(BandPool, StageLayersRowByRowEqualEachLayerWholeInTurn) {
-  std::mt19937 gen(41);
-  const auto range = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
-  const auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  Random rnd(41);
+  const auto range = [&](int lo, int hi) { return rnd.range(lo, hi); };
+  const auto real = [&](float lo, float hi) { return rnd.real(lo, hi); };
   BandPool pool;
-  struct Size {
-    int32_t w, h;
-  };
-  for (const Size size : {Size{1920, 1080}, Size{1280, 720}, Size{640, 360}}) {
+  for (const Size size : kSizes) {
     const auto frame_bytes = static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4;
     std::vector<uint8_t> mask(frame_bytes / 4);
-    for (auto& m : mask) m = static_cast<uint8_t>(range(0, 255));
+    rnd.fill(mask);
     for (int it = 0; it < 8; ++it) {
       SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " stage " << it);
       // One to three layers, stretched (slow zoom) or frame-sized copies, the lowest opaque.
@@ -107,7 +119,7 @@ TEST(BandPool, StageLayersRowByRowEqualEachLayerWholeInTurn) {
         layer.image_height = layer.stretched ? range(size.h / 2, size.h * 2) : size.h;
         images.emplace_back(static_cast<size_t>(layer.image_width) *
                             static_cast<size_t>(layer.image_height) * 4);
-        for (auto& b : images.back()) b = static_cast<uint8_t>(range(0, 255));
+        rnd.fill(images.back());
         layer.image = images.back();
         if (layer.stretched) {
           layer.x = real(-40.0f, 2.0f);
@@ -125,7 +137,7 @@ TEST(BandPool, StageLayersRowByRowEqualEachLayerWholeInTurn) {
       const int32_t y0 = range(0, size.h / 2);
       const int32_t y1 = range(y0, size.h);
       FrameBuffer whole(size.w, size.h);
-      for (auto& b : whole.pixels()) b = static_cast<uint8_t>(range(0, 255));
+      rnd.fill(whole.pixels());
       FrameBuffer by_rows = whole;
       if (limited) {
         whole.limit_rows(y0, y1);
