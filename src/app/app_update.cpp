@@ -39,25 +39,26 @@ const ImU32 kBarFill = ui::rgb(17, 19, 25);
 void upload_output_frames(App& app) {
   const OutputFrames frames = app.engine->frames();
   app.last_serial = frames.serial;
-  const auto upload = [&](ShownPicture& picture, const SharedFrame& frame, int width,
+  const auto upload = [&](ShownPicture& picture, const SharedFrame& frame, const PlateRows& known, int width,
                           std::unique_ptr<GlTexture>& texture) {
     // A frame of another size is a size change in progress: the old picture stays.
     if (!frame) return;
-    picture.update(frames.serial, *frame, frames.width, frames.height, width,
+    picture.update(frames.serial, frame, known, frames.width, frames.height, width,
                    [&](const uint8_t* rgba, int w, int h, const GlTexture::Part& changed) {
                      if (!texture) texture = std::make_unique<GlTexture>();
                      texture->upload(rgba, w, h, &changed);
                    });
   };
   const std::array<const SharedFrame*, 2> pictures{&frames.screen, &frames.stream};
+  const std::array<const PlateRows*, 2> known{&frames.screen_rows, &frames.stream_rows};
   const std::array<std::unique_ptr<GlTexture>*, 2> full{&app.screen_texture, &app.stream_texture};
   for (size_t i = 0; i < 2; ++i) {
-    upload(app.monitor_pictures[i], *pictures[i], app.monitor_widths[i], app.monitor_textures[i]);
+    upload(app.monitor_pictures[i], *pictures[i], *known[i], app.monitor_widths[i], app.monitor_textures[i]);
     if (app.output_modes[i].is_closed()) {
       full[i]->reset();
       app.window_pictures[i].reset();
     } else {
-      upload(app.window_pictures[i], *pictures[i], static_cast<int>(frames.width), *full[i]);
+      upload(app.window_pictures[i], *pictures[i], *known[i], static_cast<int>(frames.width), *full[i]);
     }
   }
 }

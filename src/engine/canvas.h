@@ -100,6 +100,7 @@ class Canvas final : public OutputRenderer {
   // text covered before the text of this render is drawn.
   bool render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width, uint32_t height,
                      const LiveState& live, int index, double t, RenderSources& sources) override;
+  PlateRows plate_rows() const override { return plate_rows_; }
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
   // Ready once a canvas of its own has drawn `live` at the size on a render-prep thread (its
@@ -237,6 +238,7 @@ class Canvas final : public OutputRenderer {
   };
   static constexpr size_t kMaxKeptPixels = 8;
   std::vector<KeptPixels> kept_pixels_;
+  PlateRows plate_rows_;  // the last frame drawn by render_output
   // For the render running now: what its buffer held when it began (plate 0: not known), and
   // the plate its frame was set to, rows counted since (0: none).
   KeptPixels frame_holds_;

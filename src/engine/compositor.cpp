@@ -92,7 +92,8 @@ void CompositorLoop::render(uint64_t version) {
   // for a child process.
   ports_.sources->sync_sources(wanted, on_air, width, height);
 
-  engine_->publish(std::move(frames.screen), std::move(frames.stream), width, height);
+  engine_->publish(std::move(frames.screen), std::move(frames.stream), width, height, frames.screen_rows,
+                   frames.stream_rows);
 
   const float draw_ms = static_cast<float>(static_cast<double>(clock.now_ns() - start_ns) / 1e6);
   engine_->record_render(draw_ms, clock.seconds());

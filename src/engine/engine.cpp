@@ -105,7 +105,8 @@ SharedFrame Engine::stream_frame() const {
   return frames_.stream;
 }
 
-uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width, uint32_t height) {
+uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width, uint32_t height,
+                         PlateRows screen_rows, PlateRows stream_rows) {
   // The old handles are released after the lock, so a buffer's return to its pool never runs
   // under `frames`.
   SharedFrame old_screen;
@@ -115,6 +116,8 @@ uint64_t Engine::publish(SharedFrame screen, SharedFrame stream, uint32_t width,
     std::lock_guard lock(frames_mutex_);
     old_screen = std::exchange(frames_.screen, std::move(screen));
     old_stream = std::exchange(frames_.stream, std::move(stream));
+    frames_.screen_rows = screen_rows;
+    frames_.stream_rows = stream_rows;
     frames_.width = width;
     frames_.height = height;
     serial = ++frames_.serial;

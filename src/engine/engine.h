@@ -36,6 +36,8 @@ class Encoder;
 struct OutputFrames {
   SharedFrame screen;   // output 0, the in-church screen
   SharedFrame stream;   // output 1, the live stream and the recording
+  PlateRows screen_rows;  // what the renderer knows each frame to hold
+  PlateRows stream_rows;
   uint64_t serial = 0;  // +1 at every publish; readers re-read the pictures only when it changed
   uint32_t width = 0;
   uint32_t height = 0;
@@ -116,7 +118,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   OutputFrames frames() const;
   SharedFrame stream_frame() const;
   // Compositor only: replaces both pictures and adds 1 to the serial; returns the new serial.
-  uint64_t publish(SharedFrame screen, SharedFrame stream, uint32_t width, uint32_t height);
+  uint64_t publish(SharedFrame screen, SharedFrame stream, uint32_t width, uint32_t height,
+                   PlateRows screen_rows = {}, PlateRows stream_rows = {});
 
   // ---- Frame sinks (the `sinks` lock) ----
   // Starting the live stream or a recording adds its encoder; it receives the stream frame from

@@ -18,6 +18,15 @@ namespace vesperine {
 using FrameBytes = std::vector<uint8_t>;
 using SharedFrame = std::shared_ptr<const FrameBytes>;
 
+// What a renderer knows a frame it drew to hold: the pixels of plate `plate` (a serial no other
+// plate ever has; 0: nothing known) but for rows [begin, end). Two frames of one size from the
+// same plate can differ only in the rows either of them drew over it.
+struct PlateRows {
+  uint64_t plate = 0;
+  int32_t begin = 0;
+  int32_t end = 0;
+};
+
 // A buffer of the pool with its number: the buffer keeps it while it is taken, published and
 // taken again, and no other buffer (of any pool) ever gets it, so a renderer may remember what
 // it left in the buffer by that number.

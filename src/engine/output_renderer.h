@@ -28,6 +28,8 @@ class OutputRenderer {
   virtual bool render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width, uint32_t height,
                              const LiveState& live, int index, double t,
                              RenderSources& sources) = 0;
+  // What the frame of the last render_output that answered true is known to hold.
+  virtual PlateRows plate_rows() const { return {}; }
   // Every source key drawn since begin_render, with its flags (bit 0: a video with sound).
   virtual const WantedSources& used_sources() const = 0;
   // Whether something drawn since begin_render moves without a change of the live state.

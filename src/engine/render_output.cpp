@@ -243,10 +243,13 @@ bool Canvas::render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t widt
   }
   frame_plate_ = 0;
   render_output(frame, live, index, t, sources);
-  if (pixels_id != 0 && frame_plate_ != 0 && frame.tracking_rows()) {
+  plate_rows_ = frame_plate_ != 0 && frame.tracking_rows()
+                    ? PlateRows{frame_plate_, frame.touched_begin(), frame.touched_end()}
+                    : PlateRows{};
+  if (pixels_id != 0 && plate_rows_.plate != 0) {
     if (kept_pixels_.size() >= kMaxKeptPixels) kept_pixels_.erase(kept_pixels_.begin());
-    kept_pixels_.push_back(KeptPixels{pixels_id, frame_plate_, frame.width(), frame.height(),
-                                      frame.touched_begin(), frame.touched_end()});
+    kept_pixels_.push_back(KeptPixels{pixels_id, plate_rows_.plate, frame.width(), frame.height(),
+                                      plate_rows_.begin, plate_rows_.end});
   }
   frame.untrack_rows();
   frame_holds_ = KeptPixels{};

@@ -13,9 +13,11 @@ PublishedPair render_and_publish(OutputRenderer& renderer, FramePool& pool, uint
   PooledBytes stream = pool.take(bytes);
   renderer.begin_render();
   renderer.render_output(screen.bytes, screen.id, width, height, live, 0, t, sources);
+  PublishedPair out;
+  out.screen_rows = renderer.plate_rows();
   const bool stream_drawn =
       renderer.render_output(stream.bytes, stream.id, width, height, live, 1, t, sources);
-  PublishedPair out;
+  out.stream_rows = stream_drawn ? renderer.plate_rows() : out.screen_rows;
   out.screen = pool.publish(std::move(screen));
   if (stream_drawn) {
     out.stream = pool.publish(std::move(stream));

@@ -12,6 +12,8 @@ namespace vesperine {
 struct PublishedPair {
   SharedFrame screen;
   SharedFrame stream;  // the screen's very frame when the two pictures are the same
+  PlateRows screen_rows;
+  PlateRows stream_rows;
 };
 
 // Begins a render of `renderer`, draws output 0 and output 1 of `live` at `t` into two buffers

@@ -1,8 +1,10 @@
 // Pool buffers drawn again: a buffer that last held a plate with text over it gets back only
 // the rows that text covered. A run of renders through recycled buffers must give, frame by
-// frame, exactly the bytes of drawing every frame in full.
+// frame, exactly the bytes of drawing every frame in full; and two frames said to come from one
+// plate must differ only in the rows either drew over it (the monitors compare only those).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -96,7 +98,21 @@ void warm_up(Canvas& canvas, const Step& step, scenes::PatternSources& sources) 
   }
 }
 
+// Every row outside those either frame drew over their one plate is the same in both.
+void expect_same_outside_drawn_rows(const FrameBytes& before, PlateRows before_rows, const FrameBytes& now,
+                                    PlateRows now_rows, uint32_t w, uint32_t h) {
+  const size_t row_bytes = size_t{w} * 4;
+  for (int32_t y = 0; y < static_cast<int32_t>(h); ++y) {
+    const bool drawn = (y >= before_rows.begin && y < before_rows.end) || (y >= now_rows.begin && y < now_rows.end);
+    if (drawn) continue;
+    const size_t at = static_cast<size_t>(y) * row_bytes;
+    ASSERT_TRUE(std::equal(before.begin() + at, before.begin() + at + row_bytes, now.begin() + at))
+        << "row " << y << " differs outside the rows drawn over plate " << now_rows.plate;
+  }
+}
+
 TEST(RecycledBufferTest, ARunOfRendersEqualsDrawingEveryFrameInFull) {
+  int same_plate_pairs = 0;
   for (bool mirror : {true, false}) {
     std::vector<Step> steps = service(320, 180, mirror);
     // Another frame size: new buffers, emptied plates.
@@ -110,6 +126,8 @@ TEST(RecycledBufferTest, ARunOfRendersEqualsDrawingEveryFrameInFull) {
     FramePool pool;
     SharedFrame shown_screen;
     SharedFrame shown_stream;
+    PlateRows screen_rows;
+    PlateRows stream_rows;
     for (const Step& step : steps) {
       SCOPED_TRACE(testing::Message() << step.what << " at " << step.t - kT
                                       << (mirror ? " (same picture)" : ""));
@@ -122,8 +140,19 @@ TEST(RecycledBufferTest, ARunOfRendersEqualsDrawingEveryFrameInFull) {
 
       // As the compositor does: the last pair stays held while the next is drawn.
       PublishedPair shown = render_and_publish(canvas, pool, w, h, step.live, step.t, sources);
+      const auto same_plate = [&](const SharedFrame& before, PlateRows before_rows, const SharedFrame& now,
+                                  PlateRows now_rows) {
+        if (!before || now_rows.plate == 0 || now_rows.plate != before_rows.plate) return;
+        ASSERT_EQ(before->size(), now->size());
+        ++same_plate_pairs;
+        expect_same_outside_drawn_rows(*before, before_rows, *now, now_rows, w, h);
+      };
+      same_plate(shown_screen, screen_rows, shown.screen, shown.screen_rows);
+      same_plate(shown_stream, stream_rows, shown.stream, shown.stream_rows);
       shown_screen = std::move(shown.screen);
       shown_stream = std::move(shown.stream);
+      screen_rows = shown.screen_rows;
+      stream_rows = shown.stream_rows;
 
       FrameBuffer full_screen(static_cast<int32_t>(w), static_cast<int32_t>(h));
       FrameBuffer full_stream(static_cast<int32_t>(w), static_cast<int32_t>(h));
@@ -137,6 +166,7 @@ TEST(RecycledBufferTest, ARunOfRendersEqualsDrawingEveryFrameInFull) {
       ASSERT_EQ(*shown_stream, span(full_stream));
     }
   }
+  EXPECT_GT(same_plate_pairs, 0) << "no two frames from one plate: the run shows nothing of it";
 }
 
 }  // namespace
