@@ -33,6 +33,75 @@ struct Box {
   Box clipped(const ImVec4& clip) const {
     return Box{std::max(x0, clip.x), std::max(y0, clip.y), std::min(x1, clip.z), std::min(y1, clip.w)};
   }
+  float area() const { return empty() ? 0.0f : (x1 - x0) * (y1 - y0); }
+  // Whether the two overlap or lie within `gap` of each other.
+  bool near(const Box& b, float gap) const {
+    return b.x0 <= x1 + gap && x0 <= b.x1 + gap && b.y0 <= y1 + gap && y0 <= b.y1 + gap;
+  }
+};
+
+Box joined(Box a, const Box& b) {
+  a.add(b);
+  return a;
+}
+
+// The changed boxes of a frame, kept as at most Damage::kMaxRects apart: a box joins one it
+// touches, and when there would be too many, the two whose joining adds least are joined.
+class DamageBoxes {
+ public:
+  void add(const Box& box) {
+    if (box.empty()) return;
+    for (Box& part : parts_) {
+      if (!part.near(box, kTouch)) continue;
+      part.add(box);
+      settle();
+      return;
+    }
+    parts_.push_back(box);
+    if (parts_.size() > Damage::kMaxRects) join_cheapest();
+  }
+  bool empty() const { return parts_.empty(); }
+  const std::vector<Box>& parts() const { return parts_; }
+
+ private:
+  // Boxes this close are one redraw: the margins drawn around each would overlap anyway.
+  static constexpr float kTouch = 2.0f * kMargin;
+
+  // Joins parts that a grown part now touches, until none touch.
+  void settle() {
+    for (bool joined_any = true; joined_any;) {
+      joined_any = false;
+      for (size_t i = 0; i < parts_.size() && !joined_any; ++i) {
+        for (size_t j = i + 1; j < parts_.size(); ++j) {
+          if (!parts_[i].near(parts_[j], kTouch)) continue;
+          parts_[i].add(parts_[j]);
+          parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(j));
+          joined_any = true;
+          break;
+        }
+      }
+    }
+  }
+
+  void join_cheapest() {
+    size_t best_i = 0, best_j = 1;
+    float best = 1e30f;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+      for (size_t j = i + 1; j < parts_.size(); ++j) {
+        const float added = joined(parts_[i], parts_[j]).area() - parts_[i].area() - parts_[j].area();
+        if (added < best) {
+          best = added;
+          best_i = i;
+          best_j = j;
+        }
+      }
+    }
+    parts_[best_i].add(parts_[best_j]);
+    parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(best_j));
+    settle();
+  }
+
+  std::vector<Box> parts_;
 };
 
 
@@ -84,7 +153,7 @@ Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int fr
                           data.FramebufferScale.x == scale_.x && data.FramebufferScale.y == scale_.y &&
                           static_cast<size_t>(data.CmdListsCount) == lists_.size();
   bool whole = !frame_same;
-  Box damage;
+  DamageBoxes damage;
   std::vector<List> lists(static_cast<size_t>(std::max(data.CmdListsCount, 0)));
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& src = *data.CmdLists[n];
@@ -171,20 +240,38 @@ Damage DrawRecord::compare(const ImDrawData& data, int framebuffer_width, int fr
 
   if (whole) return Damage{};
   if (damage.empty()) return Damage{Damage::Kind::None, {}};
-  const ImVec4 rect(std::max(data.DisplayPos.x, std::floor(damage.x0 - kMargin)),
-                    std::max(data.DisplayPos.y, std::floor(damage.y0 - kMargin)),
-                    std::min(data.DisplayPos.x + data.DisplaySize.x, std::ceil(damage.x1 + kMargin)),
-                    std::min(data.DisplayPos.y + data.DisplaySize.y, std::ceil(damage.y1 + kMargin)));
-  const float area = (rect.z - rect.x) * (rect.w - rect.y);
+  Damage part{Damage::Kind::Part, {}};
+  float area = 0.0f;
+  for (const Box& box : damage.parts()) {
+    const ImVec4 rect(std::max(data.DisplayPos.x, std::floor(box.x0 - kMargin)),
+                      std::max(data.DisplayPos.y, std::floor(box.y0 - kMargin)),
+                      std::min(data.DisplayPos.x + data.DisplaySize.x, std::ceil(box.x1 + kMargin)),
+                      std::min(data.DisplayPos.y + data.DisplaySize.y, std::ceil(box.y1 + kMargin)));
+    if (rect.z <= rect.x || rect.w <= rect.y) continue;
+    area += (rect.z - rect.x) * (rect.w - rect.y);
+    part.rects.push_back(rect);
+  }
+  if (part.rects.empty()) return Damage{Damage::Kind::None, {}};
   if (area >= kWholeShare * data.DisplaySize.x * data.DisplaySize.y) return Damage{};
-  return Damage{Damage::Kind::Part, rect};
+  return part;
 }
 
-void clip_draw_data(ImDrawData& data, const ImVec4& rect) {
+std::vector<ImVec4> command_clips(const ImDrawData& data) {
+  std::vector<ImVec4> clips;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    for (const ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer) clips.push_back(cmd.ClipRect);
+  }
+  return clips;
+}
+
+void clip_draw_data(ImDrawData& data, const std::vector<ImVec4>& clips, const ImVec4& rect) {
+  size_t k = 0;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     for (ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer) {
-      cmd.ClipRect = ImVec4(std::max(cmd.ClipRect.x, rect.x), std::max(cmd.ClipRect.y, rect.y),
-                            std::min(cmd.ClipRect.z, rect.z), std::min(cmd.ClipRect.w, rect.w));
+      const ImVec4& own = k < clips.size() ? clips[k] : cmd.ClipRect;
+      ++k;
+      cmd.ClipRect = ImVec4(std::max(own.x, rect.x), std::max(own.y, rect.y), std::min(own.z, rect.z),
+                            std::min(own.w, rect.w));
     }
   }
 }

@@ -14,11 +14,14 @@
 
 namespace vesperine {
 
-// The part of a window (in ImGui's display coordinates) that a new frame changes.
+// The part of a window (in ImGui's display coordinates) that a new frame changes: for Part, a
+// few rectangles (x0, y0, x1, y1) apart from each other, so that a clock at the top and a
+// monitor at the bottom changing together are two small redraws, not one of all between them.
 struct Damage {
   enum class Kind { None, Part, Whole };
+  static constexpr size_t kMaxRects = 4;
   Kind kind = Kind::Whole;
-  ImVec4 rect;  // x0, y0, x1, y1 for Part
+  std::vector<ImVec4> rects;
   bool none() const { return kind == Kind::None; }
   bool whole() const { return kind == Kind::Whole; }
 };
@@ -65,8 +68,11 @@ class DrawRecord {
   std::vector<List> lists_;
 };
 
+// The clip rectangles of every command of `data`, in order.
+std::vector<ImVec4> command_clips(const ImDrawData& data);
 // Restricts every command of `data` to the rectangle (display coordinates), so that drawing it
-// redraws only that part of the window.
-void clip_draw_data(ImDrawData& data, const ImVec4& rect);
+// redraws only that part of the window; `clips` are the commands' own (command_clips), so the
+// same data can be restricted to one rectangle after another.
+void clip_draw_data(ImDrawData& data, const std::vector<ImVec4>& clips, const ImVec4& rect);
 
 }  // namespace vesperine

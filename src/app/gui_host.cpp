@@ -59,6 +59,21 @@ constexpr double kQuietForFontsS = 0.5;
 // Work held back for the first frame starts at the latest this long after the event loop began.
 constexpr double kLongestFirstFrameWaitS = 3.0;
 
+// A rectangle of the framebuffer, GL rows running bottom to top.
+struct FramebufferPart {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The framebuffer pixels that a rectangle of ImGui's display coordinates covers.
+FramebufferPart framebuffer_part(const ImDrawData& data, const ImVec4& rect, int fb_w, int fb_h) {
+  const ImVec2 pos = data.DisplayPos, scale = data.FramebufferScale;
+  const int x0 = std::max(0, static_cast<int>((rect.x - pos.x) * scale.x));
+  const int y0 = std::max(0, static_cast<int>((rect.y - pos.y) * scale.y));
+  const int x1 = std::min(fb_w, static_cast<int>(std::ceil((rect.z - pos.x) * scale.x)));
+  const int y1 = std::min(fb_h, static_cast<int>(std::ceil((rect.w - pos.y) * scale.y)));
+  return {x0, fb_h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 }  // namespace
 
 // GLFW callbacks that route each window's input to that window's own ImGui context.
@@ -243,37 +258,38 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   } else {
     glClearColor(0, 0, 0, 1);
   }
-  // The changed part in framebuffer pixels, GL rows running bottom to top.
-  int part_x = 0, part_y = 0, part_w = fb_w, part_h = fb_h;
+  // The changed parts in framebuffer pixels, GL rows running bottom to top.
+  std::vector<FramebufferPart> parts;
   if (damage.whole()) {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (is_main && !first_main_frame_drawn_) note_start_step("first frame built");
+    ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+    if (is_main && !first_main_frame_drawn_) note_start_step("first frame drawn");
   } else {
-    clip_draw_data(*draw_data, damage.rect);
-    const ImVec2 pos = draw_data->DisplayPos, scale = draw_data->FramebufferScale;
-    const int x0 = std::max(0, static_cast<int>((damage.rect.x - pos.x) * scale.x));
-    const int y0 = std::max(0, static_cast<int>((damage.rect.y - pos.y) * scale.y));
-    const int x1 = std::min(fb_w, static_cast<int>(std::ceil((damage.rect.z - pos.x) * scale.x)));
-    const int y1 = std::min(fb_h, static_cast<int>(std::ceil((damage.rect.w - pos.y) * scale.y)));
-    part_x = x0;
-    part_y = fb_h - y1;
-    part_w = std::max(0, x1 - x0);
-    part_h = std::max(0, y1 - y0);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(part_x, part_y, part_w, part_h);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    // Each part is cleared and drawn alone, the commands restricted to it.
+    const std::vector<ImVec4> clips = command_clips(*draw_data);
+    for (const ImVec4& rect : damage.rects) {
+      const FramebufferPart part = framebuffer_part(*draw_data, rect, fb_w, fb_h);
+      if (part.width <= 0 || part.height <= 0) continue;
+      parts.push_back(part);
+      clip_draw_data(*draw_data, clips, rect);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(part.x, part.y, part.width, part.height);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+    }
   }
-  if (is_main && !first_main_frame_drawn_) note_start_step("first frame built");
-  ImGui_ImplOpenGL3_RenderDrawData(draw_data);
-  if (is_main && !first_main_frame_drawn_) note_start_step("first frame drawn");
   // A small change in the main window is copied and shown alone: the window still shows the
   // rest of the last frame, which the off-screen picture holds too.
   if (offscreen && !damage.whole() && !screenshot_wanted_) {
     if (!partial_present_) partial_present_ = std::make_unique<PartialPresent>(window);
     if (partial_present_->available()) {
-      offscreen_->copy_to_window(part_x, part_y, part_w, part_h);
-      partial_present_->present(part_x, part_y, part_w, part_h);
+      for (const FramebufferPart& part : parts) {
+        offscreen_->copy_to_window(part.x, part.y, part.width, part.height);
+        partial_present_->present(part.x, part.y, part.width, part.height);
+      }
       return;
     }
   }

@@ -2,6 +2,7 @@
 // shows. Built from real ImGui frames with the program's fonts, without a window or GL.
 #include "app/draw_record.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,12 @@ bool covers(const ImVec4& outer, const ImVec4& inner) {
   return outer.x <= inner.x && outer.y <= inner.y && outer.z >= inner.z && outer.w >= inner.w;
 }
 bool overlaps(const ImVec4& a, const ImVec4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
+bool any_covers(const Damage& d, const ImVec4& inner) {
+  return std::any_of(d.rects.begin(), d.rects.end(), [&](const ImVec4& r) { return covers(r, inner); });
+}
+bool any_overlaps(const Damage& d, const ImVec4& part) {
+  return std::any_of(d.rects.begin(), d.rects.end(), [&](const ImVec4& r) { return overlaps(r, part); });
+}
 
 class DrawRecordTest : public ImGuiFixture {
  protected:
@@ -60,7 +67,8 @@ TEST_F(DrawRecordTest, OnlyWhatChangedIsDrawn) {
     const char* what;
     std::function<void(Shown&)> change;
     ImVec4 must_cover;  // what the new frame draws differently
-    float max_side = 1e9f;  // the largest the redrawn part may be, each way
+    float max_side = 1e9f;  // the largest a redrawn part may be, each way
+    int things = 1;         // how many of the clock, the meter and the picture are drawn again
   };
   // A tenth of the picture each way from its middle: 36 × 20 points.
   const ImVec4 middle_tenth(0.45f, 0.45f, 0.55f, 0.55f);
@@ -84,6 +92,14 @@ TEST_F(DrawRecordTest, OnlyWhatChangedIsDrawn) {
          s.picture_part = middle_tenth;
        },
        kPicture},
+      {"the clock ticked and one upload changed the picture's middle: two small parts, the meter between left alone",
+       [&](Shown& s) {
+         s.clock = "0:12:06";
+         s.picture_version = 2;
+         s.picture_previous = 1;
+         s.picture_part = middle_tenth;
+       },
+       middle_on_screen, 404, 2},
   };
   for (const Case& c : cases) {
     Shown changed = rest;
@@ -91,14 +107,17 @@ TEST_F(DrawRecordTest, OnlyWhatChangedIsDrawn) {
     const Damage damage = draw(changed);
     ASSERT_EQ(damage.kind, Damage::Kind::Part) << c.what;
     if (c.must_cover.z > c.must_cover.x) {
-      EXPECT_TRUE(covers(damage.rect, c.must_cover)) << c.what;
+      EXPECT_TRUE(any_covers(damage, c.must_cover)) << c.what;
     }
-    EXPECT_LE(damage.rect.z - damage.rect.x, c.max_side) << c.what;
-    EXPECT_LE(damage.rect.w - damage.rect.y, c.max_side) << c.what;
-    // Only one of the three things is drawn again.
+    ASSERT_LE(damage.rects.size(), Damage::kMaxRects) << c.what;
+    for (const ImVec4& r : damage.rects) {
+      EXPECT_LE(r.z - r.x, c.max_side) << c.what;
+      EXPECT_LE(r.w - r.y, c.max_side) << c.what;
+    }
+    // Only what changed is drawn again.
     int touched = 0;
-    for (const ImVec4& part : {clock_line, kMeter, kPicture}) touched += overlaps(damage.rect, part) ? 1 : 0;
-    EXPECT_EQ(touched, 1) << c.what;
+    for (const ImVec4& part : {clock_line, kMeter, kPicture}) touched += any_overlaps(damage, part) ? 1 : 0;
+    EXPECT_EQ(touched, c.things) << c.what;
     EXPECT_TRUE(draw(changed).none()) << c.what << ", then nothing more";
     EXPECT_EQ(draw(rest).kind, Damage::Kind::Part) << c.what << ", then back";
   }
