@@ -184,14 +184,14 @@ bool Canvas::restore_plate(FrameBuffer& frame, const std::string& key, float* va
   const size_t bytes = frame.stride() * static_cast<size_t>(frame.height());
   if (!frame.has_pixels() || plate.pixels.size() != bytes) return blit_plate(frame, key, value);
   const KeptPixels holds = std::exchange(frame_holds_, KeptPixels{});
-  if (holds.plate != plate.serial) {
+  if (holds.rows.plate != plate.serial) {
     if (!blit_plate(frame, key, value)) return false;
   } else {
     // Everything else in the buffer is this plate already.
     found->second.last_use = ++use_counter_;
     frame.reset_clip();
-    const int32_t y0 = std::clamp(holds.y0, 0, frame.height());
-    const int32_t y1 = std::clamp(holds.y1, y0, frame.height());
+    const int32_t y0 = std::clamp(holds.rows.begin, 0, frame.height());
+    const int32_t y1 = std::clamp(holds.rows.end, y0, frame.height());
     const size_t at = static_cast<size_t>(y0) * frame.stride();
     std::memcpy(frame.pixels().data() + at, plate.pixels.data() + at,
                 static_cast<size_t>(y1 - y0) * frame.stride());

@@ -226,15 +226,13 @@ class Canvas final : public OutputRenderer {
     uint64_t serial = 0;  // new for every stored picture, never reused (by any canvas)
   };
   std::map<std::string, Plate> plates_;
-  // What a numbered buffer held after this canvas drew into it: the plate `plate` (its serial)
-  // but for rows [y0, y1). Kept for the last few buffers drawn.
+  // What a numbered buffer held after this canvas drew into it. Kept for the last few buffers
+  // drawn.
   struct KeptPixels {
     uint64_t buffer = 0;
-    uint64_t plate = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t y0 = 0;
-    int32_t y1 = 0;
+    PlateRows rows;
   };
   static constexpr size_t kMaxKeptPixels = 8;
   std::vector<KeptPixels> kept_pixels_;

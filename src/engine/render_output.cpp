@@ -248,8 +248,7 @@ bool Canvas::render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t widt
                     : PlateRows{};
   if (pixels_id != 0 && plate_rows_.plate != 0) {
     if (kept_pixels_.size() >= kMaxKeptPixels) kept_pixels_.erase(kept_pixels_.begin());
-    kept_pixels_.push_back(KeptPixels{pixels_id, plate_rows_.plate, frame.width(), frame.height(),
-                                      plate_rows_.begin, plate_rows_.end});
+    kept_pixels_.push_back(KeptPixels{pixels_id, frame.width(), frame.height(), plate_rows_});
   }
   frame.untrack_rows();
   frame_holds_ = KeptPixels{};
