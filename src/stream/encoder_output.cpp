@@ -45,6 +45,9 @@ std::string join_names(const std::vector<std::string>& names, std::string_view l
   return out;
 }
 
+// The stream time a rate worked out from size and time needs.
+constexpr uint64_t kRateFromSizeAfterUs = 1'000'000;
+
 }  // namespace
 
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets) {
@@ -79,7 +82,8 @@ void apply_progress_line(EncoderState& state, std::string_view line) {
     state.total_size = parse_uint64(value).value_or(0);
   } else if (key == "out_time_us") {
     const auto out_time_us = parse_uint64(value);
-    if (state.kbps == 0.0f && state.total_size > 0 && out_time_us && *out_time_us > 0) {
+    if (state.kbps == 0.0f && state.total_size > 0 && out_time_us &&
+        *out_time_us >= kRateFromSizeAfterUs) {
       // bytes * 8 / seconds / 1000
       state.kbps = static_cast<float>(static_cast<double>(state.total_size) * 8000.0 /
                                       static_cast<double>(*out_time_us));
@@ -152,24 +156,35 @@ std::string encoder_failure_text(const EncoderState& state, const std::optional<
          "happening, restart the computer";
 }
 
-std::string destinations_lost_text(const std::vector<std::string>& dest_names, bool certificate,
-                                   bool connected) {
-  if (certificate) {
-    return fmt::format(
+std::string destinations_lost_text(const std::vector<LostDestination>& lost) {
+  using How = LostDestination::How;
+  const auto names = [&](How how) {
+    std::vector<std::string> out;
+    for (const auto& d : lost) {
+      if (d.how == how) out.push_back(d.name);
+    }
+    return out;
+  };
+  std::vector<std::string> sentences;
+  if (const auto certificate = names(How::Certificate); !certificate.empty()) {
+    sentences.push_back(fmt::format(
         "The secure connection to {} could not be verified, so nothing was sent. Check the "
         "server address in Stream setup and that this computer's date and time are right, then "
         "go live again.",
-        join_names(dest_names, "and"));
+        join_names(certificate, "and")));
   }
-  if (connected) {
-    return fmt::format(
+  if (const auto broken = names(How::ConnectionLost); !broken.empty()) {
+    sentences.push_back(fmt::format(
         "The connection to {} was lost. Check the internet connection, then go live again.",
-        join_names(dest_names, "and"));
+        join_names(broken, "and")));
   }
-  return fmt::format(
-      "Could not connect to {}. Check the internet connection and the server address and "
-      "stream key in Stream setup, then go live again.",
-      join_names(dest_names, "or"));
+  if (const auto refused = names(How::NeverConnected); !refused.empty()) {
+    sentences.push_back(fmt::format(
+        "Could not connect to {}. Check the internet connection and the server address and "
+        "stream key in Stream setup, then go live again.",
+        join_names(refused, "or")));
+  }
+  return fmt::format("{}", fmt::join(sentences, " "));
 }
 
 }  // namespace vesperine

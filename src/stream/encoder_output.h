@@ -55,10 +55,19 @@ bool take_log_level(std::string& line);
 std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
                                  std::string_view last_error);
 
-// The Failed text when every destination of the live stream was lost: names them and says what
-// to do. `certificate`: a secure server's certificate was refused; `connected`: at least one of
-// them had taken the stream before.
-std::string destinations_lost_text(const std::vector<std::string>& dest_names, bool certificate,
-                                   bool connected);
+// One destination of the live stream that was given up, and how it ended.
+struct LostDestination {
+  enum class How : uint8_t {
+    NeverConnected,  // its server never took the stream
+    Certificate,     // its secure server's certificate was refused
+    ConnectionLost,  // it had taken the stream, then the connection broke or fell too far behind
+  };
+  std::string name;
+  How how = How::NeverConnected;
+};
+
+// The Failed text when every destination of the live stream was lost: one sentence for each
+// way they ended, naming only the destinations it is true of, and saying what to do.
+std::string destinations_lost_text(const std::vector<LostDestination>& lost);
 
 }  // namespace vesperine

@@ -334,13 +334,15 @@ class RelayFanout {
   }
 
   void fail_all_lost() {
-    bool certificate = false, connected = false;
+    std::vector<LostDestination> lost;
     for (const Relay& relay : relays_) {
-      certificate = certificate || relay.certificate;
-      connected = connected || relay.connected;
+      using How = LostDestination::How;
+      const How how = relay.certificate ? How::Certificate
+                      : relay.connected ? How::ConnectionLost
+                                        : How::NeverConnected;
+      lost.push_back({relay.name, how});
     }
-    const std::string text =
-        mask_secrets(destinations_lost_text(job_.names, certificate, connected), job_.secrets);
+    const std::string text = mask_secrets(destinations_lost_text(lost), job_.secrets);
     state_->edit([&](EncoderState& s) {
       if (s.status.is_running()) s.status = EncoderStatus::failed(text);
     });

@@ -179,14 +179,19 @@ TEST_F(EncoderTest, RtmpsRefusesASelfSignedCertificate) {
 
   const Destination secure =
       make_destination("Secure site", fmt::format("rtmps://127.0.0.1:{}/live", port), "tlsKEY-4444");
-  auto encoder = start(stream_job({secure}, quick_timeout()));
+  // Beside it a plain destination whose server refuses: each sentence names only its own.
+  const Destination refused = make_destination(
+      "Church site", fmt::format("rtmp://127.0.0.1:{}/live", free_port()), "plainKEY-5555");
+  auto encoder = start(stream_job({secure, refused}, quick_timeout()));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 30.0)) << joined_log(*encoder);
   EXPECT_EQ(encoder->state_copy().status.text,
             "The secure connection to Secure site could not be verified, so nothing was sent. "
             "Check the server address in Stream setup and that this computer's date and time are "
-            "right, then go live again.");
-  expect_no_key(*encoder, {"tlsKEY-4444"});
+            "right, then go live again. Could not connect to Church site. Check the internet "
+            "connection and the server address and stream key in Stream setup, then go live "
+            "again.");
+  expect_no_key(*encoder, {"tlsKEY-4444", "plainKEY-5555"});
 
   // The same endpoint without the check gets past TLS (and then finds no RTMP server): the
   // refusal above is the certificate's.

@@ -67,6 +67,11 @@ TEST(EncoderOutput, BitRateFromSizeAndTimeWhenFfmpegHasNone) {
       {{"bitrate=N/A", "total_size=N/A", "out_time_us=5000000"}, 0},
       {{"bitrate=N/A", "total_size=1250000", "out_time_us=0"}, 0},
       {{"bitrate=N/A", "total_size=1250000", "out_time_us=N/A"}, 0},
+      // Seven seconds after the start, FFmpeg had written the stream's header and first
+      // frames with a millisecond of stream behind them: no rate yet, not 544208 kbps.
+      {{"bitrate=N/A", "total_size=68026", "out_time_us=1000", "speed=0.00x"}, 0},
+      {{"bitrate=N/A", "total_size=68026", "out_time_us=999999"}, 0},
+      {{"bitrate=N/A", "total_size=125000", "out_time_us=1000000"}, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report[1]);
@@ -190,29 +195,40 @@ TEST(EncoderOutput, FailureTexts) {
 }
 
 TEST(EncoderOutput, EveryDestinationLostTexts) {
+  using How = LostDestination::How;
+  const std::string refused_only =
+      "Could not connect to YouTube. Check the internet connection and the server address and "
+      "stream key in Stream setup, then go live again.";
+  const std::string certificate_only =
+      "The secure connection to Facebook could not be verified, so nothing was sent. Check the "
+      "server address in Stream setup and that this computer's date and time are right, then "
+      "go live again.";
   struct Case {
-    std::vector<std::string> names;
-    bool certificate, connected;
-    const char* text;
+    std::vector<LostDestination> lost;
+    std::string text;
   };
   const Case cases[] = {
-      {{"YouTube"}, false, false,
-       "Could not connect to YouTube. Check the internet connection and the server address and "
-       "stream key in Stream setup, then go live again."},
-      {{"YouTube", "Facebook", "Church site"}, false, false,
+      {{{"YouTube", How::NeverConnected}}, refused_only},
+      {{{"YouTube", How::NeverConnected},
+        {"Facebook", How::NeverConnected},
+        {"Church site", How::NeverConnected}},
        "Could not connect to YouTube, Facebook or Church site. Check the internet connection and "
        "the server address and stream key in Stream setup, then go live again."},
-      {{"Twitch", "Church site"}, false, true,
+      {{{"Twitch", How::ConnectionLost}, {"Church site", How::ConnectionLost}},
        "The connection to Twitch and Church site was lost. Check the internet connection, then "
        "go live again."},
-      {{"Facebook"}, true, false,
-       "The secure connection to Facebook could not be verified, so nothing was sent. Check the "
-       "server address in Stream setup and that this computer's date and time are right, then "
-       "go live again."},
+      {{{"Facebook", How::Certificate}}, certificate_only},
+      // Each sentence names only the destinations it is true of.
+      {{{"YouTube", How::NeverConnected}, {"Facebook", How::Certificate}},
+       certificate_only + " " + refused_only},
+      {{{"Twitch", How::ConnectionLost}, {"Facebook", How::Certificate}},
+       certificate_only +
+           " The connection to Twitch was lost. Check the internet connection, then go live "
+           "again."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.names.front());
-    EXPECT_EQ(destinations_lost_text(c.names, c.certificate, c.connected), c.text);
+    SCOPED_TRACE(c.lost.size());
+    EXPECT_EQ(destinations_lost_text(c.lost), c.text);
   }
 }
 
