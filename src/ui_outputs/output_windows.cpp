@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "app/app.h"
 #include "app/fonts.h"
 #include "app/gl_texture.h"
+#include "app/keys.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/still_picture.h"
 
@@ -50,6 +52,20 @@ OutputWindowMode usable_mode(App& app, int output, const std::vector<DisplayInfo
   if (decision.toast) push_toast(app, *decision.toast, decision.error);
   mode = decision.mode;
   return mode;
+}
+
+// The operator keys pressed in an output window of its own (its ImGui context is current).
+// Escape in a full-screen window is the window's own: it leaves full screen and nothing else, and
+// with the window's menu open it closes the menu.
+ShortcutKeys operator_keys_of_output_window(const OutputWindowMode& mode) {
+  if (any_widget_focused()) return {};
+  ShortcutKeys keys = read_shortcut_keys();
+  if (keys.escape && ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+    ImGui::ClosePopupToLevel(0, true);
+    keys.escape = false;
+  }
+  if (mode.kind == OutputWindowMode::Kind::Full) keys.escape = false;
+  return keys;
 }
 
 void close_native(App& app, size_t output) {
@@ -94,6 +110,7 @@ void draw_output_window(App& app, int output, const std::vector<DisplayInfo>& di
   const size_t wanted = wanted_projector_index(app.settings.projector_display);
   OutputWindowResult result;
   if (ExtraWindow* window = app.output_native[slot]) {
+    ShortcutKeys keys;
     app.host->draw_window(window, [&] {
       const ImGuiViewport* viewport = ImGui::GetMainViewport();
       ImGui::SetNextWindowPos(viewport->Pos);
@@ -107,7 +124,11 @@ void draw_output_window(App& app, int output, const std::vector<DisplayInfo>& di
       ImGui::PopStyleVar(3);  // the menu keeps the usual padding
       output_window_body(output_texture(app, output), mode, wanted, output, names, BodyHost::OwnWindow, result);
       ImGui::End();
+      keys = operator_keys_of_output_window(mode);
     });
+    // Acted on as if pressed in the main window: a volunteer who clicked the projector window, or a
+    // presenter clicker sending keys while it has the focus, still runs the service.
+    handle_keys(app, keys);
     if (app.host->take_close_request(window)) result.new_mode = OutputWindowMode::closed();
   } else {
     embedded_output_window(app, output, mode, wanted, names, result);
