@@ -11,8 +11,9 @@ SaveProblem save_problem_of(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return SaveProblem::DiskFull;
+    case EFBIG:
+      return SaveProblem::FileTooLarge;
     case EACCES:
     case EPERM:
       return SaveProblem::NoPermission;
@@ -32,6 +33,10 @@ std::string SaveFailure::message() const {
     case SaveProblem::DiskFull:
       return "Vesperine couldn't save your songs and settings because the disk is full. Delete "
              "files you no longer need to make room; Vesperine will try again by itself.";
+    case SaveProblem::FileTooLarge:
+      return "Vesperine couldn't save your songs and settings because this computer limits how "
+             "large a file Vesperine may write. Ask whoever looks after this computer to lift the "
+             "file-size limit; Vesperine will try again by itself.";
     case SaveProblem::NoPermission:
       return fmt::format(
           "Vesperine couldn't save your songs and settings because it isn't allowed to write in "

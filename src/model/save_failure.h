@@ -7,7 +7,8 @@
 namespace vesperine {
 
 enum class SaveProblem {
-  DiskFull,           // no space, quota or file-size limit reached
+  DiskFull,           // no space left, or the quota reached
+  FileTooLarge,       // the file-size limit set for the program (`ulimit -f`) reached
   NoPermission,       // the folder or file may not be written
   ReadOnly,           // the disk can only be read
   FolderMissing,      // the settings folder is missing or is not a folder

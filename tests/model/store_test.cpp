@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <filesystem>
 
 #include "model/settings_file.h"
+#include "util/atomic_file.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {
@@ -258,7 +261,10 @@ TEST(SettingsStore, SaveFailuresAreToldByCauseWithOneThingToDo) {
        "Vesperine couldn't save your songs and settings because the disk is full. Delete files "
        "you no longer need to make room; Vesperine will try again by itself."},
       {EDQUOT, SaveProblem::DiskFull, ""},
-      {EFBIG, SaveProblem::DiskFull, ""},
+      {EFBIG, SaveProblem::FileTooLarge,
+       "Vesperine couldn't save your songs and settings because this computer limits how large a "
+       "file Vesperine may write. Ask whoever looks after this computer to lift the file-size "
+       "limit; Vesperine will try again by itself."},
       {EACCES, SaveProblem::NoPermission,
        "Vesperine couldn't save your songs and settings because it isn't allowed to write in the "
        "folder {}. Ask whoever looks after this computer to give you access to it."},
@@ -291,6 +297,41 @@ TEST(SettingsStore, SaveFailuresAreToldByCauseWithOneThingToDo) {
       EXPECT_EQ(failed->message(), expected);
     }
   }
+}
+
+// A real save under a file-size limit (`ulimit -f`), in a child process so the limit stays
+// there: the program ignores the signal that would end it, and the write fails as too large.
+TEST(SettingsStore, AFileSizeLimitIsToldAsSuchAndDoesNotEndTheProgram) {
+  test::TempDir tmp;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    ignore_file_size_signal();
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SettingsStore store(tmp.path().string(), fixed_time_ops());
+    const auto failed = store.save_state(sample());
+    const std::string told = !failed ? "saved"
+                             : failed->problem == SaveProblem::FileTooLarge ? failed->message()
+                                                                            : "another problem: " + failed->message();
+    const ssize_t written = ::write(pipe_fds[1], told.data(), told.size());
+    ::_exit(written == static_cast<ssize_t>(told.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  const SaveFailure too_large{SaveProblem::FileTooLarge, tmp.path().string(), {}};
+  EXPECT_EQ(told, too_large.message());
+  EXPECT_EQ(told.find("disk is full"), std::string::npos) << told;
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});  // nothing half-written left
 }
 
 TEST(SettingsStore, SettingsFolderThatIsAFileIsToldAsAMissingFolder) {
