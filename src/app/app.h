@@ -36,6 +36,7 @@
 #include "model/settings_saver.h"
 #include "model/store.h"
 #include "stream/encoder.h"
+#include "ui_setup/bible_files.h"
 #include "util/channel.h"
 
 namespace vesperine {
@@ -223,6 +224,7 @@ struct App {
   // ---- Library and setup panels (ui_library, ui_setup) ----
   std::optional<PendingDialog> file_dialog;  // the open file or folder chooser, if any
   std::optional<FfmpegSearch> ffmpeg_search;  // "Look again" or a chosen FFmpeg file, while it runs
+  std::optional<Receiver<ReadBibleFile>> bible_file_rx;  // a chosen Bible file, while it is read
 
   // ---- Messages and saving ----
   std::vector<Toast> toasts;

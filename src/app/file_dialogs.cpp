@@ -77,9 +77,7 @@ void use_dialog_paths(App& app, DialogPurpose purpose, const std::vector<std::st
       break;
     case DialogPurpose::BibleFile:
       // The raw bytes name the file; only the texts made from it need to be UTF-8.
-      app.bible_status = add_bible_file(app.bibles, std::filesystem::path(raw_paths.front()),
-                                        std::filesystem::path(app.store.dir()) / "bibles");
-      app.search_hits.clear();  // positions in a Bible that may just have been replaced
+      start_adding_bible_file(app, std::filesystem::path(raw_paths.front()));
       break;
   }
 }

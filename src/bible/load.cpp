@@ -14,9 +14,6 @@ namespace vesperine {
 
 namespace {
 
-// Far more than any Bible's text (a whole Bible is about 5 MB); anything larger is not one.
-constexpr uint64_t kMaxBibleFileBytes = 256u * 1024 * 1024;
-
 // The "*.txt" files of the folder (lower-case extension only, no sub-folders), in byte order of
 // their names. An unlistable folder gives none.
 std::vector<std::filesystem::path> bible_files(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ extern const std::array<std::string_view, kBookCount> USFM_BOOK_CODES;
 
 // Fewer recognised verses than this and a file is not taken as a Bible.
 inline constexpr size_t kMinVplVerses = 100;
+
+// Far more than any Bible's text (a whole Bible is about 5 MB); a larger file is not one.
+inline constexpr uint64_t kMaxBibleFileBytes = 256u * 1024 * 1024;
 
 // The Bible in a verse-per-line text, or none when it holds fewer than 100 recognised verses.
 std::optional<Bible> parse_vpl_bible(std::string abbr, std::string name, std::string_view text);

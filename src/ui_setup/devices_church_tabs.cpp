@@ -96,7 +96,10 @@ void church_bible_tab(App& app) {
   kit::wrapped_hint(
       "The World English Bible and King James Version are public domain and built in. Many more public domain "
       "Bibles in other languages are free from eBible.org: download the 'VPL' text file, then add it here.");
+  // One file at a time: the next can be chosen once the last one has been read.
+  ImGui::BeginDisabled(bible_file_being_added(app));
   if (kit::small_button("Add a Bible file (VPL .txt)…")) open_file_dialog(app, DialogPurpose::BibleFile);
+  ImGui::EndDisabled();
   if (!app.bible_status.empty()) kit::wrapped_text(app.bible_status, 12.5f, ui::colors::gold);
   kit::wrapped_hint(
       "Copyrighted translations (for example NIV or ESV) need permission from their publisher before you project or "

@@ -70,6 +70,11 @@ TEST_F(BibleLoadingTest, ABibleFileAddedWhileTheyLoadIsKeptBehindThem) {
   for (int i = 1; i <= 100; ++i) text += "GEN 1:" + std::to_string(i) + " text\n";
   write_file(dir / "eng-abc_vpl.txt", text);
   use_dialog_paths(*app, DialogPurpose::BibleFile, {(dir / "eng-abc_vpl.txt").string()});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (bible_file_being_added(*app) && std::chrono::steady_clock::now() < until) {
+    finish_adding_bible_file(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(app->bible_status, "Added ABC with 100 verses");
 
   ASSERT_TRUE(open_and_wait());

@@ -1,9 +1,16 @@
 // Adding a verse-per-line Bible file: the status line, the list of Bibles and the copy kept in
-// the Bibles folder, on real files in a temporary folder.
+// the Bibles folder, on real files in a temporary folder (a real FIFO and device among them).
 #include "ui_setup/bible_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
+
+#include "bible/vpl.h"
 #include "support/temp_dir.h"
 
 namespace vesperine::test {
@@ -19,6 +26,12 @@ std::vector<std::string> codes(const std::vector<Bible>& bibles) {
   std::vector<std::string> out;
   for (const Bible& b : bibles) out.push_back(b.abbr() + "/" + b.name());
   return out;
+}
+
+// The worker's steps one after another, as the program does them across two threads.
+std::string add_bible_file(std::vector<Bible>& bibles, const std::filesystem::path& file,
+                           const std::filesystem::path& bibles_dir) {
+  return take_bible_file(bibles, read_bible_file(bible_file_request(bibles, file, bibles_dir)));
 }
 
 class BibleFilesTest : public testing::Test {
@@ -80,6 +93,36 @@ TEST_F(BibleFilesTest, UnreadableFilesSayWhy) {
   EXPECT_EQ(add_bible_file(bibles, fixture("latin.txt", latin1), bibles_dir()),
             "Couldn't read the file: it isn't UTF-8 text");
   EXPECT_EQ(bibles.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(bibles_dir()));
+}
+
+// Files that would never end or never come: each is refused at once with a sentence, without
+// waiting for a writer or reading on and on.
+TEST_F(BibleFilesTest, AFifoADeviceAndAHugeFileAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  write_file(dir / "huge.txt", "");
+  std::filesystem::resize_file(dir / "huge.txt", kMaxBibleFileBytes + 1);  // sparse: no disk used
+  const struct {
+    std::filesystem::path file;
+    std::string status;
+  } cases[] = {
+      {dir / "pipe.txt", "Couldn't read the file: it isn't an ordinary file (it may be a folder, a device or a pipe)"},
+      {"/dev/zero", "Couldn't read the file: it isn't an ordinary file (it may be a folder, a device or a pipe)"},
+      {dir / "huge.txt", "Couldn't read the file: it is larger than 256 MB, far too large for a Bible"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const BibleFileRequest request = bible_file_request(bibles, c.file, bibles_dir());
+    auto read = std::async(std::launch::async, [&] { return read_bible_file(request); });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      // Let a reader stuck on the FIFO go, so the test can end.
+      const int writer = ::open((dir / "pipe.txt").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      FAIL() << "still reading after a minute";
+    }
+    EXPECT_EQ(take_bible_file(bibles, read.get()), c.status);
+    EXPECT_EQ(bibles.size(), 2u);
+  }
   EXPECT_FALSE(std::filesystem::exists(bibles_dir()));
 }
 
