@@ -54,11 +54,9 @@ TEST(CompositorThreadTest, RendersChangesAndStops) {
   EXPECT_TRUE(wait_for([&] { return sink->pushes >= 3; }));
 
   compositor->stop();
+  // Stopped means the thread is gone: it has let go of its engine, so nothing can render again.
+  EXPECT_EQ(engine.use_count(), 1);
   compositor->stop();  // twice is harmless
-  const uint64_t stopped_at = engine->frames().serial;
-  engine->live_off();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(engine->frames().serial, stopped_at);
   EXPECT_GE(repaint->requests, 2);
   EXPECT_GE(engine->stats().last_render_s, 0.0);
 }
@@ -80,8 +78,13 @@ TEST(CompositorThreadTest, OperationsAgainstARunningCompositor) {
 
   Slide slide;
   slide.kind = SlideKind::Lyrics;
-  const auto end = std::chrono::steady_clock::now() + 400ms;
-  for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+  // Operations land for a while and at least until the compositor has drawn and offered a few
+  // frames meanwhile (a busy machine draws slowly), at most for a minute.
+  const auto start = std::chrono::steady_clock::now();
+  const auto drew_meanwhile = [&] { return engine->frames().serial > 3 && sink->pushes > 3; };
+  for (int i = 0; std::chrono::steady_clock::now() < start + 400ms ||
+                  (!drew_meanwhile() && std::chrono::steady_clock::now() < start + 60s);
+       ++i) {
     slide.text = "Line " + std::to_string(i);
     engine->show_slide(slide, ClickTarget::Both, Transition::Fade);
     engine->toggle_black(OutputSel::NotGiven, ClickTarget::Both);
@@ -103,8 +106,7 @@ TEST(CompositorThreadTest, OperationsAgainstARunningCompositor) {
     std::this_thread::sleep_for(1ms);
   }
   compositor->stop();
-  EXPECT_GT(engine->frames().serial, 3u);
-  EXPECT_GT(sink->pushes, 3);
+  EXPECT_TRUE(drew_meanwhile());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/layers.h"
 #include "scenes/reference_scenes.h"
 #include "fakes.h"
+#include "render_until_loaded.h"
 
 namespace vesperine {
 namespace {
@@ -184,13 +185,12 @@ TEST(PictureCacheTest, FittedOffTheTickAndBounded) {
   canvas.render_output(frame, LiveState{}, 0, 1.0, sources);
 
   const auto load = [&](const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
+    return test::render_until_loaded([&] {
       canvas.begin_render();
-      if (canvas.load_picture_cached(sources, path, PictureMode::Cover)) return true;
+      if (canvas.load_picture_cached(sources, path, PictureMode::Cover)) return false;
       EXPECT_TRUE(canvas.animating());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+      return true;
+    });
   };
   for (int i = 0; i < 24; ++i) {
     ASSERT_TRUE(load("pattern:" + std::to_string(40 + i) + ":30"));
@@ -267,12 +267,11 @@ TEST(PlateTest, CopiesAreExactlyWhatDrawingGives) {
       sources.frame_height = 180;
       const auto draw = [&](Canvas& c) {
         FrameBytes pixels(320 * 180 * 4);
-        for (int i = 0; i < 500; ++i) {
+        test::render_until_loaded([&] {
           c.begin_render();
           c.render_output(pixels, 0, 320, 180, live, output, scenes::kSceneTime, sources);
-          if (!c.pictures_loading()) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+          return c.pictures_loading();
+        });
         return pixels;
       };
       const FrameBytes first = draw(canvas);
@@ -315,13 +314,12 @@ TEST(PlateTest, ARecycledBufferGivesTheSamePicture) {
       const auto draw = [&](uint8_t fill) {
         Canvas canvas;
         FrameBytes pixels;
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        test::render_until_loaded([&] {
           pixels.assign(size_t{kW} * kH * 4, fill);
           canvas.begin_render();
           canvas.render_output(pixels, 0, kW, kH, states[i], output, t, sources);
-          if (!canvas.pictures_loading()) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+          return canvas.pictures_loading();
+        });
         return pixels;
       };
       EXPECT_EQ(draw(0), draw(0xA5));
@@ -352,12 +350,11 @@ TEST(PlateTest, LayersUnderAFullBreakStayWanted) {
     const auto draw = [&](const LiveState& live, WantedSources* used) {
       Canvas canvas;
       FrameBytes pixels(size_t{kW} * kH * 4, 0x33);
-      for (int attempt = 0; attempt < 500; ++attempt) {
+      test::render_until_loaded([&] {
         canvas.begin_render();
         canvas.render_output(pixels, 0, kW, kH, live, 0, at, sources);
-        if (!canvas.pictures_loading()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+        return canvas.pictures_loading();
+      });
       EXPECT_TRUE(canvas.animating());
       if (used) *used = canvas.used_sources();
       return pixels;
@@ -379,11 +376,9 @@ struct BothAndApart {
     sources.frame_height = height;
   }
   // Renders both ways until every picture is fitted; the stream's storage before its last render.
-  // Fitting takes seconds in a sanitizer build on a busy machine: the wait is bounded by time.
   const uint8_t* render_until_loaded(const LiveState& live, double t) {
     const uint8_t* before = nullptr;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (true) {
+    test::render_until_loaded([&] {
       both.begin_render();
       both.render_output(screen, 0, w, h, live, 0, t, sources);
       before = stream.data();
@@ -391,13 +386,8 @@ struct BothAndApart {
       apart.begin_render();
       apart.render_output(screen_apart, live, 0, t, sources);
       apart.render_output(stream_apart, live, 1, t, sources);
-      if (!both.pictures_loading() && !apart.pictures_loading()) break;
-      if (std::chrono::steady_clock::now() > give_up) {
-        ADD_FAILURE() << "the pictures were still loading after two minutes";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return both.pictures_loading() || apart.pictures_loading();
+    });
     return before;
   }
 
@@ -568,7 +558,7 @@ TEST(PlateTest, HiddenVideoUnderCoverStaysWanted) {
 namespace vesperine {
 namespace {
 
-// Fitted pictures that nobody comes back for do not pile up.
+// Fitted pictures that nobody comes back for do not pile up: the oldest go first.
 TEST(RenderPrepTest, UntakenResultsAreBounded) {
   RenderPrep prep;
   const auto key = [](int i) {
@@ -580,27 +570,26 @@ TEST(RenderPrepTest, UntakenResultsAreBounded) {
   picture->width = 8;
   picture->height = 8;
   picture->pixels.assign(8 * 8 * 4, 200);
+  const auto fitted = [&](const RenderPrep::Key& k, uint32_t w, uint32_t h) {
+    return test::render_until_loaded([&] { return !prep.has_result(k, w, h); });
+  };
   for (int i = 0; i < 12; ++i) {
-    prep.request(key(i), picture, 32, 18);
     // One at a time, so the order of finishing is the order of asking.
-    for (int wait = 0; wait < 500; ++wait) {
-      prep.request(key(i), picture, 32, 18);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      auto taken = prep.take(key(i), 32, 18);
-      if (taken) {
-        prep.request(key(i), picture, 32, 18);  // fitted again, left
-        break;
-      }
-    }
+    prep.request(key(i), picture, 32, 18);
+    ASSERT_TRUE(fitted(key(i), 32, 18));
+    ASSERT_TRUE(prep.take(key(i), 32, 18));
+    prep.request(key(i), picture, 32, 18);  // fitted again, left
+    ASSERT_TRUE(fitted(key(i), 32, 18));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  size_t left = 0;
-  for (int i = 0; i < 12; ++i) left += prep.take(key(i), 32, 18) ? 1 : 0;
-  EXPECT_LE(left, RenderPrep::kMaxDone);
-  EXPECT_GE(left, 1u);
+  std::vector<int> left;
+  for (int i = 0; i < 12; ++i) {
+    if (prep.take(key(i), 32, 18)) left.push_back(i);
+  }
+  EXPECT_EQ(left, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+  static_assert(RenderPrep::kMaxDone == 8);
   // A result for another frame size is not handed out.
   prep.request({"q", 0}, picture, 32, 18);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fitted({"q", 0}, 32, 18));
   EXPECT_FALSE(prep.take({"q", 0}, 64, 36).has_value());
 }
 

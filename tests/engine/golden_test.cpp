@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/canvas.h"
+#include "render_until_loaded.h"
 #include "scenes/reference_scenes.h"
 #include "support/temp_dir.h"
 
@@ -37,12 +38,11 @@ FrameBytes render_scene(const LiveState& live, int output) {
   sources.frame_width = kWidth;
   sources.frame_height = kHeight;
   FrameBytes pixels(size_t{kWidth} * kHeight * 4);
-  for (int i = 0; i < 500; ++i) {
+  test::render_until_loaded([&] {
     canvas.begin_render();
     canvas.render_output(pixels, 0, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
-    if (!canvas.pictures_loading()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return canvas.pictures_loading();
+  });
   canvas.begin_render();
   canvas.render_output(pixels, 0, kWidth, kHeight, live, output, scenes::kSceneTime, sources);
   return pixels;

@@ -13,6 +13,7 @@
 #include "engine/canvas.h"
 #include "engine/frame_pool.h"
 #include "engine/render_pair.h"
+#include "render_until_loaded.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -87,15 +88,14 @@ std::vector<Step> service(uint32_t w, uint32_t h, bool mirror) {
 void warm_up(Canvas& canvas, const Step& step, scenes::PatternSources& sources) {
   const auto w = static_cast<int32_t>(step.live.canvas[0]);
   const auto h = static_cast<int32_t>(step.live.canvas[1]);
-  for (int attempt = 0; attempt < 500; ++attempt) {
+  test::render_until_loaded([&] {
     FrameBuffer screen(w, h);
     FrameBuffer stream(w, h);
     canvas.begin_render();
     canvas.render_output(screen, step.live, 0, step.t, sources);
     canvas.render_output(stream, step.live, 1, step.t, sources);
-    if (!canvas.pictures_loading()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return canvas.pictures_loading();
+  });
 }
 
 // Every row outside those either frame drew over their one plate is the same in both.

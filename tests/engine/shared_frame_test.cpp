@@ -13,6 +13,7 @@
 #include "engine/compositor.h"
 #include "engine/engine.h"
 #include "fakes.h"
+#include "render_until_loaded.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -67,16 +68,15 @@ TEST(SharedFrameTest, OneFrameServesBothOutputsExactlyWhenThePicturesAreTheSame)
     // Both canvases fit their pictures before the loop starts.
     Canvas canvas;
     Canvas apart;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    test::render_until_loaded([&] {
       FrameBytes scratch(size_t{kW} * kH * 4);
       canvas.begin_render();
       canvas.render_output(scratch, 0, kW, kH, c.live, 0, scenes::kSceneTime, sources);
       FrameBuffer screen(kW, kH);
       apart.begin_render();
       apart.render_output(screen, c.live, 0, scenes::kSceneTime, sources);
-      if (!canvas.pictures_loading() && !apart.pictures_loading()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return canvas.pictures_loading() || apart.pictures_loading();
+    });
 
     test::FakeClock clock;
     clock.now = kSceneNs;

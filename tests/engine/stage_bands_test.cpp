@@ -12,6 +12,7 @@
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
+#include "render_until_loaded.h"
 #include "scenes/reference_scenes.h"
 
 namespace vesperine {
@@ -22,14 +23,12 @@ constexpr int32_t kH = 600;  // tall enough for several bands
 
 // Renders until the canvas has every picture of the scene.
 void warm(Canvas& canvas, const LiveState& live, double t, scenes::PatternSources& sources) {
-  for (int i = 0; i < 500; ++i) {
+  test::render_until_loaded([&] {
     FrameBuffer frame(kW, kH);
     canvas.begin_render();
     canvas.render_output(frame, live, 0, t, sources);
-    if (!canvas.pictures_loading()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  FAIL() << "pictures never arrived";
+    return canvas.pictures_loading();
+  });
 }
 
 struct Case {
@@ -206,24 +205,19 @@ void check_size_change(const LiveState& live, bool has_plate) {
   for (Canvas* c : {&canvas, &settled}) {
     const int32_t w = c == &canvas ? 320 : 640;
     const int32_t h = c == &canvas ? 180 : 360;
-    for (int i = 0; i < 500; ++i) {
+    test::render_until_loaded([&] {
       FrameBuffer frame(w, h);
       c->begin_render();
       c->render_output(frame, live, 0, t, sources);
       c->render_output(frame, live, 1, t, sources);
-      if (!c->pictures_loading()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return c->pictures_loading();
+    });
   }
   EXPECT_TRUE(canvas.ready_for_size(320, 180, live, t, sources));
-  bool ready = canvas.ready_for_size(640, 360, live, t, sources);
-  EXPECT_FALSE(ready);  // nothing of the new size exists yet
+  EXPECT_FALSE(canvas.ready_for_size(640, 360, live, t, sources));  // nothing of the new size exists yet
   EXPECT_EQ(canvas.frame_width(), 320u);  // still drawing the old size
-  for (int i = 0; i < 2000 && !ready; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ready = canvas.ready_for_size(640, 360, live, t, sources);
-  }
-  ASSERT_TRUE(ready);
+  // Drawn ahead on its own thread: asked again, as the compositor does at every tick.
+  ASSERT_TRUE(test::render_until_loaded([&] { return !canvas.ready_for_size(640, 360, live, t, sources); }));
 
   const size_t glyphs = canvas.text().glyph_cache_entries();
   const size_t plates = canvas.plate_count();
@@ -302,13 +296,12 @@ TEST(SizeChange, AnotherSizeDoesNotWaitForTheOneBeingDrawn) {
   LiveState live = scenes::slide_fade(320, 180, true);
   live.outputs[0].background = Background::image("pattern:1920:1200");
   Canvas canvas;
-  for (int i = 0; i < 500; ++i) {
+  test::render_until_loaded([&] {
     FrameBuffer frame(320, 180);
     canvas.begin_render();
     canvas.render_output(frame, live, 0, t, sources);
-    if (!canvas.pictures_loading()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return canvas.pictures_loading();
+  });
   sources.set_open(false);
   EXPECT_FALSE(canvas.ready_for_size(640, 360, live, t, sources));
   ASSERT_TRUE(sources.wait_for_a_waiter()) << "the size is drawn ahead on its own thread";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "audio/audio.h"
@@ -65,8 +66,8 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 20s) {
   return pred();
 }
 
-// Our FFmpeg children, zombies included.
-int ffmpeg_children() {
+// Our child processes named `name` (any name when empty), zombies included.
+int children(std::string_view name) {
   int count = 0;
   const std::string me = std::to_string(::getpid());
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -79,7 +80,20 @@ int ffmpeg_children() {
     std::istringstream rest(line.substr(close + 2));
     std::string state, ppid;
     rest >> state >> ppid;
-    count += ppid == me && comm == "ffmpeg";
+    count += ppid == me && (name.empty() || comm == name);
+  }
+  return count;
+}
+
+int ffmpeg_children() { return children("ffmpeg"); }
+
+// Our threads named `name`.
+int threads_named(std::string_view name) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    count += comm == name;
   }
   return count;
 }
@@ -347,7 +361,8 @@ TEST_F(MediaManager, VideoThatEndsKeepsItsLastFrame) {
   const CaptureFramePtr last = media.latest_frame(key);
   ASSERT_TRUE(last);
   EXPECT_GT(last->serial, first->serial);
-  std::this_thread::sleep_for(300ms);
+  // Whatever the reader does as it ends (dropping or replacing the frame) is done once it is gone.
+  ASSERT_TRUE(eventually([] { return threads_named("media-read") == 0; }));
   EXPECT_EQ(media.latest_frame(key), last);
   sync({key}, {key}, 640, 360);  // still wanted at the same size: not started again
   EXPECT_EQ(media.latest_frame(key), last);
@@ -401,7 +416,9 @@ TEST_F(MediaManager, FifoVideoWithSoundStartsNoFfmpeg) {
   const std::string unreadable(capture_text::kVideoUnreadable);
   EXPECT_TRUE(eventually([&] { return media.source_error(key) == unreadable; }))
       << media.source_error(key).value_or("no message");
-  std::this_thread::sleep_for(300ms);  // time enough for a started stand-in to leave its mark
+  // The sound's stand-in would have been started within sync_sources, and the picture's reader
+  // says the file is unreadable instead of starting one; a started stand-in lives for 5 s.
+  EXPECT_EQ(children(""), 0);
   EXPECT_FALSE(fs::exists(ran)) << test::read_file(ran);
   media_.reset();
   audio.reset();
