@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "app/start_gate.h"
 #include "e2e/operator_session.h"
 #include "e2e/xvfb_run.h"
 #include "support/temp_dir.h"
@@ -33,7 +35,8 @@ TEST(StartUp, TheWindowIsDrawnWhileTheFfmpegSearchWaitsForAnAnswer) {
   const std::string moved_on = q(dir / "moved on");
   const std::string watcher = "i=0; while [ ! -e " + q(shot) + " ] && [ ! -e " + moved_on +
                               " ] && [ \\$i -lt 4800 ]; do sleep 0.05; i=\\$((\\$i+1)); done; if [ -e " + q(shot) +
-                              " ] && [ ! -e " + moved_on + " ]; then touch " + q(dir / "drawn first") + "; fi";
+                              " ] && [ ! -e " + moved_on + " ]; then touch " + q(dir / "drawn first") + "; else touch " +
+                              q(dir / "not drawn first") + "; fi";
   write_file(slow, "#!/bin/sh\nexec 2>/dev/null\nif [ ! -e " + q(dir / "asked") + " ]; then\n  touch " +
                        q(dir / "asked") + "\n  setsid sh -c \"" + watcher + "\" </dev/null >/dev/null 2>&1 &\nfi\n" +
                        "sleep 9.5\necho 'ffmpeg version 0-slow'\nexit 0\n");
@@ -56,10 +59,11 @@ TEST(StartUp, TheWindowIsDrawnWhileTheFfmpegSearchWaitsForAnAnswer) {
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_TRUE(run.status.success()) << run.status.describe() << "\n" << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "asked")) << "the search never asked the FFmpeg on PATH";
-  // The watcher looks every 50 ms.
-  for (int i = 0; i < 30 && !std::filesystem::exists(dir / "drawn first"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  // The watcher looks every 50 ms and then notes its verdict either way.
+  EXPECT_TRUE(wait_until(
+      [&] { return std::filesystem::exists(dir / "drawn first") || std::filesystem::exists(dir / "not drawn first"); },
+      60))
+      << "the watcher never gave its verdict";
   EXPECT_TRUE(std::filesystem::exists(dir / "drawn first")) << "the window was drawn only after the search";
 }
 
@@ -68,7 +72,8 @@ double seconds_since_epoch() {
 }
 
 // The work the first frame does not need waits until it is shown: the FFmpeg search asks the
-// FFmpeg first on PATH only after the main window's top bar is on the screen.
+// FFmpeg first on PATH only after the main window's top bar is on the screen, or, when the
+// first frame takes longer than the longest hold (3 s), no sooner than that hold after launch.
 TEST(StartUp, TheFfmpegSearchBeginsOnceTheFirstFrameIsShown) {
   OperatorSession session;
   ASSERT_TRUE(session.ok()) << "Xvfb did not start";
@@ -85,15 +90,15 @@ TEST(StartUp, TheFfmpegSearchBeginsOnceTheFirstFrameIsShown) {
   const char* path = std::getenv("PATH");
   const double launched = seconds_since_epoch();
   ASSERT_TRUE(session.launch({"--fresh"}, {"PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")}));
-  double shown = 0;
+  // The frame was not on the screen yet when the last look that found the background began.
+  double not_yet_shown = launched;
   ASSERT_TRUE(wait_until(
       [&] {
         // Looked at every few milliseconds in between the checks of wait_until.
         for (int i = 0; i < 40; ++i) {
-          if (differing_pixels(session.grab(root, 0, 30, 1000, 1), background) > 200) {
-            shown = seconds_since_epoch();
-            return true;
-          }
+          const double looked = seconds_since_epoch();
+          if (differing_pixels(session.grab(root, 0, 30, 1000, 1), background) > 200) return true;
+          not_yet_shown = looked;
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
@@ -104,12 +109,11 @@ TEST(StartUp, TheFfmpegSearchBeginsOnceTheFirstFrameIsShown) {
       << "the search never asked the FFmpeg on PATH";
   double asked_at = 0;
   std::ifstream(asked) >> asked_at;
-  if (shown - launched > 2.9) {
-    GTEST_SKIP() << "the first frame took " << shown - launched
-                 << " s: the held-back work may start by itself after 3 s on so busy a machine";
-  }
-  // The screen is read a few milliseconds apart: the frame was shown at most that much earlier.
-  EXPECT_GT(asked_at - shown, -0.1) << "FFmpeg was asked for before the first frame was seen";
+  // The hold is counted from the program's start, which is after `launched`.
+  const double longest_hold_s = std::chrono::duration<double>(StartGate::kLongestHold).count();
+  EXPECT_GT(asked_at, std::min(not_yet_shown, launched + longest_hold_s))
+      << "FFmpeg was asked for " << asked_at - launched << " s after launch, before the first frame, which was not "
+      << "on the screen yet " << not_yet_shown - launched << " s after launch";
 }
 
 }  // namespace
