@@ -37,8 +37,11 @@ void check(const std::vector<Row>& rows, MessagePlatform platform) {
   }
 }
 
-// The lines and messages of the original table, with macOS wording.
-TEST(CaptureMessages, OriginalRules) {
+// FFmpeg's lines as the macOS capture (avfoundation) prints them, and the rules every platform
+// shares: a device problem becomes its plain sentence (gone, busy, blocked, no capture support,
+// unsupported rate or picture format), noise gives no message, and any other line gives its text
+// after FFmpeg's bracketed prefixes. The macOS sentences are checked here.
+TEST(CaptureMessages, MacCaptureLinesAndTheRulesEveryPlatformShares) {
   check(
       {
           {"[avfoundation @ 0x1] Selected framerate (29.970030) is not supported by the device.",
@@ -69,10 +72,10 @@ TEST(CaptureMessages, OriginalRules) {
           {"Could not run graph", kCamera, t::kCameraBusy},
           {"Unknown input format: 'avfoundation'", kCamera, t::kNoCaptureSupport},
           {"Unrecognized option 'capture_cursor'.", kScreen, t::kNoCaptureSupport},
-          // Rules 7 to 12 never apply to videos.
+          // A video is no device: the device sentences are never said of it, its line's text is.
           {"[avfoundation @ 0x1] Invalid device index", kVideo, "Invalid device index"},
           {"Permission denied", kVideo, "Permission denied"},
-          // Tail rule: short words are noise.
+          // Other lines give their text after the prefixes, unless that is one short word.
           {"[h264 @ 0x1] short", kCamera, std::nullopt},
           {"[h264 @ 0x1] somethinglongwithoutspace", kCamera, "somethinglongwithoutspace"},
           {"[a] [b @ 0x2] Stream ended early", kCamera, "Stream ended early"},
