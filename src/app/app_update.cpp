@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/main_panels.h"
 #include "app/fonts.h"
 #include "app/keys.h"
 #include "app/panel_layout.h"
@@ -327,6 +328,16 @@ void draw_capture_chooser(App& app) {
 
 }  // namespace
 
+void draw_main_window_panels(App& app) {
+  // A file chooser is open: the panels wait for it, the outputs keep running.
+  ImGui::BeginDisabled(panels_waiting(app) || app.logo_picker_rx.has_value());
+  draw_panels(app);
+  draw_setup_window(app);
+  draw_slide_editor(app);
+  draw_capture_chooser(app);
+  ImGui::EndDisabled();
+}
+
 void App::update() {
   const double now = now_s();
   ++frame_count;                                    // 1
@@ -351,13 +362,7 @@ void App::update() {
     import_files(*this, dropped);
     library_tab = LibraryTab::Media;
   }
-  // A file chooser is open: the panels wait for it, the outputs keep running.
-  ImGui::BeginDisabled(panels_waiting(*this) || logo_picker_rx.has_value());
-  draw_panels(*this);                               // 15
-  draw_setup_window(*this);                         // 16
-  draw_slide_editor(*this);
-  draw_capture_chooser(*this);
-  ImGui::EndDisabled();
+  draw_main_window_panels(*this);                   // 15, 16
   output_windows(*this);                            // 17
   if (confirm_end) confirm_end_dialog(*this);       // 18
   draw_toasts(toasts);                              // 19

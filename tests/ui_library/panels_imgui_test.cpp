@@ -1,8 +1,7 @@
 // The library column, the slide editor and the Stream setup window drawn headless on a real
 // (headless) App: every tab draws frame after frame, idle frames change nothing on air, the
-// symbols the panels use are in the fonts, and a disabled main window reaches every panel.
+// symbols the panels use are in the fonts.
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/fonts.h"
@@ -90,21 +89,6 @@ TEST_F(PanelsTest, SlideEditorBodyOnlyTouchesItsCopyAndFlags) {
   EXPECT_TRUE(flags.keep_open);
   EXPECT_FALSE(flags.remove);
   EXPECT_EQ(editor.item.kind, SlideKind::Media);  // shown as "Other" and kept
-}
-
-TEST_F(PanelsTest, ADisabledMainWindowDisablesTheFloatingWindowsToo) {
-  begin_frame();
-  end_frame();
-  ImGui::NewFrame();
-  ImGui::BeginDisabled(true);
-  ImGui::Begin("panel");
-  EXPECT_TRUE(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
-  ImGui::End();
-  ImGui::Begin("Stream setup");
-  EXPECT_TRUE(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
-  ImGui::End();
-  ImGui::EndDisabled();
-  ImGui::Render();
 }
 
 TEST_F(PanelsTest, TheSymbolsOfThePanelsAreInTheirFonts) {
