@@ -22,10 +22,17 @@ TEST(OwnProcess, KnowsItsExecutable) {
 TEST(OwnProcess, StartsAProcessWithoutWaitingForIt) {
   test::TempDir dir;
   const auto marker = dir / "started";
-  // It runs on its own after the call returned: it writes the marker a moment later.
-  ASSERT_TRUE(spawn_detached({"sh", "-c", "sleep 0.2; echo started > \"$0\"", marker.string()}));
+  const auto go = dir / "go";
+  // It runs on its own after the call returned: it writes the marker once the test says go (or
+  // after a minute, so a call that waited for it would return and be caught).
+  ASSERT_TRUE(spawn_detached({"sh", "-c",
+                              "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; "
+                              "echo started > \"$0\"",
+                              marker.string(), go.string()}));
   EXPECT_FALSE(std::filesystem::exists(marker));
-  for (int i = 0; i < 500 && test::read_file(marker) != "started\n"; ++i) {
+  test::write_file(go, "");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (test::read_file(marker) != "started\n" && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(test::read_file(marker), "started\n");

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 
 namespace vesperine::test {
 namespace {
@@ -32,7 +34,7 @@ TEST(Zenity, Answers) {
 }
 
 std::optional<FileDialogAnswer> wait_answer(FileDialog& dialog) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < until) {
     if (auto answer = dialog.poll()) return answer;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -41,8 +43,15 @@ std::optional<FileDialogAnswer> wait_answer(FileDialog& dialog) {
 }
 
 TEST(FileDialogRun, TheAnswerArrivesWithoutWaitingOnTheCaller) {
-  auto dialog = FileDialog::open({"/bin/sh", "-c", "sleep 0.2; printf '/p/one.png\\n'"});
+  TempDir dir;
+  const std::string chosen = (dir / "chosen").string();
+  // The chooser answers once the test has made its choice (or after a minute).
+  auto dialog = FileDialog::open({"/bin/sh", "-c",
+                                  "i=0; while [ ! -e \"$0\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; "
+                                  "printf '/p/one.png\\n'",
+                                  chosen});
   EXPECT_FALSE(dialog->poll());  // still open
+  write_file(chosen, "");
   const auto answer = wait_answer(*dialog);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->outcome, FileDialogAnswer::Outcome::Chosen);

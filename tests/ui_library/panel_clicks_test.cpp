@@ -78,7 +78,8 @@ TEST_F(LibraryClicks, AReferenceAndASearchAskedForWhileTheBiblesLoadAreCarriedOu
   EXPECT_TRUE(app->toasts.empty());
 
   gate.set_value();
-  for (int i = 0; i < 500 && bibles_loading(*app); ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (bibles_loading(*app) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     finish_loading_bibles(*app);
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 
 namespace vesperine {
 namespace {
@@ -59,9 +60,13 @@ TEST(Subprocess, WritingToADeadReaderIsAnErrorNotASignal) {
 }
 
 TEST(Subprocess, StopEndsWithTermThenKill) {
-  auto proc = Subprocess::spawn({.argv = {"sh", "-c", "trap '' TERM; while :; do :; done"}});
+  auto proc = Subprocess::spawn(
+      {.argv = {"sh", "-c", "trap '' TERM; echo ready; while :; do :; done"}, .pipe_stdout = true});
   ASSERT_TRUE(proc);
-  usleep(100000);
+  // Stopped only once it ignores TERM, however long the shell takes to get there.
+  char ready[6] = {};
+  ASSERT_EQ(::read(proc.value()->stdout_fd(), ready, sizeof ready), 6);
+  EXPECT_EQ(std::string(ready, 6), "ready\n");
   const ExitStatus status = proc.value()->stop(0.2);
   EXPECT_EQ(status.signal, SIGKILL);
 }
