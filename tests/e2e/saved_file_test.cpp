@@ -12,9 +12,11 @@ namespace vesperine::test {
 namespace {
 
 // Starts the program, waits for its window, asks it to stop as a shutting-down computer would,
-// and returns how it ended.
-std::optional<ExitStatus> run_until_stopped(const std::string& display, const std::string& config) {
-  auto proc = Subprocess::spawn({.argv = {"env", "DISPLAY=" + display, "XDG_CONFIG_HOME=" + config, VESPERINE_PROGRAM},
+// and returns how it ended. `file_size_limit`: the shell's `ulimit -f` (512-byte blocks) to run under.
+std::optional<ExitStatus> run_until_stopped(const std::string& display, const std::string& config,
+                                            const std::string& file_size_limit = "unlimited") {
+  auto proc = Subprocess::spawn({.argv = {"sh", "-c", "ulimit -f \"$0\" && exec \"$@\"", file_size_limit, "env",
+                                          "DISPLAY=" + display, "XDG_CONFIG_HOME=" + config, VESPERINE_PROGRAM},
                                  .stdout_to_null = true,
                                  .stderr_to_null = true});
   if (!proc) return std::nullopt;
@@ -49,6 +51,21 @@ TEST(SavedFile, WrittenAtExitAndReadBackByTheNextRun) {
   EXPECT_EQ(reread["settings"]["church_name"], "St Columba's");
   for (const auto& entry : std::filesystem::directory_iterator(dir / "config/Vesperine")) {
     EXPECT_EQ(entry.path().filename().string().find("unreadable"), std::string::npos) << entry.path();
+  }
+}
+
+// Under a file-size limit smaller than the saved file, the save at exit fails: the program is not
+// ended by the limit's signal but stops as asked, and leaves no half-written file behind.
+TEST(SavedFile, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
+  XvfbDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "Xvfb could not start";
+  TempDir dir;
+  const auto config = (dir / "config").string();
+  auto run = run_until_stopped(display.name(), config, "2");
+  ASSERT_TRUE(run) << "the run did not start or stop in time";
+  EXPECT_TRUE(run->success()) << run->describe();
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "config/Vesperine")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("vesperine.json")) << entry.path();
   }
 }
 
