@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
 #include "app/app.h"
 #include "bible/vpl.h"
+#include "util/atomic_file.h"
 #include "util/regular_file.h"
 #include "util/result.h"
 #include "util/text.h"
@@ -45,29 +45,15 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
   return std::move(read.bytes);
 }
 
-// Writes the copy through a temporary file, so a failed write never leaves half a Bible that
-// the next start would read.
+// Writes the copy atomically, so a failed write never leaves half a Bible that the next start
+// would read. The reason is the system's own short words ("No space left on device", "File too
+// large").
 Status write_copy(const std::filesystem::path& dir, const std::string& stem, const std::string& text) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) return Error{error.message()};
-  const std::filesystem::path target = dir / (stem + ".txt");
-  const std::filesystem::path temp = dir / (stem + ".txt.tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{std::strerror(errno)};
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, error);
-      return Error{"the disk may be full"};
-    }
-  }
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return Error{error.message()};
+  if (const auto failed = replace_file_atomically((dir / (stem + ".txt")).string(), text)) {
+    return Error{std::strerror(failed->error)};
   }
   return {};
 }

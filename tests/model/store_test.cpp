@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +10,7 @@
 #include <filesystem>
 
 #include "model/settings_file.h"
-#include "util/atomic_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vesperine {
@@ -303,31 +301,13 @@ TEST(SettingsStore, SaveFailuresAreToldByCauseWithOneThingToDo) {
 // there: the program ignores the signal that would end it, and the write fails as too large.
 TEST(SettingsStore, AFileSizeLimitIsToldAsSuchAndDoesNotEndTheProgram) {
   test::TempDir tmp;
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    ignore_file_size_signal();
-    const rlimit limit{1024, 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string told = test::under_file_size_limit(1024, [&] {
     SettingsStore store(tmp.path().string(), fixed_time_ops());
     const auto failed = store.save_state(sample());
-    const std::string told = !failed ? "saved"
-                             : failed->problem == SaveProblem::FileTooLarge ? failed->message()
-                                                                            : "another problem: " + failed->message();
-    const ssize_t written = ::write(pipe_fds[1], told.data(), told.size());
-    ::_exit(written == static_cast<ssize_t>(told.size()) ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string told;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    return !failed                                          ? std::string("saved")
+           : failed->problem == SaveProblem::FileTooLarge ? failed->message()
+                                                          : "another problem: " + failed->message();
+  });
   const SaveFailure too_large{SaveProblem::FileTooLarge, tmp.path().string(), {}};
   EXPECT_EQ(told, too_large.message());
   EXPECT_EQ(told.find("disk is full"), std::string::npos) << told;

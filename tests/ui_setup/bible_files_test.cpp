@@ -11,6 +11,7 @@
 #include <future>
 
 #include "bible/vpl.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vesperine::test {
@@ -131,6 +132,15 @@ TEST_F(BibleFilesTest, ACopyThatCannotBeWrittenIsSaidButTheBibleIsUsable) {
   const std::string status = add_bible_file(bibles, fixture("eng-kjv_vpl.txt", vpl_text(100)), bibles_dir());
   EXPECT_TRUE(status.starts_with("Added KJV2 with 100 verses, but couldn't keep a copy for next time: ")) << status;
   EXPECT_EQ(bibles.size(), 3u);
+}
+
+// Under a file-size limit smaller than the Bible (`ulimit -f`, in a child process so the limit
+// stays there), the copy fails with the system's reason and the Bible is still added.
+TEST_F(BibleFilesTest, ACopyOverTheFileSizeLimitSaysSo) {
+  const std::filesystem::path file = fixture("eng-kjv_vpl.txt", vpl_text(200));
+  const std::string status = under_file_size_limit(1024, [&] { return add_bible_file(bibles, file, bibles_dir()); });
+  EXPECT_EQ(status, "Added KJV2 with 200 verses, but couldn't keep a copy for next time: File too large");
+  EXPECT_TRUE(std::filesystem::is_empty(bibles_dir()));  // nothing half-written
 }
 
 }  // namespace
