@@ -12,17 +12,20 @@ namespace vesperine::test {
 namespace {
 
 // Starts the program, waits for its window, asks it to stop as a shutting-down computer would,
-// and returns how it ended. `file_size_limit`: the shell's `ulimit -f` (512-byte blocks) to run under.
-std::optional<ExitStatus> run_until_stopped(const std::string& display, const std::string& config,
-                                            const std::string& file_size_limit = "unlimited") {
+// and returns how it ended, or why it could not. `file_size_limit`: the shell's `ulimit -f`
+// (512-byte blocks) to run under.
+Result<ExitStatus> run_until_stopped(const std::string& display, const std::string& config,
+                                     const std::string& file_size_limit = "unlimited") {
   auto proc = Subprocess::spawn({.argv = {"sh", "-c", "ulimit -f \"$0\" && exec \"$@\"", file_size_limit, "env",
                                           "DISPLAY=" + display, "XDG_CONFIG_HOME=" + config, VESPERINE_PROGRAM},
                                  .stdout_to_null = true,
                                  .stderr_to_null = true});
-  if (!proc) return std::nullopt;
-  if (!wait_for_vesperine_window(display, 60)) return std::nullopt;
+  if (!proc) return Error{"it did not start: " + proc.error()};
+  if (!wait_for_vesperine_window(display, 60)) return Error{"its window did not open within a minute"};
   proc.value()->send_signal(SIGTERM);
-  return proc.value()->wait_for(60);
+  const std::optional<ExitStatus> ended = proc.value()->wait_for(60);
+  if (!ended) return Error{"it did not stop within a minute of being asked"};
+  return *ended;
 }
 
 TEST(SavedFile, WrittenAtExitAndReadBackByTheNextRun) {
@@ -33,7 +36,7 @@ TEST(SavedFile, WrittenAtExitAndReadBackByTheNextRun) {
   const auto saved = dir / "config/Vesperine/vesperine.json";
 
   auto first = run_until_stopped(display.name(), config);
-  ASSERT_TRUE(first) << "the first run did not start or stop in time";
+  ASSERT_TRUE(first) << "the first run: " << first.error();
   EXPECT_TRUE(first->success()) << first->describe();
   ASSERT_TRUE(std::filesystem::exists(saved));
   EXPECT_EQ(std::filesystem::status(saved).permissions() & std::filesystem::perms::all,
@@ -45,7 +48,7 @@ TEST(SavedFile, WrittenAtExitAndReadBackByTheNextRun) {
   write_file(saved, json.dump(2));
 
   auto second = run_until_stopped(display.name(), config);
-  ASSERT_TRUE(second) << "the second run did not start or stop in time";
+  ASSERT_TRUE(second) << "the second run: " << second.error();
   EXPECT_TRUE(second->success()) << second->describe();
   const auto reread = nlohmann::json::parse(read_file(saved));
   EXPECT_EQ(reread["settings"]["church_name"], "St Columba's");
@@ -62,7 +65,7 @@ TEST(SavedFile, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
   TempDir dir;
   const auto config = (dir / "config").string();
   auto run = run_until_stopped(display.name(), config, "2");
-  ASSERT_TRUE(run) << "the run did not start or stop in time";
+  ASSERT_TRUE(run) << run.error();
   EXPECT_TRUE(run->success()) << run->describe();
   for (const auto& entry : std::filesystem::directory_iterator(dir / "config/Vesperine")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("vesperine.json")) << entry.path();
