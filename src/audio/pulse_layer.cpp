@@ -2,9 +2,12 @@
 // PulseAudio layer answers too). Devices are the server's sinks (outputs) and sources (inputs),
 // shown by their descriptions and opened by their names. A source that only mirrors an output
 // (a "monitor") is never a microphone: it would send the room's own sound back into the stream.
+// For the same reason a microphone stream may not be moved by the server: when its source goes
+// away the stream ends and the device thread is told, instead of being put on another source.
 // Each layer takes its list once, at its first look; a fresh layer (or look_again) lists anew.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -104,6 +107,7 @@ Listing take_listing(PulseSession& session) {
 struct CallbackState {
   DataCallback callback;
   size_t frame_bytes = 8;
+  std::function<void(StreamHealth)> on_health;  // set once, under the loop lock, before playing
 };
 
 void on_readable(pa_stream* stream, size_t, void* user) {
@@ -136,6 +140,22 @@ void on_writable(pa_stream* stream, size_t wanted, void* user) {
   }
 }
 
+// A stream fails when the server kills it (its device went and it may not move) or when the
+// connection to the server is lost.
+void on_state(pa_stream* stream, void* user) {
+  auto* state = static_cast<CallbackState*>(user);
+  if (!state->on_health || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) return;
+  const bool server_up = PA_CONTEXT_IS_GOOD(pa_context_get_state(pa_stream_get_context(stream)));
+  state->on_health(server_up ? StreamHealth::DeviceGone : StreamHealth::ServerGone);
+}
+
+void on_suspended(pa_stream* stream, void* user) {
+  auto* state = static_cast<CallbackState*>(user);
+  if (!state->on_health) return;
+  state->on_health(pa_stream_is_suspended(stream) == 1 ? StreamHealth::Paused
+                                                       : StreamHealth::Running);
+}
+
 void on_cork_done(pa_stream*, int success, void* user) { *static_cast<int*>(user) = success; }
 
 class PulseStream : public SoundStream {
@@ -148,6 +168,8 @@ class PulseStream : public SoundStream {
     session_->locked([&] {
       pa_stream_set_read_callback(stream_, nullptr, nullptr);
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
     });
@@ -162,6 +184,14 @@ class PulseStream : public SoundStream {
     }
     if (!session_->locked([&] { return success; })) return Error{session_->last_error()};
     return {};
+  }
+
+  void watch(std::function<void(StreamHealth)> on_change) override {
+    session_->locked([&] {
+      state_->on_health = std::move(on_change);
+      pa_stream_set_state_callback(stream_, &on_state, state_.get());
+      pa_stream_set_suspended_callback(stream_, &on_suspended, state_.get());
+    });
   }
 
  private:
@@ -240,7 +270,11 @@ class PulseLayer : public SoundLayer {
       int connected = 0;
       if (input) {
         pa_stream_set_read_callback(made, &on_readable, state.get());
-        connected = pa_stream_connect_record(made, known->name.c_str(), &attr, flags);
+        // The server would otherwise move a microphone whose source went to its default
+        // source, which may be the speakers' monitor.
+        connected = pa_stream_connect_record(
+            made, known->name.c_str(), &attr,
+            static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE));
       } else {
         pa_stream_set_write_callback(made, &on_writable, state.get());
         connected = pa_stream_connect_playback(made, known->name.c_str(), &attr, flags, nullptr,

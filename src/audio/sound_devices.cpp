@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "util/thread_name.h"
 
 namespace vesperine {
@@ -21,15 +23,68 @@ constexpr Wording kMicWords = {"No microphone found", "Microphone",
 constexpr Wording kSpeakerWords = {"No speakers found", "Speakers", "Unsupported speaker format {}",
                                    "Room sound: {}", "Speaker problem: {}"};
 
+std::string problem_text(const Wording& words, const std::string& why) {
+  return fmt::format(fmt::runtime(words.problem), why);
+}
+
 bool supports(const SoundDevice& device, bool input) {
   return input ? device.input : device.output;
 }
 
-// Finds, configures, builds and starts a stream; the status text either way.
-std::string open_stream(SoundLayer& layer, bool input, const std::optional<std::string>& name,
-                        const std::shared_ptr<SampleRing>& ring, const Wording& words,
-                        std::unique_ptr<SoundStream>& slot) {
-  auto problem = [&](const std::string& why) { return fmt::format(fmt::runtime(words.problem), why); };
+// Keeps a running input's status true to what the sound server says of its device: a device
+// that goes away is a problem to show, never a reason to listen elsewhere. A change that comes
+// while the stream is still starting waits for the start to be reported.
+class InputHealth {
+ public:
+  InputHealth(SharedText status, std::string device_name)
+      : status_(std::move(status)), name_(std::move(device_name)) {}
+
+  // On the layer's thread.
+  void changed(StreamHealth health) {
+    std::lock_guard lock(mutex_);
+    health_ = health;
+    if (started_) status_->set(text_locked());
+  }
+
+  void started() {
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    status_->set(text_locked());
+  }
+
+ private:
+  std::string text_locked() const {
+    switch (health_) {
+      case StreamHealth::Running:
+        return fmt::format(fmt::runtime(kMicWords.running), name_);
+      case StreamHealth::Paused:
+        return problem_text(kMicWords, fmt::format("The computer paused {}. It comes back by "
+                                                   "itself; if it does not, press Try again",
+                                                   name_));
+      case StreamHealth::DeviceGone:
+        return problem_text(kMicWords, fmt::format("{} was disconnected. Plug it back in and "
+                                                   "press Try again, or pick another input",
+                                                   name_));
+      case StreamHealth::ServerGone:
+        return problem_text(kMicWords,
+                            "The computer's sound system stopped. Press Try again");
+    }
+    return {};
+  }
+
+  const SharedText status_;
+  const std::string name_;
+  std::mutex mutex_;
+  StreamHealth health_ = StreamHealth::Running;  // guarded by mutex_
+  bool started_ = false;                          // guarded by mutex_
+};
+
+// Finds, configures, builds and starts a stream and writes the status text either way. An
+// input's status then follows its device (InputHealth).
+void open_stream(SoundLayer& layer, bool input, const std::optional<std::string>& name,
+                 const std::shared_ptr<SampleRing>& ring, const Wording& words,
+                 const SharedText& status, std::unique_ptr<SoundStream>& slot) {
+  auto fail = [&](const std::string& why) { status->set(problem_text(words, why)); };
   std::optional<SoundDevice> device = find_audio_device(layer, input, name);
   const bool named = name && !name->empty();
   if (!device || (named && device->name != *name)) {
@@ -37,25 +92,30 @@ std::string open_stream(SoundLayer& layer, bool input, const std::optional<std::
     layer.look_again();
     device = find_audio_device(layer, input, name);
   }
-  if (!device) return problem(words.not_found);
+  if (!device) return fail(words.not_found);
   const std::string display = device->name.value_or(words.fallback_name);
   Result<StreamConfig> config = layer.default_config(*device, input);
-  if (!config) return problem(config.error());
+  if (!config) return fail(config.error());
   std::optional<DataCallback> callback =
       input ? make_mic_callback(config->format,
                                 make_mic_state(ring, config->channels, config->sample_rate))
             : make_speaker_callback(config->format, make_speaker_state(ring, config->channels,
                                                                        config->sample_rate));
   if (!callback) {
-    return problem(
-        fmt::format(fmt::runtime(words.unsupported), sample_format_name(config->format)));
+    return fail(fmt::format(fmt::runtime(words.unsupported), sample_format_name(config->format)));
   }
   auto stream = layer.build_stream(*device, input, *config, std::move(*callback));
-  if (!stream) return problem(stream.error());
-  Status started = (*stream)->play();
-  if (!started) return problem(started.error());  // the stream is released here
+  if (!stream) return fail(stream.error());
+  std::shared_ptr<InputHealth> health;
+  if (input) {
+    health = std::make_shared<InputHealth>(status, display);
+    (*stream)->watch([health](StreamHealth now) { health->changed(now); });
+  }
+  Status played = (*stream)->play();
+  if (!played) return fail(played.error());  // the stream is released here
   slot = std::move(stream.value());
-  return fmt::format(fmt::runtime(words.running), display);
+  if (health) return health->started();
+  status->set(fmt::format(fmt::runtime(words.running), display));
 }
 
 }  // namespace
@@ -119,14 +179,14 @@ void DeviceSwitcher::choose_microphone(const std::optional<std::string>& name) {
     return;
   }
   std::shared_ptr<SoundLayer> layer = layers_();
-  mic_status_->set(open_stream(*layer, true, name, mic_ring_, kMicWords, input_));
+  open_stream(*layer, true, name, mic_ring_, kMicWords, mic_status_, input_);
 }
 
 void DeviceSwitcher::choose_speakers(const std::optional<std::string>& name) {
   output_.reset();
   // There is no "off" for the speakers: monitor_on silences the room bus instead.
   std::shared_ptr<SoundLayer> layer = layers_();
-  speaker_status_->set(open_stream(*layer, false, name, room_ring_, kSpeakerWords, output_));
+  open_stream(*layer, false, name, room_ring_, kSpeakerWords, speaker_status_, output_);
 }
 
 void DeviceSwitcher::close_all() {

@@ -31,11 +31,23 @@ struct StreamConfig {
   SampleFormat format = SampleFormat::F32;
 };
 
+// What became of a started stream's device.
+enum class StreamHealth {
+  Running,       // delivering (again)
+  Paused,        // the sound server suspended the device; it may come back
+  DeviceGone,    // the device was unplugged or removed; the stream has ended
+  ServerGone,    // the sound server itself went away; the stream has ended
+};
+
 // An open stream; destroying it stops and releases it.
 class SoundStream {
  public:
   virtual ~SoundStream() = default;
   virtual Status play() = 0;
+  // Asks to be told, on the layer's own thread, when the device stops or starts delivering.
+  // Set before play; never called after the stream is destroyed. Layers that cannot tell
+  // never call it.
+  virtual void watch(std::function<void(StreamHealth)> on_change) { (void)on_change; }
 };
 
 class SoundLayer {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "audio/audio.h"
@@ -81,6 +82,12 @@ bool ok(const std::vector<std::string>& argv) {
   return run && run->status.success();
 }
 
+// What a command printed; empty when it failed.
+std::string output_of(const std::vector<std::string>& argv) {
+  auto run = run_and_capture(argv, 10);
+  return run && run->status.success() ? run->out : std::string();
+}
+
 std::unique_ptr<Subprocess> spawn_quiet(std::vector<std::string> argv, bool pipe_out = false) {
   SpawnOptions options;
   options.argv = std::move(argv);
@@ -123,6 +130,16 @@ struct Module {
     return ok(argv);
   }
 };
+
+// Unloads the loaded module whose arguments mention `argument`, as unplugging its device would.
+bool unload_module_with(const std::string& argument) {
+  std::istringstream lines(output_of({"pactl", "list", "short", "modules"}));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(argument) == std::string::npos) continue;
+    return ok({"pactl", "unload-module", line.substr(0, line.find('\t'))});
+  }
+  return false;
+}
 
 Module null_sink(const std::string& sink, const std::string& description) {
   return {"module-null-sink",
@@ -315,6 +332,60 @@ TEST_F(PulseTest, RoomSoundReachesTheSpeakers) {
       << audio_->room_ring()->size() << " samples left";
   EXPECT_GT(audio_->meters().stream, 0.4f);
   audio_->fade_out("music", 0.05f);
+}
+
+// The sound server would move a recording whose source went to its default source, here the
+// monitor of the feed's own output: the stream would then carry the room's sound as the
+// microphone. The capture ends instead, and the status says so.
+TEST_F(PulseTest, AnUnpluggedMicrophoneIsToldAndNeverMovedToAnotherSource) {
+  write_tone(dir_ / "tone.raw", 0.5f, 60.0);
+  ASSERT_TRUE(daemon_.feed_microphone(dir_ / "tone.raw"));
+  audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio_, std::nullopt);
+  audio_->set_mic_device(kDesk);
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Audio Desk"; }))
+      << audio_->mic_status();
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->meters().mic > 0.3f; }));
+
+  ASSERT_TRUE(unload_module_with("source_name=micfeed_in"));
+  const std::string gone =
+      "Microphone problem: USB Audio Desk was disconnected. Plug it back in and press Try again, "
+      "or pick another input";
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == gone; })) << audio_->mic_status();
+  // No recording of ours is left on any source, and no sound reaches the microphone's ring.
+  EXPECT_TRUE(wait_until(10, [&] {
+    return output_of({"pactl", "list", "source-outputs"}).find("Vesperine") == std::string::npos;
+  })) << output_of({"pactl", "list", "source-outputs"});
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->meters().mic < 0.01f; }))
+      << "mic level " << audio_->meters().mic;
+
+  // Try again with the saved name: as for any missing device, the default input, which is
+  // never a monitor; with none left, the problem says so.
+  audio_->set_mic_device(kDesk);
+  EXPECT_TRUE(wait_until(10, [&] {
+    return audio_->mic_status() == "Microphone problem: No microphone found";
+  })) << audio_->mic_status();
+  ASSERT_TRUE(input_of("micfeed", "Spare Mic").load_now());
+  audio_->set_mic_device(kDesk);
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: Spare Mic"; }))
+      << audio_->mic_status();
+}
+
+TEST_F(PulseTest, AMicrophonePausedByTheServerIsToldUntilItComesBack) {
+  audio_ = std::make_shared<Audio>(make_ffmpeg_path_handle());
+  Audio::start(audio_, std::nullopt);
+  audio_->set_mic_device(kDesk);
+  ASSERT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Audio Desk"; }))
+      << audio_->mic_status();
+  ASSERT_TRUE(ok({"pactl", "suspend-source", "micfeed_in", "1"}));
+  EXPECT_TRUE(wait_until(10, [&] {
+    return audio_->mic_status() ==
+           "Microphone problem: The computer paused USB Audio Desk. It comes back by itself; if "
+           "it does not, press Try again";
+  })) << audio_->mic_status();
+  ASSERT_TRUE(ok({"pactl", "suspend-source", "micfeed_in", "0"}));
+  EXPECT_TRUE(wait_until(10, [&] { return audio_->mic_status() == "Listening: USB Audio Desk"; }))
+      << audio_->mic_status();
 }
 
 TEST(NoSoundServer, NoDeviceIsANormalState) {

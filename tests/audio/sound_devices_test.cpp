@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace vesperine {
@@ -24,6 +25,9 @@ struct FakeLayer : SoundLayer {
   int built = 0;
   std::optional<int> last_device;
   DataCallback last_callback;
+  // The last stream's watcher, and what its device does while it starts.
+  std::function<void(StreamHealth)> last_watch;
+  std::optional<StreamHealth> health_while_starting;
 
   struct Stream : SoundStream {
     FakeLayer* layer;
@@ -31,10 +35,19 @@ struct FakeLayer : SoundLayer {
     Stream(FakeLayer* l, std::optional<std::string> e) : layer(l), play_error(std::move(e)) {
       ++layer->open_streams;
     }
-    ~Stream() override { --layer->open_streams; }
+    ~Stream() override {
+      --layer->open_streams;
+      layer->last_watch = nullptr;  // a stream never reports after it is gone
+    }
     Status play() override {
       if (play_error) return Error{*play_error};
+      if (layer->health_while_starting && layer->last_watch) {
+        layer->last_watch(*layer->health_while_starting);
+      }
       return {};
+    }
+    void watch(std::function<void(StreamHealth)> on_change) override {
+      layer->last_watch = std::move(on_change);
     }
   };
 
@@ -238,6 +251,39 @@ TEST(DeviceChoices, ListsAndLookups) {
   FakeLayer empty;
   EXPECT_TRUE(list_audio_devices(empty, true).empty());
   EXPECT_FALSE(find_audio_device(empty, false, "Speakers"));
+}
+
+TEST(DeviceChoices, TheMicrophoneStatusFollowsItsDevice) {
+  Rig rig;
+  add_studio(*rig.layer);
+  rig.speakers("USB Desk");
+  EXPECT_FALSE(rig.layer->last_watch) << "the speakers are not watched";
+  rig.mic("USB Desk");
+  ASSERT_TRUE(rig.layer->last_watch);
+  const std::string paused =
+      "Microphone problem: The computer paused USB Desk. It comes back by itself; if it does "
+      "not, press Try again";
+  const std::string gone =
+      "Microphone problem: USB Desk was disconnected. Plug it back in and press Try again, or "
+      "pick another input";
+  const std::pair<StreamHealth, std::string> steps[] = {
+      {StreamHealth::Paused, paused},
+      {StreamHealth::Running, "Listening: USB Desk"},
+      {StreamHealth::ServerGone, "Microphone problem: The computer's sound system stopped. Press "
+                                 "Try again"},
+      {StreamHealth::DeviceGone, gone},
+  };
+  for (const auto& [health, text] : steps) {
+    rig.layer->last_watch(health);
+    EXPECT_EQ(rig.mic_status->get(), text);
+  }
+  // A device that goes while its stream starts is not hidden by the start.
+  rig.layer->health_while_starting = StreamHealth::DeviceGone;
+  rig.mic("USB Desk");
+  EXPECT_EQ(rig.mic_status->get(), gone);
+  rig.mic(std::nullopt);
+  EXPECT_FALSE(rig.layer->last_watch);
+  EXPECT_EQ(rig.mic_status->get(), "Microphone off");
 }
 
 TEST(DeviceChoices, ThreadRunsChoicesInOrderAndReleasesOnClose) {
