@@ -339,7 +339,14 @@ void Media::set_selected_source(std::optional<std::string> key) {
 
 std::optional<std::string> Media::selected_source() const { return impl_->selected.get(); }
 
-std::map<std::string, std::string> Media::errors() const { return impl_->messages->copy(); }
+std::map<std::string, std::string> Media::errors() const {
+  std::map<std::string, std::string> messages = impl_->messages->copy();
+  std::lock_guard lock(impl_->sources_mutex);
+  std::erase_if(messages, [&](const auto& entry) {
+    return impl_->sources.count(normalized_key(entry.first)) == 0;
+  });
+  return messages;
+}
 
 void Media::set_device_lookup(std::shared_ptr<CaptureDeviceLookup> lookup) {
   impl_->lookup.set(std::move(lookup));

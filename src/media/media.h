@@ -84,7 +84,8 @@ class Media {
   void set_selected_source(std::optional<std::string> key);
   std::optional<std::string> selected_source() const;
 
-  // A copy of every source's operator message, by key (the status line).
+  // A copy of the operator message of every source that is open now, by key (the status
+  // line): a source that was stopped takes its message with it.
   std::map<std::string, std::string> errors() const;
 
   // The capture listing's name-to-index directory (installed once by the application).

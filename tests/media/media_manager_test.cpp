@@ -401,6 +401,25 @@ TEST_F(MediaManager, BrokenVideoFilesSayTheyCannotBeOpened) {
   }
 }
 
+// The status line lists the messages of open sources: a damaged background replaced by a good
+// one takes its message with it once it has stopped.
+TEST_F(MediaManager, AStoppedSourceTakesItsMessageWithIt) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(make_clip(dir / "good.mp4", "1"));
+  test::write_file(dir / "damaged.mp4", "These are the notices for Sunday.\n");
+  Media& media = make();
+  const std::string damaged = video_source_key((dir / "damaged.mp4").string(), 1, 0);
+  const std::string good = video_source_key((dir / "good.mp4").string(), 1, 0);
+  sync({damaged}, {damaged}, 640, 360);
+  ASSERT_TRUE(eventually([&] { return media.errors().count(damaged) == 1; }));
+  sync({good}, {good}, 640, 360);
+  ASSERT_TRUE(wait_frame(good));
+  EXPECT_EQ(media.errors().count(damaged), 1u) << "still open for 1.5 s";
+  *now_ += 1.6;
+  sync({good}, {good}, 640, 360);
+  EXPECT_TRUE(media.errors().empty()) << media.errors().begin()->second;
+}
+
 // A FIFO video with sound: neither its picture's nor its sound's FFmpeg is started, as either
 // would wait on the FIFO until the video is closed.
 TEST_F(MediaManager, FifoVideoWithSoundStartsNoFfmpeg) {
