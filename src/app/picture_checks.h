@@ -1,6 +1,8 @@
-// Pictures that reach the outputs (backgrounds, corner pictures and picture slides) are followed
-// until the picture cache has decoded them; one that cannot be read is told to the operator in
-// an error toast, once for each time it is put on the outputs. UI thread only.
+// Pictures and videos that reach the outputs (backgrounds, corner pictures and media slides)
+// are followed until they are known to show: a picture until the picture cache has decoded it,
+// a video until its source has a frame or a message. One that cannot be opened is told to the
+// operator in an error toast naming the file, once for each time it is put on the outputs.
+// UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +15,25 @@ namespace vesperine {
 
 struct App;
 
+// Files of one kind on the outputs, each followed from the moment it is put on them.
+struct FileWatch {
+  std::set<std::string> on_outputs;  // on the outputs at the version last looked at
+  std::set<std::string> pending;     // of those, the ones not yet known to open or not
+};
+
 struct PictureWatch {
-  uint64_t live_version = 0;         // the engine version last looked at
-  std::set<std::string> on_outputs;  // the picture files on the outputs at that version
-  std::set<std::string> pending;     // of those, the ones the cache has not decoded yet
+  uint64_t live_version = 0;  // the engine version last looked at
+  FileWatch pictures;         // by file path
+  FileWatch videos;           // by video source key
 };
 
 // The picture files the live state puts on either output.
 std::set<std::string> output_picture_paths(const LiveState& live);
+// The source keys of the videos the live state puts on either output.
+std::set<std::string> output_video_keys(const LiveState& live);
 
-// Once per frame: notes pictures that newly reached the outputs, and says which of them
-// turned out unreadable.
+// Once per frame: notes pictures and videos that newly reached the outputs, and says which of
+// them turned out unreadable.
 void report_unreadable_pictures(App& app);
 
 }  // namespace vesperine

@@ -5,9 +5,12 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/app.h"
+#include "engine/canvas.h"
+#include "engine/compositor.h"
 #include "engine/engine.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +27,8 @@ class PictureChecks : public testing::Test {
     do {
       report_unreadable_pictures(*app);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (!app->picture_watch.pending.empty() && std::chrono::steady_clock::now() < give_up);
+    } while (!(app->picture_watch.pictures.pending.empty() && app->picture_watch.videos.pending.empty()) &&
+             std::chrono::steady_clock::now() < give_up);
     report_unreadable_pictures(*app);
   }
 
@@ -36,12 +40,13 @@ class PictureChecks : public testing::Test {
     return texts;
   }
 
-  Slide picture_slide(const std::string& path) {
+  Slide media_slide(MediaRef media) {
     Slide slide;
     slide.kind = SlideKind::Media;
-    slide.media = MediaRef{MediaRef::Image{path}};
+    slide.media = std::move(media);
     return slide;
   }
+  Slide picture_slide(const std::string& path) { return media_slide(MediaRef{MediaRef::Image{path}}); }
 
   TempDir dir;
   std::unique_ptr<App> app;
@@ -79,7 +84,29 @@ TEST_F(PictureChecks, ReadablePictureIsNotReported) {
   app->engine->set_background(Background::image(good), ClickTarget::Both, Transition::Cut);
   settle();
   EXPECT_TRUE(error_toasts().empty());
-  EXPECT_EQ(app->picture_watch.on_outputs, std::set<std::string>{good});
+  EXPECT_EQ(app->picture_watch.pictures.on_outputs, std::set<std::string>{good});
+}
+
+// Videos are opened by FFmpeg for the compositor; one that cannot be is named in a toast once.
+TEST_F(PictureChecks, DamagedVideoIsToldOnceByName) {
+  if (!std::filesystem::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no FFmpeg";
+  app->engine->ffmpeg_path()->set("/usr/bin/ffmpeg");
+  // The compositor starts the video sources the outputs draw, as in the program.
+  app->compositor = Compositor::spawn(app->engine, [] { return make_canvas_renderer(); });
+  write_file(dir / "notices.mp4", "Sunday notices, not a video\n");
+  const std::string bad = (dir / "notices.mp4").string();
+  app->engine->set_background(Background::video(bad), ClickTarget::Both, Transition::Cut);
+  settle();
+  const std::vector<std::string> told{"Can't open this video: notices.mp4. Choose another one."};
+  EXPECT_EQ(error_toasts(), told);
+  settle();  // still on the outputs: not told again
+  EXPECT_EQ(error_toasts(), told);
+
+  app->toasts.clear();
+  app->engine->show_slide(media_slide(MediaRef{MediaRef::Video{bad, true, false}}), ClickTarget::Both,
+                          Transition::Cut);
+  settle();  // as a slide it is a source of its own, put on the outputs now
+  EXPECT_EQ(error_toasts(), told);
 }
 
 }  // namespace
