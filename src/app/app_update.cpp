@@ -209,6 +209,8 @@ void update_thumbnails(App& app, const WantedSources& wanted) {
   }
 }
 
+}  // namespace
+
 void draw_panels(App& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 origin = vp->WorkPos;
@@ -235,6 +237,8 @@ void draw_panels(App& app) {
   panel_window("central", ImVec2(left, top), ImVec2(std::max(0.0f, right_x - left), height),
                {ImVec2(12, 12), kBarFill}, [&] { central_panel(app, sources_area); });
 }
+
+namespace {
 
 template <class Body>
 bool begin_floating_window(const char* title, float title_size, ImVec2 default_size, float min_w, float max_w,

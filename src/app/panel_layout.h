@@ -8,11 +8,16 @@
 
 namespace vesperine {
 
+struct App;
+
 struct PanelStyle {
   ImVec2 margin;  // inner margin left/right, top/bottom
   ImU32 fill;
 };
 
+// The main window's panels in the main viewport: top bar, status line, library and right
+// columns and the central area (one frame, UI thread).
+void draw_panels(App& app);
 // A fixed, undecorated panel window at `min` of `size`; `body` draws its content.
 void panel_window(const char* id, ImVec2 min, ImVec2 size, const PanelStyle& style,
                   const std::function<void()>& body);

@@ -240,22 +240,23 @@ bool text_selectable(std::string_view text, bool selected) {
 
 void wrapped_hint(std::string_view text) { wrapped_label(Family::Proportional, 12.5f, colors::muted, text); }
 
+TextWidth width_in(Family family, float size) {
+  // Measured as drawn: at the size the registry baked nearest to the one asked for.
+  ImFont* f = font(family, size);
+  return [f](std::string_view text) { return text_extent(f, f->FontSize, text).x; };
+}
+
 bool ellipsis_label(std::string_view text, float max_width, Family family, float size, ImU32 color) {
-  ImGui::PushFont(font(family, size));
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const ImVec2 natural = ImGui::CalcTextSize(begin, end);
-  const bool cut = natural.x > max_width;
+  const std::string shown = shorten_to_width(text, std::max(max_width, 0.0f), width_in(family, size));
+  ImFont* f = font(family, size);
+  const ImVec2 extent = text_extent(f, f->FontSize, shown);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
-  const ImRect bb(pos, ImVec2(pos.x + std::min(natural.x, std::max(max_width, 1.0f)), pos.y + natural.y));
+  const ImRect bb(pos, ImVec2(pos.x + extent.x, pos.y + f->FontSize));
   ImGui::ItemSize(bb);
   if (ImGui::ItemAdd(bb, 0)) {
-    ImGui::PushStyleColor(ImGuiCol_Text, color);
-    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), bb.Min, bb.Max, bb.Max.x, bb.Max.x, begin, end, &natural);
-    ImGui::PopStyleColor();
+    ImGui::GetWindowDrawList()->AddText(f, f->FontSize, pos, color, shown.data(), shown.data() + shown.size());
   }
-  ImGui::PopFont();
-  return cut;
+  return shown.size() != text.size();
 }
 
 void install_item_recorder(ItemRecorder* recorder) { ImGui::GetCurrentContext()->TestEngine = recorder; }

@@ -15,6 +15,7 @@
 
 #include "app/fonts.h"
 #include "model/color.h"
+#include "ui_kit/fit_text.h"
 #include "ui_kit/widgets.h"
 
 namespace vesperine::ui {
@@ -131,8 +132,11 @@ class Column {
   float saved_content_right_ = 0;
 };
 
-// One line of text cut with "…" to `max_width`; the full text shows on hover when cut.
-// Returns whether it was cut.
+// Measures text in a font of the registry, as drawn (for fit_text.h).
+TextWidth width_in(Family family, float size);
+
+// One line of text shortened after a whole word with "…" to `max_width` (fit_text.h).
+// Returns whether it was shortened; callers show the full text on hover then.
 bool ellipsis_label(std::string_view text, float max_width, Family family, float size, ImU32 color);
 
 // Vertical space of `points` between the previous item and the next.

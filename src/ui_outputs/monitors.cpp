@@ -42,19 +42,23 @@ void monitor_header(App& app, int output, const std::string& mode_label, const O
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 name = text_size(ui::Family::Heading, 16, monitor_name(output));
   const float height = name.y;
-  RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, ImGui::GetStyle().ItemSpacing.x);
-  // A narrow tile cuts the state text at its edge instead of running into the next tile.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  RowLayout badges(RowLayout::Direction::RightToLeft, origin.x + width, origin.y, height, spacing);
+  monitor_badges(output, shown, brk, badges);
+  RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, spacing);
+  // A narrow tile shortens the state text to the room left of the badges, after a whole word;
+  // the full text shows on hover.
   ImGui::PushClipRect(origin, ImVec2(origin.x + width, origin.y + height), true);
   row.place(name);
   colored_text(ui::Family::Heading, 16, ui::colors::light, monitor_name(output));
   row.place(ImVec2(10, 10));
   state_dot(dot);
-  row.place(text_size(ui::Family::Proportional, 12, state));
-  colored_text(ui::Family::Proportional, 12, ui::colors::muted, state);
+  const float room = badges.edge() - (badges.used() > 0 ? spacing : 0.0f) - (row.edge() + spacing);
+  const std::string shown_state = ui::shorten_to_width(state, room, ui::width_in(ui::Family::Proportional, 12));
+  row.place(text_size(ui::Family::Proportional, 12, shown_state));
+  colored_text(ui::Family::Proportional, 12, ui::colors::muted, shown_state);
+  if (shown_state != state) ui::hover_text(state);
   ImGui::PopClipRect();
-  RowLayout badges(RowLayout::Direction::RightToLeft, origin.x + width, origin.y, height,
-                   ImGui::GetStyle().ItemSpacing.x);
-  monitor_badges(output, shown, brk, badges);
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(width, height));
 }

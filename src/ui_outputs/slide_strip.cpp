@@ -2,10 +2,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/fonts.h"
 #include "app/theme.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_outputs/central_texts.h"
 #include "ui_outputs/strip_geometry.h"
 
@@ -49,12 +52,18 @@ bool slide_card(const Slide& slide, size_t index, float width, bool live, bool s
     const float w = bold->CalcTextSizeA(bold->FontSize, 1e9f, 0.0f, "LIVE").x;
     draw_text(list, ui::Family::Bold, 11, ImVec2(max.x - 10 - w, min.y + 8), kAmber, "LIVE");
   }
-  const std::string body = slide_card_body(slide);
+  // Long text keeps to the card: as many whole lines as fit, the last ending in "…" when text is
+  // left out, so no line is cut through.
   ImFont* f = ui::font(ui::Family::Proportional, 13);
-  // Long text is cut at the card's edge rather than growing the card.
-  list->PushClipRect(ImVec2(min.x + 10, min.y + 28), ImVec2(max.x - 10, max.y - 8), true);
-  list->AddText(f, f->FontSize, ImVec2(min.x + 10, min.y + 28), kBodyText, body.data(), body.data() + body.size(),
-                width - 20);
+  const ImVec2 body_min(min.x + 10, min.y + 28), body_max(max.x - 10, max.y - 8);
+  const auto lines_that_fit = static_cast<size_t>(std::max(0.0f, (body_max.y - body_min.y) / f->FontSize));
+  const std::vector<std::string> lines = ui::wrap_to_lines(slide_card_body(slide), body_max.x - body_min.x,
+                                                           lines_that_fit, ui::width_in(ui::Family::Proportional, 13));
+  list->PushClipRect(body_min, body_max, true);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    list->AddText(f, f->FontSize, ImVec2(body_min.x, body_min.y + f->FontSize * static_cast<float>(i)), kBodyText,
+                  lines[i].data(), lines[i].data() + lines[i].size());
+  }
   list->PopClipRect();
 
   if (selected && scroll_to_selected) {
