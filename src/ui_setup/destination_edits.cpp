@@ -6,6 +6,13 @@
 
 namespace vesperine {
 
+ui::ButtonColours preset_button_colours(const ServicePreset& preset) {
+  constexpr Rgb kPanel{24, 27, 35};   // the setup window's background
+  constexpr Rgb kMuted{150, 155, 172};
+  const Rgb brand{preset.colour[0], preset.colour[1], preset.colour[2]};
+  return ui::readable_button(brand, kPanel, kDark, kMuted);
+}
+
 Destination new_destination(const ServicePreset& preset, const std::vector<Destination>& existing) {
   const auto same = static_cast<size_t>(std::count_if(existing.begin(), existing.end(),
                                                       [&](const Destination& d) { return d.service == preset.key; }));

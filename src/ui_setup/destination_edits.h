@@ -11,8 +11,13 @@
 #include "app/app_types.h"
 #include "model/settings.h"
 #include "stream/destinations.h"
+#include "ui_kit/contrast.h"
 
 namespace vesperine {
+
+// A preset button's colours on the setup window: the service's colour, with text that reads on
+// it (contrast.h).
+ui::ButtonColours preset_button_colours(const ServicePreset& preset);
 
 // A new, switched-on destination of a preset with its default server and no key, named after
 // the preset, with " {n}" added when destinations of that service exist (n = their count + 1).

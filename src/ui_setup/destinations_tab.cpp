@@ -31,20 +31,25 @@ ImU32 lighter(ImU32 colour, float lift) {
   return ImGui::ColorConvertFloat4ToU32(v);
 }
 
-// A pill in the service's own colour with white text.
+ImU32 to_u32(Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
+
+// A pill in the service's own colour, its text readable on it.
 bool preset_button(const ServicePreset& preset) {
   const std::string label(preset.name);
-  const ImU32 fill = to_u32(preset.colour);
+  const ui::ButtonColours colours = preset_button_colours(preset);
+  const ImU32 fill = to_u32(colours.fill);
   ImGui::PushFont(ui::font(ui::Family::Semi, 13.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 14.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, colours.outline ? 1.0f : 0.0f);
   ImGui::PushStyleColor(ImGuiCol_Button, fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, lighter(fill, 0.10f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, lighter(fill, 0.06f));
-  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
+  ImGui::PushStyleColor(ImGuiCol_Text, to_u32(colours.text));
+  ImGui::PushStyleColor(ImGuiCol_Border, to_u32(colours.outline.value_or(colours.fill)));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(0, kit::kSmallButtonHeight));
   kit::log_item(label);
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(2);
   ImGui::PopFont();
   return clicked;
 }

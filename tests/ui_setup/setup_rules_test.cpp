@@ -10,6 +10,29 @@
 namespace vesperine::test {
 namespace {
 
+// Every preset button reads (text 4.5:1 on its fill, WCAG 2) and stands out from the window
+// (3:1, by its fill or its outline). White on Kick's green or Vimeo's blue did not read, and X's
+// near-black pill vanished into the window.
+TEST(Destinations, PresetButtonsAreReadable) {
+  constexpr Rgb kPanel{24, 27, 35};
+  EXPECT_NEAR(ui::contrast_ratio(Rgb{0, 0, 0}, kWhite), 21.0, 1e-9);
+  EXPECT_NEAR(ui::contrast_ratio(kPanel, kPanel), 1.0, 1e-9);
+  for (const ServicePreset& preset : service_presets()) {
+    SCOPED_TRACE(std::string(preset.name));
+    const ui::ButtonColours colours = preset_button_colours(preset);
+    EXPECT_GE(ui::contrast_ratio(colours.text, colours.fill), ui::kReadableText);
+    EXPECT_GE(ui::contrast_ratio(colours.outline.value_or(colours.fill), kPanel), ui::kVisibleShape);
+    // The service's colour stays recognisable: only deepened or lightened a little.
+    EXPECT_LE(std::abs(colours.fill.r - preset.colour[0]) + std::abs(colours.fill.g - preset.colour[1]) +
+                  std::abs(colours.fill.b - preset.colour[2]),
+              60);
+  }
+  EXPECT_EQ(preset_button_colours(service_preset("kick")).text, kDark);
+  EXPECT_EQ(preset_button_colours(service_preset("youtube")).text, kWhite);
+  EXPECT_TRUE(preset_button_colours(service_preset("x")).outline.has_value());
+  EXPECT_FALSE(preset_button_colours(service_preset("youtube")).outline.has_value());
+}
+
 TEST(Destinations, PresetButtonsNameByServiceCount) {
   const ServicePreset& youtube = service_preset("youtube");
   std::vector<Destination> list;
