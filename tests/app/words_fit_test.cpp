@@ -119,6 +119,19 @@ TEST_F(WordsFitTest, NothingIsCutThroughAtTheSmallestWindowAndAbove) {
   }
 }
 
+// Badges and the break's countdown take room from the headers and the bar.
+TEST_F(WordsFitTest, BlackAndBreakStatesFitTheSmallestWindow) {
+  app->engine->mirror_off();
+  app->engine->toggle_black(OutputSel::Screen, ClickTarget::Both);
+  app->engine->show_break(5.0f);
+  for (const auto& [width, height] : {std::pair{1180.0f, 720.0f}, std::pair{1439.0f, 800.0f}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(width)));
+    draw_window(width, height);
+    const std::vector<std::string> cut = glyphs_cut_through();
+    EXPECT_TRUE(cut.empty()) << cut.size() << " glyphs cut, first: " << cut.front();
+  }
+}
+
 TEST_F(WordsFitTest, EveryTabOfBothColumnsFitsTheSmallestWindow) {
   for (int library = 0; library < 4; ++library) {
     for (int right = 0; right < 3; ++right) {
