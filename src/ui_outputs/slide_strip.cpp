@@ -29,6 +29,22 @@ void draw_text(ImDrawList* list, ui::Family family, float size, ImVec2 pos, ImU3
   list->AddText(f, f->FontSize, pos, color, text.data(), text.data() + text.size());
 }
 
+// Long text keeps to the card: as many whole lines as fit, the last ending in "…" when text is
+// left out, so no line is cut through. Laid out only for cards in view: a long passage has
+// many.
+void card_body(ImDrawList* list, const std::string& body, ImVec2 body_min, ImVec2 body_max) {
+  ImFont* f = ui::font(ui::Family::Proportional, 13);
+  const auto lines_that_fit = static_cast<size_t>(std::max(0.0f, (body_max.y - body_min.y) / f->FontSize));
+  const std::vector<std::string> lines =
+      ui::wrap_to_lines(body, body_max.x - body_min.x, lines_that_fit, ui::width_in(ui::Family::Proportional, 13));
+  list->PushClipRect(body_min, body_max, true);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    list->AddText(f, f->FontSize, ImVec2(body_min.x, body_min.y + f->FontSize * static_cast<float>(i)), kBodyText,
+                  lines[i].data(), lines[i].data() + lines[i].size());
+  }
+  list->PopClipRect();
+}
+
 // One card; true when clicked.
 bool slide_card(const Slide& slide, size_t index, float width, bool live, bool selected, bool& scroll_to_selected) {
   ImGui::PushID(static_cast<int>(index));
@@ -52,19 +68,8 @@ bool slide_card(const Slide& slide, size_t index, float width, bool live, bool s
     const float w = bold->CalcTextSizeA(bold->FontSize, 1e9f, 0.0f, "LIVE").x;
     draw_text(list, ui::Family::Bold, 11, ImVec2(max.x - 10 - w, min.y + 8), kAmber, "LIVE");
   }
-  // Long text keeps to the card: as many whole lines as fit, the last ending in "…" when text is
-  // left out, so no line is cut through.
-  ImFont* f = ui::font(ui::Family::Proportional, 13);
   const ImVec2 body_min(min.x + 10, min.y + 28), body_max(max.x - 10, max.y - 8);
-  const auto lines_that_fit = static_cast<size_t>(std::max(0.0f, (body_max.y - body_min.y) / f->FontSize));
-  const std::vector<std::string> lines = ui::wrap_to_lines(slide_card_body(slide), body_max.x - body_min.x,
-                                                           lines_that_fit, ui::width_in(ui::Family::Proportional, 13));
-  list->PushClipRect(body_min, body_max, true);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    list->AddText(f, f->FontSize, ImVec2(body_min.x, body_min.y + f->FontSize * static_cast<float>(i)), kBodyText,
-                  lines[i].data(), lines[i].data() + lines[i].size());
-  }
-  list->PopClipRect();
+  if (ImGui::IsRectVisible(body_min, body_max)) card_body(list, slide_card_body(slide), body_min, body_max);
 
   if (selected && scroll_to_selected) {
     ImGui::SetScrollHereY(0.5f);
