@@ -96,8 +96,9 @@ void church_bible_tab(App& app) {
   kit::wrapped_hint(
       "The World English Bible and King James Version are public domain and built in. Many more public domain "
       "Bibles in other languages are free from eBible.org: download the 'VPL' text file, then add it here.");
-  // One file at a time: the next can be chosen once the last one has been read.
-  ImGui::BeginDisabled(bible_file_being_added(app));
+  // One file at a time, and only once the Bibles have loaded: a file's code is made unique among
+  // them, and while they load they are not all there yet.
+  ImGui::BeginDisabled(bible_file_being_added(app) || bibles_loading(app));
   if (kit::small_button("Add a Bible file (VPL .txt)…")) open_file_dialog(app, DialogPurpose::BibleFile);
   ImGui::EndDisabled();
   if (!app.bible_status.empty()) kit::wrapped_text(app.bible_status, 12.5f, ui::colors::gold);

@@ -1,7 +1,11 @@
 // Buttons of the Stream setup window pressed with the mouse on a headless App.
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
+#include "app/bible_loading.h"
+#include "app/file_dialogs.h"
 #include "ui_kit/click_fixture.h"
 #include "ui_setup/setup_window.h"
 
@@ -62,6 +66,27 @@ TEST_F(SetupClicks, TabsAndTheDeviceListRequest) {
   ASSERT_TRUE(click("Sound & screens"));
   EXPECT_EQ(app->setup_tab, SetupTab::SoundScreens);
   EXPECT_TRUE(app->device_lists_rx.has_value());  // no names yet: a listing was asked for
+}
+
+// While the Bibles load at start no Bible file can be added: its code is made unique among the
+// Bibles, and they are not all there yet (an added "eng-web_vpl" would take the built-in's "WEB").
+TEST_F(SetupClicks, ABibleFileCanBeAddedOnceTheBiblesHaveLoaded) {
+  app->setup_tab = SetupTab::ChurchBible;
+  auto bibles = std::make_shared<std::vector<Bible>>(std::move(app->bibles));
+  app->bibles.clear();
+  std::promise<void> loaded;
+  start_loading_bibles(
+      *app, [bibles, done = loaded.get_future().share()] {
+        done.wait();
+        return std::move(*bibles);
+      },
+      {});
+  EXPECT_TRUE(click("Add a Bible file (VPL .txt)…"));
+  EXPECT_FALSE(file_dialog_open(*app)) << "a file chooser opened while the Bibles were loading";
+  loaded.set_value();
+  wait_for_bibles(*app);
+  ASSERT_TRUE(click("Add a Bible file (VPL .txt)…"));
+  EXPECT_TRUE(file_dialog_open(*app));
 }
 
 }  // namespace
