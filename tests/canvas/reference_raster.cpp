@@ -7,7 +7,7 @@
 namespace vesperine::reference {
 namespace {
 
-// Rule 1: round half away from zero, saturate to i32, NaN gives 0.
+// A pixel position: rounded half away from zero, saturated to 32 bits; NaN gives 0.
 int64_t round_px(float v) {
   if (std::isnan(v)) return 0;
   const double r = std::round(static_cast<double>(v));
@@ -16,14 +16,14 @@ int64_t round_px(float v) {
   return static_cast<int64_t>(r);
 }
 
-// Rule 3: trunc(clamp(alpha, 0, 1) * 256), NaN gives 0.
+// A blend weight out of 256: trunc(clamp(alpha, 0, 1) * 256); NaN gives 0.
 uint32_t weight(float alpha) {
   if (std::isnan(alpha)) return 0;
   const float a = alpha < 0 ? 0.0f : (alpha > 1 ? 1.0f : alpha);
   return static_cast<uint32_t>(a * 256.0f);
 }
 
-// Rule 4.
+// One channel blended by a weight out of 256.
 uint8_t mix(uint8_t old, uint32_t value, uint32_t a) {
   return static_cast<uint8_t>((old * (256 - a) + value * a) >> 8);
 }
@@ -44,7 +44,7 @@ struct Range {
   int64_t x0, y0, x1, y1;
 };
 
-// Rule 2 for floats; clip limits.
+// The pixels a rectangle of float edges covers: each edge rounded, then cut to the clip.
 Range float_range(const FrameBuffer& f, float x, float y, float w, float h) {
   const ClipRect& c = f.clip();
   return Range{std::max<int64_t>(round_px(x), c.x0), std::max<int64_t>(round_px(y), c.y0),
