@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "util/text.h"
@@ -123,6 +125,16 @@ bool destination_is_usable(const Destination& destination) {
          !stream_key_has_blank(destination.key) && is_rtmp_server(destination.server);
 }
 
+std::string destination_unusable_reason(const Destination& destination) {
+  if (trim(destination.key).empty()) return "no stream key";
+  if (stream_key_has_blank(destination.key)) return "its stream key has a space in it";
+  if (trim(destination.server).empty()) return "no server address";
+  if (!is_rtmp_server(destination.server)) {
+    return "its server address does not start with rtmp:// or rtmps://";
+  }
+  return {};
+}
+
 std::string destination_url(const Destination& destination) {
   std::string server(trim(destination.server));
   const std::string_view key = trim(destination.key);
@@ -149,7 +161,7 @@ std::string StreamOutputOptions::system_ca_bundle() {
 std::vector<std::string> destination_output_args(const Destination& destination,
                                                  const StreamOutputOptions& options) {
   const std::string url = destination_url(destination);
-  std::vector<std::string> args = {"-rw_timeout", fmt::format("{}", options.io_timeout_us)};
+  std::vector<std::string> args;
   if (is_rtmps(url)) {
     args.insert(args.end(), {"-tls_verify", "1"});
     if (!options.ca_file.empty()) args.insert(args.end(), {"-ca_file", options.ca_file});
@@ -164,6 +176,12 @@ std::vector<std::vector<std::string>> stream_relay_outputs(const std::vector<Des
   outputs.reserve(usable.size());
   for (const auto& destination : usable) outputs.push_back(destination_output_args(destination, options));
   return outputs;
+}
+
+uint32_t recording_bitrate_kbps(uint32_t stream_kbps) {
+  // Worked out wide, so a huge saved rate cannot wrap.
+  const uint64_t doubled = uint64_t{stream_kbps} * 2;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(doubled, 6000, UINT32_MAX));
 }
 
 std::vector<std::string> recording_output_args(const std::string& path) {

@@ -37,15 +37,13 @@ bool stream_key_has_blank(std::string_view key);
 // Switched on, a stream key that is not blank and has no blank inside, and an rtmp:// or
 // rtmps:// server with a host.
 bool destination_is_usable(const Destination& destination);
+// Why a switched-on destination is not usable, in plain words ("no stream key", "its stream
+// key has a space in it", ...); empty when it is usable.
+std::string destination_unusable_reason(const Destination& destination);
 // The publish URL: the trimmed server, "/" unless it already ends with one, the trimmed key.
 std::string destination_url(const Destination& destination);
 
-// I/O time-out of each destination's connection: a server that accepts the connection and then
-// never answers is given up (microseconds, as FFmpeg's rw_timeout).
-inline constexpr int64_t kDestinationTimeoutUs = 10'000'000;
-
 struct StreamOutputOptions {
-  int64_t io_timeout_us = kDestinationTimeoutUs;
   // CA bundle that rtmps servers' certificates are checked against; empty: FFmpeg's TLS
   // library uses the system's trust store by itself.
   std::string ca_file = system_ca_bundle();
@@ -53,13 +51,17 @@ struct StreamOutputOptions {
   static std::string system_ca_bundle();
 };
 
-// The output half of one destination's relay command line: time-out, certificate checking for
-// rtmps, FLV and the publish URL (one argument, so any character of the key arrives as typed).
+// The output half of one destination's relay command line: certificate checking for rtmps,
+// FLV and the publish URL (one argument, so any character of the key arrives as typed). No I/O
+// time-out of FFmpeg's own: a destination that stalls waits for its server, and the relays give
+// up one that does not answer or falls too far behind (relays.h).
 std::vector<std::string> destination_output_args(const Destination& destination,
                                                  const StreamOutputOptions& options = {});
 // One relay output per usable destination, in settings order.
 std::vector<std::vector<std::string>> stream_relay_outputs(const std::vector<Destination>& usable,
                                                            const StreamOutputOptions& options = {});
+// The recording's video bit rate: twice the stream's, at least 6000 kbit/s.
+uint32_t recording_bitrate_kbps(uint32_t stream_kbps);
 // Output arguments of the recording job: a fragmented MP4 at `path`.
 std::vector<std::string> recording_output_args(const std::string& path);
 

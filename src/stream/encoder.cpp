@@ -233,6 +233,8 @@ Result<std::shared_ptr<Encoder>> start_encoder(EncoderJob job, SoundBus& bus) {
   const uint64_t sink_id = next_sink_id();
   EncoderState initial;
   initial.started_at = now_s();
+  initial.awaits_destination = !job.relay_outputs.empty();
+  initial.behind_s.assign(job.relay_outputs.empty() ? 0 : job.dest_names.size(), 0.0f);
   auto state = std::make_shared<SharedEncoderState>(std::move(initial));
   auto connected = std::make_shared<std::atomic<bool>>(false);
   auto paused = std::make_shared<std::atomic<bool>>(false);

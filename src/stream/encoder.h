@@ -94,6 +94,12 @@ struct EncoderState {
   float kbps = 0.0f;   // as FFmpeg reports it, else output size over output time; 0: unknown
   uint64_t total_size = 0;  // bytes written so far, as FFmpeg last reported (0: unknown)
   float speed = 0.0f;  // 1.0 is real time
+  // The live stream stays Starting until a destination's server has taken stream data; the
+  // relays clear this then (it is never set for the recording).
+  bool awaits_destination = false;
+  // Per destination number: seconds of stream it is behind the encoder, to a tenth (under a
+  // second while it keeps up; 0 once given up).
+  std::vector<float> behind_s;
 };
 
 // EncoderState behind its own (leaf) lock, shared by the encoder and its worker threads.

@@ -71,7 +71,8 @@ void apply_progress_line(EncoderState& state, std::string_view line) {
     if (!digits.empty() && digits.front() != '+' && digits.front() != '-') {
       if (auto frames = parse_uint64(digits)) state.frames = *frames;
     }
-    if (state.frames > 0 && state.status.kind == EncoderStatus::Kind::Starting) {
+    if (state.frames > 0 && state.status.kind == EncoderStatus::Kind::Starting &&
+        !state.awaits_destination) {
       state.status = {EncoderStatus::Kind::Live, {}};
     }
   } else if (key == "fps") {

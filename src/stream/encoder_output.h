@@ -24,7 +24,8 @@ inline constexpr size_t kMinMaskedKeyBytes = 4;
 // Replaces every occurrence of each secret of 4 or more bytes with "••••".
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets);
 
-// One "-progress" line: "frame" (a count above 0 turns Starting into Live), "fps", "bitrate"
+// One "-progress" line: "frame" (a count above 0 turns Starting into Live, unless the stream
+// still awaits a destination), "fps", "bitrate"
 // and "speed"; unreadable values count as 0. When FFmpeg has no bit rate ("N/A"), it comes from
 // "total_size" over "out_time_us", which follow it in every report. Other keys and lines
 // without "=" are ignored.

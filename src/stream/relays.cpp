@@ -35,6 +35,10 @@ constexpr double kDrainSeconds = 3.0;
 constexpr double kFinishSeconds = 3.0;
 // How often the servers' reading is looked at.
 constexpr double kReadCheckSeconds = 0.5;
+// What a destination's server must have acknowledged to count as having taken stream data:
+// more than the connection's opening (RTMP's handshake is about 3 KiB, a secure one's a little
+// more), less than a second of any stream.
+constexpr uint64_t kTakenBytes = 16 * 1024;
 
 struct Chunk {
   std::shared_ptr<const std::string> bytes;
@@ -51,11 +55,15 @@ struct Relay {
   std::string progress_line;
   bool logged = false;
   bool certificate = false;  // its server's certificate was refused
-  bool connected = false;    // it reported progress: its destination took the stream
-  double taken_at = 0.0;     // when it last took bytes, or connected, or had nothing waiting
+  bool connected = false;    // it reported progress: its server answered and took the stream
+  bool taken = false;        // its server has taken stream data
+  double started_at = 0.0;
   // While the system tells its server's window (peer_window.h): the window when its server
   // was last seen keeping up with reading, and when.
   std::optional<std::pair<double, PeerWindow>> kept_up;
+  // When its server was first seen not keeping up since then: the stall began between the two.
+  std::optional<double> lagging_since;
+  uint32_t behind_shown = 0;  // tenths of a second, as last put in the state
   bool lost = false;
 };
 
@@ -109,7 +117,7 @@ class RelayFanout {
     double drain_until = 0.0;
     for (;;) {
       const double now = now_s();
-      give_up_stalled(now);
+      judge_relays(now);
       if (std::none_of(relays_.begin(), relays_.end(), [](const Relay& r) { return !r.lost; })) {
         fail_all_lost();
         return;  // closing `source` makes the encoder end
@@ -139,6 +147,7 @@ class RelayFanout {
       Relay& relay = relays_[i];
       relay.number = static_cast<uint32_t>(i);
       relay.name = job_.names[i];
+      relay.started_at = now_s();
       SpawnOptions spawn;
       spawn.argv.push_back(job_.ffmpeg_path);
       for (auto& arg : relay_arguments(job_.output_args[i], job_.video_kbps)) {
@@ -226,7 +235,6 @@ class RelayFanout {
         return;
       }
       relay.offset += static_cast<size_t>(n);
-      if (n > 0) relay.taken_at = now_s();
       if (relay.offset == bytes.size()) {
         relay.pending.pop_front();
         relay.offset = 0;
@@ -241,10 +249,7 @@ class RelayFanout {
           relay.progress_line += c;
           continue;
         }
-        if (!relay.connected && relay.progress_line.rfind("progress=", 0) == 0) {
-          relay.connected = true;
-          relay.taken_at = now_s();
-        }
+        if (relay.progress_line.rfind("progress=", 0) == 0) relay.connected = true;
         relay.progress_line.clear();
       }
     });
@@ -268,50 +273,85 @@ class RelayFanout {
     return open;
   }
 
-  void give_up_stalled(double now) {
-    const bool check_reading = now - read_checked_at_ >= kReadCheckSeconds;
-    if (check_reading) read_checked_at_ = now;
+  void judge_relays(double now) {
+    const bool look = now - read_checked_at_ >= kReadCheckSeconds;
+    if (look) read_checked_at_ = now;
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
-      if (check_reading && relay.connected) note_reading(relay, now);
-      if (relay.pending.empty()) {
-        relay.taken_at = now;
-      } else if (relay.connected && now - relay.taken_at > kRelayStallSeconds) {
-        give_up(relay, fmt::format("it took nothing for {:.0f} s", kRelayStallSeconds));
+      if (look && relay.connected) look_at_server(relay, now);
+      if (!relay.connected && now - relay.started_at > kRelayConnectSeconds) {
+        give_up(relay, fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
         continue;
-      } else if (now - relay.pending.front().queued_at > kRelayBacklogSeconds) {
+      }
+      // The operator hears of a stall as early as it may have begun; a destination is given
+      // up only once it surely passed the limit.
+      if (behind_seconds(relay, relay.lagging_since, now) > kRelayBacklogSeconds) {
         give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
         continue;
       }
-      if (stopped_reading(relay, now)) {
-        give_up(relay, fmt::format("its server read nothing for {:.0f} s", kRelayStallSeconds));
-      }
+      // Stream queued for a server that is still answering is not lateness yet.
+      const std::optional<double> kept_up_at =
+          relay.kept_up ? std::optional<double>(relay.kept_up->first) : std::nullopt;
+      show_behind(relay, relay.connected ? behind_seconds(relay, kept_up_at, now) : 0.0);
     }
+  }
+
+  void look_at_server(Relay& relay, double now) {
+    const std::optional<PeerWindow> window = peer_window(relay.process->pid());
+    // Where the system cannot tell, the relay's first report stands for it.
+    if (!relay.taken && (!window || window->acknowledged >= kTakenBytes)) mark_taken(relay);
+    if (window) note_reading(relay, *window, now);
+  }
+
+  void mark_taken(Relay& relay) {
+    relay.taken = true;
+    state_->edit([](EncoderState& s) {
+      s.awaits_destination = false;
+      if (s.status.kind == EncoderStatus::Kind::Starting && s.frames > 0) {
+        s.status = {EncoderStatus::Kind::Live, {}};
+      }
+    });
   }
 
   // Notes whether its server has read nearly all that its system took in since it last kept
   // up. A server that has stopped reading still takes the stream into its buffers (and its
-  // window still grows a little), which may hide it for tens of seconds before the relay
-  // itself is held up.
-  static void note_reading(Relay& relay, double now) {
+  // window still grows a little), which hides it for seconds before the relay itself is held
+  // up.
+  static void note_reading(Relay& relay, const PeerWindow& window, double now) {
     constexpr uint64_t kEnoughToJudge = 4096;
-    const std::optional<PeerWindow> window = peer_window(relay.process->pid());
-    if (!window) return;  // not known here: the other rules hold
-    bool kept_up = !relay.kept_up || window->acknowledged < relay.kept_up->second.acknowledged;
+    bool kept_up = !relay.kept_up || window.acknowledged < relay.kept_up->second.acknowledged;
     if (!kept_up) {
-      const auto& [since, before] = *relay.kept_up;
-      const uint64_t taken_in = window->acknowledged - before.acknowledged;
+      const auto& before = relay.kept_up->second;
+      const uint64_t taken_in = window.acknowledged - before.acknowledged;
       const uint64_t read =
-          window->right_edge > before.right_edge ? window->right_edge - before.right_edge : 0;
-      // So little stream over a whole stall time tells nothing.
-      kept_up = taken_in < kEnoughToJudge ? now - since > kRelayStallSeconds
-                                          : 4 * read >= 3 * taken_in;
+          window.right_edge > before.right_edge ? window.right_edge - before.right_edge : 0;
+      // So little taken in tells nothing of the server; the relay does: one held up by its
+      // server leaves stream waiting in its queue.
+      kept_up = taken_in < kEnoughToJudge ? relay.pending.empty() : 4 * read >= 3 * taken_in;
     }
-    if (kept_up) relay.kept_up.emplace(now, *window);
+    if (kept_up) {
+      relay.kept_up.emplace(now, window);
+      relay.lagging_since.reset();
+    } else if (!relay.lagging_since) {
+      relay.lagging_since = now;
+    }
   }
 
-  static bool stopped_reading(const Relay& relay, double now) {
-    return relay.kept_up && now - relay.kept_up->first > kRelayStallSeconds;
+  // The age of the oldest stream waiting in its queue, or how long its server has not kept up
+  // with reading (since `lagging_from`), whichever is more.
+  static double behind_seconds(const Relay& relay, std::optional<double> lagging_from, double now) {
+    double behind = relay.pending.empty() ? 0.0 : now - relay.pending.front().queued_at;
+    if (lagging_from) behind = std::max(behind, now - *lagging_from);
+    return behind;
+  }
+
+  void show_behind(Relay& relay, double behind) {
+    const auto tenths = static_cast<uint32_t>(std::clamp(behind * 10.0, 0.0, 1e9));
+    if (tenths == relay.behind_shown) return;
+    relay.behind_shown = tenths;
+    state_->edit([&](EncoderState& s) {
+      if (relay.number < s.behind_s.size()) s.behind_s[relay.number] = static_cast<float>(tenths) / 10.0f;
+    });
   }
 
   // Kills and reaps the relay, keeps its last words and notes the destination as lost.
@@ -326,7 +366,9 @@ class RelayFanout {
       relay.process.reset();
     }
     if (!why.empty()) store(fmt::format("{}: given up: {}", relay.name, why));
+    relay.behind_shown = 0;
     state_->edit([&](EncoderState& s) {
+      if (relay.number < s.behind_s.size()) s.behind_s[relay.number] = 0;
       if (std::find(s.failed.begin(), s.failed.end(), relay.number) == s.failed.end()) {
         s.failed.push_back(relay.number);
       }

@@ -4,13 +4,20 @@
 // started by start_encoder) accepts it and copies every byte to one relay process per
 // destination, which publishes it unchanged. Each relay has its own queue and is written
 // without waiting, so a destination that connects slowly, stalls or dies never holds up the
-// others. A destination is given up (its relay killed, its number added to
-// EncoderState::failed) when its relay ends (a server that never answers: after the relay's
-// own I/O time-out), when its server has read nothing of the stream for kRelayStallSeconds
-// (where the system tells, peer_window.h), when the relay has taken nothing for
-// kRelayStallSeconds since it connected, or when it falls kRelayBacklogSeconds behind. When
-// every destination is lost the encoder fails with a plain sentence. No destination is ever
-// connected again.
+// others.
+//
+// A destination whose server stops taking the stream keeps its place: its stream waits in its
+// queue, and when the server reads again it gets all of it. How far behind each destination is
+// goes into EncoderState::behind_s: the age of the oldest stream its queue holds, or, where the
+// system tells (peer_window.h), how long its server has not kept up with reading, whichever is
+// more, since the buffers in front of a stalled server hide the stall for seconds. The live
+// stream stays Starting until a destination's server has taken stream data (acknowledged it,
+// where the system tells).
+//
+// A destination is given up (its relay killed, its number added to EncoderState::failed) when
+// its relay ends, when its server has not answered kRelayConnectSeconds after the start, or when
+// it falls more than kRelayBacklogSeconds behind. When every destination is lost the encoder
+// fails with a plain sentence. No destination is ever connected again.
 //
 // Locks: the thread takes the state lock alone, for one step at a time.
 #pragma once
@@ -23,15 +30,12 @@
 
 namespace vesperine {
 
-// How long a connected destination's server may read nothing, or its relay take nothing,
-// while stream data waits for it. Where the server's reading cannot be seen, the buffers in
-// front of a stalled server take several seconds of stream first: the server's own receive
-// buffer (on 127.0.0.1 about 5 s of stream, more on a busy machine), the relay's send buffer
-// (about a second) and its small input pipe.
-inline constexpr double kRelayStallSeconds = 4.0;
-// How far behind the encoder a destination may fall (slow, or still connecting) before it is
-// given up; also bounds the memory it holds.
-inline constexpr double kRelayBacklogSeconds = 20.0;
+// How far behind the encoder a destination may fall (a stalled or slow server) before it is
+// given up. Its queue holds that much stream, so it also bounds the memory it takes (the
+// encoder's rate is capped by its -maxrate).
+inline constexpr double kRelayBacklogSeconds = 30.0;
+// How long a destination's server has to answer and take the stream's start.
+inline constexpr double kRelayConnectSeconds = 10.0;
 
 struct RelayJob {
   std::string ffmpeg_path;

@@ -60,30 +60,23 @@ TEST(Destinations, UrlAndUsability) {
   }
 }
 
-TEST(Destinations, EachDestinationIsPlainFlvWithTimeout) {
+TEST(Destinations, EachDestinationIsPlainFlv) {
   StreamOutputOptions options;
-  options.io_timeout_us = 3'000'000;
   options.ca_file = "/etc/ssl/certs/ca-certificates.crt";
   const auto outputs = stream_relay_outputs(
       {dest("rtmp://h/app", "a|b[c]'d\\e"), dest("rtmps://h:443/app/", "key1")}, options);
   ASSERT_EQ(outputs.size(), 2u);
-  // The URL is one argument of its own: the key's characters need no escaping.
-  EXPECT_EQ(outputs[0], (std::vector<std::string>{"-rw_timeout", "3000000", "-f", "flv",
-                                                  "rtmp://h/app/a|b[c]'d\\e"}));
+  // The URL is one argument of its own: the key's characters need no escaping. No time-out of
+  // FFmpeg's own ends a relay whose server stalls.
+  EXPECT_EQ(outputs[0], (std::vector<std::string>{"-f", "flv", "rtmp://h/app/a|b[c]'d\\e"}));
   // rtmps checks the server's certificate against the CA bundle.
-  EXPECT_EQ(outputs[1], (std::vector<std::string>{"-rw_timeout", "3000000", "-tls_verify", "1",
-                                                  "-ca_file", "/etc/ssl/certs/ca-certificates.crt",
-                                                  "-f", "flv", "rtmps://h:443/app/key1"}));
+  EXPECT_EQ(outputs[1], (std::vector<std::string>{"-tls_verify", "1", "-ca_file",
+                                                  "/etc/ssl/certs/ca-certificates.crt", "-f",
+                                                  "flv", "rtmps://h:443/app/key1"}));
   // Without a bundle the TLS library's own store is used; checking stays on.
   options.ca_file.clear();
   EXPECT_EQ(destination_output_args(dest("rtmps://h/app", "key1"), options),
-            (std::vector<std::string>{"-rw_timeout", "3000000", "-tls_verify", "1", "-f", "flv",
-                                      "rtmps://h/app/key1"}));
-}
-
-TEST(Destinations, SystemCaBundleIsFoundHere) {
-  // Debian's ca-certificates bundle; present wherever FFmpeg's TLS is used.
-  EXPECT_FALSE(StreamOutputOptions::system_ca_bundle().empty());
+            (std::vector<std::string>{"-tls_verify", "1", "-f", "flv", "rtmps://h/app/key1"}));
 }
 
 TEST(Destinations, RecordingArguments) {

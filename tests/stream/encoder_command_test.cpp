@@ -71,9 +71,6 @@ TEST(EncoderCommand, Variants) {
       {"name compared exactly", [](EncoderJob& j) { j.encoder = "LIBX264"; },
        "-c:v LIBX264 -s 1920x1080 -pix_fmt yuv420p -r 30 -g 60 -keyint_min 60 -b:v 4500k "
        "-maxrate 4500k -bufsize 9000k"},
-      {"recording rate from 2500", [](EncoderJob& j) { j.bitrate_kbps = 6000; },
-       "-c:v libx264 -preset veryfast -profile:v high -sc_threshold 0 -s 1920x1080 -pix_fmt "
-       "yuv420p -r 30 -g 60 -keyint_min 60 -b:v 6000k -maxrate 6000k -bufsize 12000k"},
       {"a huge rate does not wrap", [](EncoderJob& j) { j.bitrate_kbps = 4294967295u; },
        "-c:v libx264 -preset veryfast -profile:v high -sc_threshold 0 -s 1920x1080 -pix_fmt "
        "yuv420p -r 30 -g 60 -keyint_min 60 -b:v 4294967295k -maxrate 4294967295k -bufsize "

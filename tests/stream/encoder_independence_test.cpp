@@ -3,9 +3,10 @@
 // default time-outs. The figures (frames each receiver got) are printed for the reader.
 //
 // Frames are told apart by their time in the stream and the moment they reached the receiver's
-// recording, so a machine too busy to keep the encoder at real time (the whole suite at once)
-// counts against neither the program nor the test: what counts is how much later than before
-// the other receiver's frames arrive.
+// recording, and the other receiver is judged against a receiver alone, fed at the same time by
+// an encoder of its own: what counts is how much later than before its frames arrive, beside
+// what the same machine delivered alone in the same run. So a machine too busy to keep the
+// encoders at real time counts against neither the program nor the test.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "stream/encoder_e2e_support.h"
+#include "stream/relays.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -25,6 +27,8 @@ using Kind = EncoderStatus::Kind;
 // A frame that arrives this much later than the receiver's frames used to is not counted as
 // received in time: more than a busy machine delays a frame, far less than a held stream.
 constexpr double kLateAfter = 2.0;
+// The operator is told of a destination more than this far behind.
+constexpr float kShownBehind = 3.0f;
 
 struct Arrival {
   double pts = 0.0;
@@ -54,63 +58,103 @@ double usual_lag(const std::vector<Arrival>& frames, double from, double to) {
   return lags[lags.size() / 2];
 }
 
+struct Delivery {
+  uint64_t in_time = 0, late = 0;
+  double worst = 0.0;  // seconds later than before, at worst
+};
+
+// The frames that, arriving as before `at`, would have arrived in the window_s after it: how
+// many came no more than kLateAfter later than that.
+Delivery delivered(const std::vector<Arrival>& frames, double at, double window_s) {
+  const double lag_before = usual_lag(frames, at - 3.0, at);
+  const double first = at - lag_before, last = first + window_s;
+  Delivery d;
+  for (const Arrival& f : frames) {
+    if (f.pts < first || f.pts >= last) continue;
+    d.worst = std::max(d.worst, f.lag - lag_before);
+    ++(f.lag - lag_before <= kLateAfter ? d.in_time : d.late);
+  }
+  return d;
+}
+
 class IndependenceTest : public EncoderTest {
  protected:
-  // Streams to two receivers, stops the second from reading after a few seconds and watches
-  // the first for `window_s` after that. `moving`: frames that keep the stream at its bit rate;
-  // else a still slide.
+  // Streams to two receivers, stops the second from reading for good after a few seconds, and
+  // watches the first for `window_s` after that beside a receiver alone. `moving`: frames that
+  // keep the stream at its bit rate; else a still slide.
   void stop_one_of_two(bool moving, uint32_t kbps, double window_s) {
-    NginxRtmp good, stopped;
+    NginxRtmp good, stopped, alone;
     ASSERT_TRUE(good.ok()) << good.error();
     ASSERT_TRUE(stopped.ok()) << stopped.error();
+    ASSERT_TRUE(alone.ok()) << alone.error();
     EncoderJob job = stream_job({make_destination("Good", good.server_url(), "goodKEY-1"),
                                  make_destination("Stopped", stopped.server_url(), "stopKEY-2")},
                                 {});
     job.bitrate_kbps = kbps;
+    EncoderJob control_job = stream_job({make_destination("Alone", alone.server_url(), "aloneKEY-3")}, {});
+    control_job.bitrate_kbps = kbps;
     ArrivalWatch watch(good.recording("goodKEY-1"));
+    ArrivalWatch alone_watch(alone.recording("aloneKEY-3"));
     auto encoder = start(std::move(job), moving);
-    ASSERT_TRUE(encoder);
+    auto control = start(std::move(control_job), moving);
+    ASSERT_TRUE(encoder && control);
     ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-    ASSERT_TRUE(wait_until([&] { return good.bytes_received("goodKEY-1") > 0; }, 30.0));
-    std::this_thread::sleep_for(5s);
-    ASSERT_GT(stopped.bytes_received("stopKEY-2"), 0u) << joined_log(*encoder);
+    ASSERT_TRUE(wait_status(*control, Kind::Live, 30.0)) << joined_log(*control);
+    // A few seconds of stream have reached all three.
+    ASSERT_TRUE(wait_until(
+        [&] {
+          const double now = now_s();
+          for (const ArrivalWatch* w : {&watch, &alone_watch}) {
+            if (w->size_at(now) == 0 || w->size_at(now - 3.0) == 0) return false;
+          }
+          return stopped.bytes_received("stopKEY-2") > 0;
+        },
+        30.0))
+        << joined_log(*encoder);
 
     const size_t stopped_before = stopped.video_frames("stopKEY-2").size();
     const double stop_at = now_s();
     stopped.pause();
-    ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 30.0))
-        << joined_log(*encoder);
+    // The stopped one is shown behind, and given up only once its backlog is too long.
+    std::optional<double> behind_after;
+    const bool given_up = wait_until(
+        [&] {
+          const EncoderState state = encoder->state_copy();
+          if (!behind_after && state.behind_s.size() == 2 && state.behind_s[1] > kShownBehind) {
+            behind_after = now_s() - stop_at;
+          }
+          return !state.failed.empty();
+        },
+        kRelayBacklogSeconds + 60.0);
     const double given_up_after = now_s() - stop_at;
     // Time for the window's last frames to arrive, up to the allowed lateness.
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                  std::chrono::duration<double>(
-                                      stop_at + window_s + kLateAfter + 0.5 - now_s()));
+    ASSERT_TRUE(wait_until([&] { return now_s() >= stop_at + window_s + kLateAfter + 0.5; },
+                           window_s + kLateAfter + 1.0));
     const size_t stopped_after = stopped.video_frames("stopKEY-2").size();
 
-    const std::vector<Arrival> frames = arrivals(good, "goodKEY-1", watch);
-    const double lag_before = usual_lag(frames, stop_at - 3.0, stop_at);
-    // The window in stream time: the frames that, arriving as before, would have arrived in
-    // the window_s after the stop.
-    const double first = stop_at - lag_before, last = first + window_s;
     const uint64_t due = static_cast<uint64_t>(window_s * kEncoderFrameRate + 0.5);
-    uint64_t in_time = 0, late = 0;
-    double worst = 0.0;
-    for (const Arrival& f : frames) {
-      if (f.pts < first || f.pts >= last) continue;
-      worst = std::max(worst, f.lag - lag_before);
-      ++(f.lag - lag_before <= kLateAfter ? in_time : late);
-    }
+    const Delivery got = delivered(arrivals(good, "goodKEY-1", watch), stop_at, window_s);
+    const Delivery alone_got = delivered(arrivals(alone, "aloneKEY-3", alone_watch), stop_at, window_s);
     std::printf(
         "%s stream at %u kbps, the second receiver stopped reading; in the %.0f s after:\n"
         "  Good     received %llu of %llu frames in time, %llu late (at worst %.2f s later "
         "than before)\n"
-        "  Stopped  received %llu (given up after %.1f s)\n",
-        moving ? "Moving" : "Still", kbps, window_s, static_cast<unsigned long long>(in_time),
-        static_cast<unsigned long long>(due), static_cast<unsigned long long>(late), worst,
-        static_cast<unsigned long long>(stopped_after - stopped_before), given_up_after);
-    EXPECT_LE(given_up_after, 15.0);
+        "  Alone    received %llu of %llu frames in time, %llu late (at worst %.2f s later "
+        "than before)\n"
+        "  Stopped  received %llu (shown behind after %.1f s, given up after %.1f s)\n",
+        moving ? "Moving" : "Still", kbps, window_s, static_cast<unsigned long long>(got.in_time),
+        static_cast<unsigned long long>(due), static_cast<unsigned long long>(got.late),
+        got.worst, static_cast<unsigned long long>(alone_got.in_time),
+        static_cast<unsigned long long>(due), static_cast<unsigned long long>(alone_got.late),
+        alone_got.worst, static_cast<unsigned long long>(stopped_after - stopped_before),
+        behind_after.value_or(-1.0), given_up_after);
+    EXPECT_TRUE(behind_after.has_value());
+    ASSERT_TRUE(given_up) << joined_log(*encoder);
+    EXPECT_GE(given_up_after, kRelayBacklogSeconds);
     EXPECT_EQ(encoder->state_copy().failed, std::vector<uint32_t>{1});
-    EXPECT_GE(static_cast<double>(in_time), 0.98 * static_cast<double>(due));
+    // The other receiver got what a receiver alone got on the same machine meanwhile.
+    EXPECT_GE(static_cast<double>(got.in_time),
+              static_cast<double>(alone_got.in_time) - 0.02 * static_cast<double>(due));
     EXPECT_EQ(encoder->state_copy().status.kind, Kind::Live);
     expect_no_key(*encoder, {"goodKEY-1", "stopKEY-2"});
   }
@@ -151,7 +195,15 @@ TEST_F(EncoderTest, AServerThatNeverAnswersDoesNotDelayTheFirstFrames) {
       },
       30.0))
       << joined_log(*encoder);
-  std::this_thread::sleep_for(6s);
+  // Both have received stream for six seconds since their first frames.
+  const double first_arrived = now_s();
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const double settled = first_arrived + 6.0;
+        return now_s() > settled && alone_watch.size_at(now_s()) > alone_watch.size_at(settled) &&
+               beside_watch.size_at(now_s()) > beside_watch.size_at(settled);
+      },
+      30.0));
   const auto first_frames_late = [](const std::vector<Arrival>& frames) {
     if (frames.empty()) return 1e9;
     const double settled = usual_lag(frames, frames.front().pts + frames.front().lag + 3.0,
@@ -164,7 +216,8 @@ TEST_F(EncoderTest, AServerThatNeverAnswersDoesNotDelayTheFirstFrames) {
               "silent server\n", alone_late, beside_late);
   EXPECT_LE(beside_late - alone_late, 2.0);
   // The silent one is given up; the other goes on.
-  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 15.0));
+  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); },
+                         kRelayConnectSeconds + 10.0));
   EXPECT_EQ(encoder->state_copy().failed, std::vector<uint32_t>{0});
   EXPECT_TRUE(encoder->is_running());
   expect_no_key(*encoder, {"silentKEY-2", "besideKEY-3"});

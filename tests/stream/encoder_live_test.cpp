@@ -5,19 +5,13 @@
 #include <thread>
 
 #include "stream/encoder_e2e_support.h"
+#include "stream/relays.h"
 
 namespace vesperine::test {
 namespace {
 
 using namespace std::chrono_literals;
 using Kind = EncoderStatus::Kind;
-
-// A short time-out, so the stalled receiver is dropped quickly in a test.
-StreamOutputOptions quick_timeout() {
-  StreamOutputOptions options;
-  options.io_timeout_us = 2'000'000;
-  return options;
-}
 
 void expect_stream_format(const std::filesystem::path& recording) {
   SCOPED_TRACE(recording.string());
@@ -45,7 +39,7 @@ TEST_F(EncoderTest, TwoReceiversGoLiveAndAClosedPortIsListedAsFailed) {
       make_destination("Gone", fmt::format("rtmp://127.0.0.1:{}/live", closed), "goneKEY-2222"),
       make_destination("Backup", nginx.server_url() + "/", "backupKEY-3333"),
   };
-  auto encoder = start(stream_job(destinations, quick_timeout()));
+  auto encoder = start(stream_job(destinations, {}));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
   // Its relay starts with the stream and ends at the refusal.
@@ -83,10 +77,10 @@ TEST_F(EncoderTest, AReceiverKilledMidStreamLeavesTheOthersLive) {
   ASSERT_TRUE(second.ok()) << second.error();
   auto encoder = start(stream_job({make_destination("First", first.server_url(), "firstKEY-1"),
                                    make_destination("Second", second.server_url(), "secondKEY-2")},
-                                  quick_timeout()));
+                                  {}));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(wait_until([&] { return second.bytes_received("secondKEY-2") > 0; }, 30.0));
   second.kill();
   ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 15.0))
       << joined_log(*encoder);
@@ -113,10 +107,11 @@ TEST_F(EncoderTest, AReceiverThatNeverAnswersIsDroppedWithinTheTimeout) {
       {make_destination("Stalled", fmt::format("rtmp://127.0.0.1:{}/live", silent.port()),
                         "stalledKEY-1"),
        make_destination("Main", nginx.server_url(), "mainKEY-2")},
-      quick_timeout()));
+      {}));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); }, 10.0));
+  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); },
+                         kRelayConnectSeconds + 10.0));
   EXPECT_EQ(encoder->state_copy().failed, std::vector<uint32_t>{0});
   const uint64_t frames = encoder->state_copy().frames;
   EXPECT_TRUE(wait_until([&] { return encoder->state_copy().frames > frames + 30; }, 15.0));
@@ -125,6 +120,32 @@ TEST_F(EncoderTest, AReceiverThatNeverAnswersIsDroppedWithinTheTimeout) {
   EXPECT_TRUE(encoder->wait_finished(15.0));
   expect_no_key(*encoder, {"stalledKEY-1", "mainKEY-2"});
   expect_stream_format(nginx.recording("mainKEY-2"));
+}
+
+TEST_F(EncoderTest, AStreamThatNoServerTakesIsNeverShownLive) {
+  SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  auto encoder = start(stream_job(
+      {make_destination("Silent", fmt::format("rtmp://127.0.0.1:{}/live", silent.port()),
+                        "silentKEY-1")},
+      {}));
+  ASSERT_TRUE(encoder);
+  bool shown_live = false;
+  const bool failed = wait_until(
+      [&] {
+        const EncoderState state = encoder->state_copy();
+        shown_live = shown_live || state.status.kind == Kind::Live;
+        return state.status.kind == Kind::Failed;
+      },
+      60.0);
+  EXPECT_FALSE(shown_live) << joined_log(*encoder);
+  ASSERT_TRUE(failed) << joined_log(*encoder);
+  // The encoder itself had frames out: only no server took them.
+  EXPECT_GT(encoder->state_copy().frames, 0u);
+  EXPECT_EQ(encoder->state_copy().status.text,
+            "Could not connect to Silent. Check the internet connection and the server address "
+            "and stream key in Stream setup, then go live again.");
+  expect_no_key(*encoder, {"silentKEY-1"});
 }
 
 TEST_F(EncoderTest, EveryDestinationDeadFailsWithAPlainSentence) {
@@ -149,7 +170,7 @@ TEST_F(EncoderTest, EveryDestinationDeadFailsWithAPlainSentence) {
       destinations.push_back(make_destination(
           name, fmt::format("rtmp://127.0.0.1:{}/live", free_port()), keys.back()));
     }
-    auto encoder = start(stream_job(destinations, quick_timeout()));
+    auto encoder = start(stream_job(destinations, {}));
     ASSERT_TRUE(encoder);
     ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 30.0)) << joined_log(*encoder);
     EXPECT_EQ(encoder->state_copy().status.text, c.text);
@@ -182,7 +203,7 @@ TEST_F(EncoderTest, RtmpsRefusesASelfSignedCertificate) {
   // Beside it a plain destination whose server refuses: each sentence names only its own.
   const Destination refused = make_destination(
       "Church site", fmt::format("rtmp://127.0.0.1:{}/live", free_port()), "plainKEY-5555");
-  auto encoder = start(stream_job({secure, refused}, quick_timeout()));
+  auto encoder = start(stream_job({secure, refused}, {}));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 30.0)) << joined_log(*encoder);
   EXPECT_EQ(encoder->state_copy().status.text,
@@ -195,7 +216,7 @@ TEST_F(EncoderTest, RtmpsRefusesASelfSignedCertificate) {
 
   // The same endpoint without the check gets past TLS (and then finds no RTMP server): the
   // refusal above is the certificate's.
-  EncoderJob unchecked = stream_job({secure}, quick_timeout());
+  EncoderJob unchecked = stream_job({secure}, {});
   unchecked.relay_outputs = {{"-rw_timeout", "2000000", "-f", "flv", destination_url(secure)}};
   auto control = start(std::move(unchecked));
   ASSERT_TRUE(control);
