@@ -30,6 +30,17 @@ EncoderJob base_job(const App& app) {
   return job;
 }
 
+// "A (no stream key). Fix it in Stream setup." or "A (...) and B (...). Fix them in Stream
+// setup."
+std::string left_out_text(const std::vector<std::string>& left_out) {
+  std::string names;
+  for (size_t i = 0; i < left_out.size(); ++i) {
+    if (i > 0) names += i + 1 == left_out.size() ? " and " : ", ";
+    names += left_out[i];
+  }
+  return fmt::format("{}. Fix {} in Stream setup.", names, left_out.size() == 1 ? "it" : "them");
+}
+
 void open_setup(App& app, SetupTab tab) {
   app.setup_open = true;
   app.setup_tab = tab;
@@ -57,14 +68,24 @@ void go_live(App& app) {
     return;
   }
   std::vector<Destination> usable;
+  std::vector<std::string> left_out;  // "{name} ({why})" of each switched-on one that is not
   for (const Destination& d : app.settings.destinations) {
-    if (destination_is_usable(d)) usable.push_back(d);
+    if (destination_is_usable(d)) {
+      usable.push_back(d);
+    } else if (d.enabled) {
+      left_out.push_back(fmt::format("{} ({})", d.name, destination_unusable_reason(d)));
+    }
   }
   if (usable.empty()) {
-    push_toast(app, "Add a destination and paste its stream key first.", true);
+    push_toast(app,
+               left_out.empty() ? std::string("Add a destination and paste its stream key first.")
+                                : "Can't go live: " + left_out_text(left_out),
+               true);
     open_setup(app, SetupTab::WhereToStream);
     return;
   }
+  // Told at once, beside the stream going on to the others.
+  if (!left_out.empty()) push_toast(app, "Going live without " + left_out_text(left_out), true);
   ensure_mic_started(app);
   EncoderJob job = base_job(app);
   job.relay_outputs = stream_relay_outputs(usable);
@@ -119,9 +140,7 @@ void start_recording(App& app) {
   job.output_args = recording_output_args(path);
   job.label = "Recording";
   job.record_path = path;
-  // Twice the stream's rate, at least 6000 kbps; computed wide so a huge saved rate cannot wrap.
-  const uint64_t doubled = uint64_t{app.settings.bitrate_kbps} * 2;
-  job.bitrate_kbps = static_cast<uint32_t>(std::clamp<uint64_t>(doubled, 6000, UINT32_MAX));
+  job.bitrate_kbps = recording_bitrate_kbps(app.settings.bitrate_kbps);
   auto started = start_encoder(std::move(job), *app.engine->audio());
   if (!started) {
     push_toast(app, started.error(), true);

@@ -85,7 +85,8 @@ void status_line(App& app, ImVec2 origin, ImVec2 size) {
     dot(row, state.status.kind == EncoderStatus::Kind::Live ? kRed : kAmber);
     const StreamLine line =
         stream_status_text(app.stream->label, state.kbps, state.speed, app.stream->dropped_frames->load(),
-                           app.stream->dropped_sound->load(), state.failed, app.stream->dest_names);
+                           app.stream->dropped_sound->load(), state.failed, app.stream->dest_names,
+                           state.behind_s);
     text(row, line.amber ? kAmber : kMuted, line.text);
   }
 

@@ -30,7 +30,8 @@ std::string stats_text(uint32_t width, uint32_t height, float fps, float draw_ms
 
 StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
-                              const std::vector<std::string>& dest_names) {
+                              const std::vector<std::string>& dest_names,
+                              const std::vector<float>& behind_s) {
   std::vector<std::string_view> lost_names;
   for (uint32_t index : failed) {
     if (index < dest_names.size()) lost_names.push_back(dest_names[index]);
@@ -39,7 +40,14 @@ StreamLine stream_status_text(std::string_view label, float kbps, float speed, u
   const uint64_t dropped_total = dropped_frames + dropped_sound;
   const std::string dropped = dropped_total != 0 ? fmt::format(" · {} dropped", dropped_total) : std::string();
   const std::string rate = kbps > 0 ? fmt::format(" · {:.0f} kbps", kbps) : std::string();
-  return {fmt::format("{}{} · {:.2f}x{}{}", label, rate, speed, dropped, lost), !lost_names.empty()};
+  std::string behind;
+  for (size_t i = 0; i < behind_s.size() && i < dest_names.size(); ++i) {
+    if (behind_s[i] > kShownBehindSeconds) {
+      behind += fmt::format(" · {} {} s behind", dest_names[i], static_cast<uint64_t>(behind_s[i]));
+    }
+  }
+  return {fmt::format("{}{} · {:.2f}x{}{}{}", label, rate, speed, dropped, lost, behind),
+          !lost_names.empty() || !behind.empty()};
 }
 
 std::string first_characters(std::string_view text, size_t count) {

@@ -24,13 +24,17 @@ std::string stats_text(uint32_t width, uint32_t height, float fps, float draw_ms
 
 struct StreamLine {
   std::string text;
-  bool amber = false;  // a destination is lost
+  bool amber = false;  // a destination is lost or behind
 };
-// "{label}{ · N kbps} · {speed}x{ · N dropped}{ · lost: A, B}"; failed indices beyond the
-// destination names are skipped.
+// A destination further behind than this is named on the line.
+inline constexpr float kShownBehindSeconds = 3.0f;
+// "{label}{ · N kbps} · {speed}x{ · N dropped}{ · lost: A, B}{ · C N s behind}..."; failed
+// indices beyond the destination names are skipped; `behind_s` holds each destination's
+// seconds behind, by number.
 StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
-                              const std::vector<std::string>& dest_names);
+                              const std::vector<std::string>& dest_names,
+                              const std::vector<float>& behind_s = {});
 
 // The first `count` characters (code points, not bytes) of a UTF-8 text.
 std::string first_characters(std::string_view text, size_t count);

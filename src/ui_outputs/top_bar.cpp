@@ -127,10 +127,7 @@ void stream_button(App& app, bool compact, double now, RowLayout& row) {
     ui::hover_text("Start streaming to every destination that is switched on");
     return;
   }
-  const EncoderState state = app.stream->state_copy();
-  const std::string label = state.status.kind == EncoderStatus::Kind::Starting
-                                ? std::string("CONNECTING…")
-                                : "END LIVE  " + encoder_running_time(state, now);
+  const std::string label = stream_button_label(app.stream->state_copy(), now);
   if (ui::switch_click("stream", action(row, {label, "stream"}, kRed, kWhite, compact ? 0 : 150))) {
     app.confirm_end = true;
   }

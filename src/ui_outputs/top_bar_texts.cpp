@@ -30,6 +30,11 @@ std::string encoder_running_time(const EncoderState& state, double now) {
   return format_running_seconds(t);
 }
 
+std::string stream_button_label(const EncoderState& state, double now) {
+  if (state.status.kind != EncoderStatus::Kind::Live) return "CONNECTING…";
+  return "END LIVE  " + encoder_running_time(state, now);
+}
+
 std::string go_live_label(const std::vector<Destination>& destinations) {
   const auto usable = std::count_if(destinations.begin(), destinations.end(), destination_is_usable);
   return usable >= 2 ? fmt::format("GO LIVE ({})", usable) : std::string("GO LIVE");

@@ -94,6 +94,19 @@ TEST_F(ActionsTest, JobsWithoutFfmpegOrDestinationsOpenSetupWhereItCanBeFixed) {
   go_live(*app);
   EXPECT_EQ(app->toasts.back().text, "Add a destination and paste its stream key first.");
   EXPECT_EQ(app->setup_tab, SetupTab::WhereToStream);
+  // A destination left out for its key: the toast says which and why.
+  Destination spaced;
+  spaced.name = "Church site";
+  spaced.server = "rtmp://a.example/live";
+  spaced.key = "abcd efgh";
+  Destination switched_off = spaced;
+  switched_off.name = "Old site";
+  switched_off.enabled = false;
+  app->settings.destinations = {spaced, switched_off};
+  go_live(*app);
+  EXPECT_FALSE(app->stream);
+  EXPECT_EQ(app->toasts.back().text,
+            "Can't go live: Church site (its stream key has a space in it). Fix it in Stream setup.");
   end_live(*app);  // also when nothing runs
   EXPECT_EQ(app->toasts.back().text, "The live stream has ended");
   EXPECT_FALSE(app->engine->snapshot().is_live);

@@ -115,6 +115,52 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
   EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
 }
 
+// GO LIVE with "record with live" and one destination left out for its key; then the only
+// receiver dies.
+TEST_F(LiveJobsTest, GoingLiveRecordsTooAndAFailureAfterwardsIsTold) {
+  NginxRtmp nginx;
+  ASSERT_TRUE(nginx.ok()) << nginx.error();
+  Destination main;
+  main.service = "custom";
+  main.name = "Main";
+  main.server = nginx.server_url();
+  main.key = "mainKEY-1234";
+  Destination spaced = main;
+  spaced.name = "Church site";
+  spaced.key = "abcd efgh";
+  app->settings.destinations = {spaced, main};
+  app->settings.record_with_live = true;
+
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  EXPECT_TRUE(has_toast("Going live without Church site (its stream key has a space in it). Fix it in "
+                        "Stream setup."))
+      << all_toasts();
+  EXPECT_TRUE(has_toast("Going live on 1 destination(s)")) << all_toasts();
+  EXPECT_EQ(app->stream->dest_names, std::vector<std::string>{"Main"});
+  ASSERT_TRUE(app->recording) << all_toasts();
+  EXPECT_TRUE(has_toast("Recording to " + *app->recording->record_path)) << all_toasts();
+  const std::shared_ptr<Encoder> recording = app->recording;
+  ASSERT_TRUE(run_frames_until(
+      [&] {
+        return !app->stream || (app->stream->state_copy().status.kind == EncoderStatus::Kind::Live &&
+                                recording->state_copy().frames > 0);
+      },
+      60.0));
+  ASSERT_TRUE(app->stream) << all_toasts();
+
+  nginx.kill();
+  ASSERT_TRUE(run_frames_until([&] { return !app->stream; }, 60.0)) << all_toasts();
+  EXPECT_TRUE(has_toast("The live stream stopped: The connection to Main was lost. Check the internet "
+                        "connection, then go live again."))
+      << all_toasts();
+  EXPECT_FALSE(app->engine->snapshot().is_live);
+  // The recording goes on.
+  EXPECT_EQ(app->recording, recording);
+  EXPECT_TRUE(recording->is_running());
+  EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
+}
+
 TEST_F(LiveJobsTest, ARecordingIsToldSavedOnlyOnceFfmpegHasFinishedIt) {
   start_recording(*app);
   ASSERT_TRUE(app->recording) << all_toasts();

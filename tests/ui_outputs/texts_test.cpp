@@ -40,6 +40,7 @@ TEST(StatusLine, StreamPieces) {
     std::vector<uint32_t> failed;
     const char* text;
     bool amber;
+    std::vector<float> behind = {};
   };
   const Case cases[] = {
       {"all well", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false},
@@ -48,10 +49,16 @@ TEST(StatusLine, StreamPieces) {
       {"two lost", 0, 1.02f, 0, 0, {0, 2}, "Live on Main · 1.02x · lost: Main, Church site", true},
       {"index beyond the names", 0, 1.0f, 0, 0, {7, 1}, "Live on Main · 1.00x · lost: Backup", true},
       {"only unknown indices", 0, 1.0f, 0, 0, {9}, "Live on Main · 1.00x", false},
+      // A destination more than 3 s behind is named until it has caught up.
+      {"one behind", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x · Backup 12 s behind", true,
+       {0.4f, 12.7f, 3.0f}},
+      {"all keeping up", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false, {0.5f, 3.0f, 0.0f}},
+      {"lost and behind", 0, 1.0f, 2, 0, {0}, "Live on Main · 1.00x · 2 dropped · lost: Main · Backup 4 s behind · Church site 31 s behind",
+       true, {0.0f, 4.1f, 31.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const StreamLine line = stream_status_text("Live on Main", c.kbps, c.speed, c.frames, c.sound, c.failed, names);
+    const StreamLine line = stream_status_text("Live on Main", c.kbps, c.speed, c.frames, c.sound, c.failed, names, c.behind);
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.amber, c.amber);
   }
@@ -95,6 +102,24 @@ TEST(TopBar, RunningTimes) {
   state.paused_since = 350;  // paused now: the clock stands still
   EXPECT_EQ(encoder_running_time(state, 400), "05:50");
   EXPECT_EQ(encoder_running_time(state, 1000), "05:50");
+}
+
+TEST(TopBar, TheStreamButtonSaysEndLiveOnlyOnceLive) {
+  using K = EncoderStatus::Kind;
+  EncoderState state;
+  state.started_at = 100;
+  const struct {
+    K kind;
+    const char* label;
+  } cases[] = {{K::Starting, "CONNECTING…"},
+               {K::Live, "END LIVE  00:05"},
+               {K::Stopping, "CONNECTING…"},
+               {K::Stopped, "CONNECTING…"},
+               {K::Failed, "CONNECTING…"}};
+  for (const auto& c : cases) {
+    state.status.kind = c.kind;
+    EXPECT_EQ(stream_button_label(state, 105.5), c.label) << static_cast<int>(c.kind);
+  }
 }
 
 TEST(TopBar, GoLiveCountsUsableDestinations) {
