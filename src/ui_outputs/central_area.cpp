@@ -44,10 +44,16 @@ void slides_header(App& app, bool mirror, float width) {
   const float height = 24.0f;
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, height, ImGui::GetStyle().ItemSpacing.x);
   const std::string slides = app.deck.title.empty() ? std::string("Slides") : "Slides · " + app.deck.title;
-  row.place(ui::chip_button_size(slides));
-  if (ui::chip_button(!app.sources_open, {slides, "slides"})) app.sources_open = false;
   constexpr const char* kSources = "\U0001F3A5 Cameras & screens";
-  row.place(ui::chip_button_size(kSources));
+  // A long deck title is shortened after a whole word, so both chips stay whole.
+  const ImVec2 sources_size = ui::chip_button_size(kSources);
+  const float padding = ui::chip_button_size("").x;
+  const float room = width - sources_size.x - ImGui::GetStyle().ItemSpacing.x - padding;
+  const std::string shown = ui::shorten_to_width(slides, room, ui::width_in(ui::Family::Semi, 12.5f));
+  row.place(ui::chip_button_size(shown));
+  if (ui::chip_button(!app.sources_open, {shown, "slides"})) app.sources_open = false;
+  if (shown != slides) ui::hover_text(slides);
+  row.place(sources_size);
   if (ui::chip_button(app.sources_open, kSources)) app.sources_open = true;
   ui::hover_text("Preview cameras and screen capture, then put them on the screen or stream");
   // Right-aligned on the same line when it fits, else right-aligned on a line of its own.

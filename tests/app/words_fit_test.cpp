@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,42 @@ namespace {
 // How far a glyph may reach past its clip edge before a reader misses part of it.
 constexpr float kTolerance = 1.0f;
 
-// The glyphs of the last frame that their clip rectangle cuts through, with where they are.
+// The atlas corners of every glyph of every font, to tell a whole glyph from one that ImGui
+// trimmed on the processor (a button's label wider than its button, for one).
+struct GlyphCorners {
+  std::map<std::pair<float, float>, std::pair<float, float>> by_top_left;      // (U0, V0) -> (U1, V1)
+  std::map<std::pair<float, float>, std::pair<float, float>> by_bottom_right;  // (U1, V1) -> (U0, V0)
+};
+
+GlyphCorners glyph_corners() {
+  GlyphCorners corners;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (!glyph.Visible) continue;
+      corners.by_top_left[{glyph.U0, glyph.V0}] = {glyph.U1, glyph.V1};
+      corners.by_bottom_right[{glyph.U1, glyph.V1}] = {glyph.U0, glyph.V0};
+    }
+  }
+  return corners;
+}
+
+// A glyph whose atlas corners are not a whole glyph's was trimmed.
+bool trimmed(const GlyphCorners& corners, ImVec2 uv_min, ImVec2 uv_max) {
+  if (auto it = corners.by_top_left.find({uv_min.x, uv_min.y}); it != corners.by_top_left.end()) {
+    return it->second != std::make_pair(uv_max.x, uv_max.y);
+  }
+  if (auto it = corners.by_bottom_right.find({uv_max.x, uv_max.y}); it != corners.by_bottom_right.end()) {
+    return it->second != std::make_pair(uv_min.x, uv_min.y);
+  }
+  return true;  // neither corner is a glyph's: trimmed on both sides
+}
+
+// The glyphs of the last frame that are cut through: reaching past their clip rectangle, or
+// trimmed to it on the processor.
 std::vector<std::string> glyphs_cut_through() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  const GlyphCorners corners = glyph_corners();
   const ImDrawData* data = ImGui::GetDrawData();
   std::vector<std::string> cut;
   for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -36,12 +69,16 @@ std::vector<std::string> glyphs_cut_through() {
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback) continue;
       const ImVec4 clip = cmd.ClipRect;
+      // A glyph is two triangles, each spanning the glyph's whole box and atlas corners.
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
         ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        ImRect uv(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
         bool textured = false;
         for (unsigned k = 0; k < 3; ++k) {
-          const ImDrawVert& v = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)])];
+          const ImDrawVert& v =
+              list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)])];
           box.Add(v.pos);
+          uv.Add(v.uv);
           textured |= v.uv.x != white.x || v.uv.y != white.y;
         }
         if (!textured) continue;
@@ -57,7 +94,7 @@ std::vector<std::string> glyphs_cut_through() {
         const bool top = box.Min.y < clip.y - kTolerance && !scroll_edge(clip.y, owner ? owner->InnerClipRect.Min.y : 0);
         const bool bottom =
             box.Max.y > clip.w + kTolerance && !scroll_edge(clip.w, owner ? owner->InnerClipRect.Max.y : 0);
-        if (left || right || top || bottom) {
+        if (left || right || top || bottom || trimmed(corners, uv.Min, uv.Max)) {
           cut.push_back(std::string(owner ? owner->Name : "?") + ": glyph at (" + std::to_string(box.Min.x) + ", " +
                         std::to_string(box.Min.y) + ")-(" + std::to_string(box.Max.x) + ", " +
                         std::to_string(box.Max.y) + ") in clip (" + std::to_string(clip.x) + ", " +
@@ -67,6 +104,26 @@ std::vector<std::string> glyphs_cut_through() {
       }
     }
   }
+  return cut;
+}
+
+// Panels whose content reaches past their right edge: what lies beyond is not drawn at all.
+std::vector<std::string> panels_too_narrow() {
+  std::vector<std::string> narrow;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (!window->WasActive || window->Hidden) continue;
+    if (window->DC.CursorMaxPos.x > window->WorkRect.Max.x + kTolerance) {
+      narrow.push_back(std::string(window->Name) + ": content to " + std::to_string(window->DC.CursorMaxPos.x) +
+                       ", edge at " + std::to_string(window->WorkRect.Max.x));
+    }
+  }
+  return narrow;
+}
+
+// Every way a word of the last frame is cut, in plain words for the failure message.
+std::vector<std::string> cut_words() {
+  std::vector<std::string> cut = glyphs_cut_through();
+  for (std::string& narrow : panels_too_narrow()) cut.push_back(std::move(narrow));
   return cut;
 }
 
@@ -86,7 +143,7 @@ class WordsFitTest : public ImGuiFixture {
         "When we've been there ten thousand years,\nBright shining as the sun,\nWe've no less days to sing "
         "God's praise\nThan when we'd first begun.\nWhen we've been there ten thousand years,\nBright shining "
         "as the sun,\nWe've no less days to sing God's praise";
-    app->deck.title = "Amazing Grace";
+    app->deck.title = "Great Is Thy Faithfulness, O God My Father (Chisholm and Runyan, 1923)";
     app->deck.slides = {verse, verse};
   }
   void TearDown() override {
@@ -114,8 +171,8 @@ TEST_F(WordsFitTest, NothingIsCutThroughAtTheSmallestWindowAndAbove) {
   for (const auto& [width, height] : sizes) {
     SCOPED_TRACE(std::to_string(static_cast<int>(width)) + " x " + std::to_string(static_cast<int>(height)));
     draw_window(width, height);
-    const std::vector<std::string> cut = glyphs_cut_through();
-    EXPECT_TRUE(cut.empty()) << cut.size() << " glyphs cut, first: " << cut.front();
+    const std::vector<std::string> cut = cut_words();
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
   }
 }
 
@@ -127,8 +184,8 @@ TEST_F(WordsFitTest, BlackAndBreakStatesFitTheSmallestWindow) {
   for (const auto& [width, height] : {std::pair{1180.0f, 720.0f}, std::pair{1439.0f, 800.0f}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(width)));
     draw_window(width, height);
-    const std::vector<std::string> cut = glyphs_cut_through();
-    EXPECT_TRUE(cut.empty()) << cut.size() << " glyphs cut, first: " << cut.front();
+    const std::vector<std::string> cut = cut_words();
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
   }
 }
 
@@ -139,8 +196,8 @@ TEST_F(WordsFitTest, EveryTabOfBothColumnsFitsTheSmallestWindow) {
       app->library_tab = static_cast<LibraryTab>(library);
       app->right_tab = static_cast<RightTab>(right);
       draw_window(1180, 720);
-      const std::vector<std::string> cut = glyphs_cut_through();
-      EXPECT_TRUE(cut.empty()) << cut.size() << " glyphs cut, first: " << cut.front();
+      const std::vector<std::string> cut = cut_words();
+      EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
     }
   }
 }
