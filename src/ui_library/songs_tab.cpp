@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/theme.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_tabs.h"
@@ -57,11 +58,15 @@ void song_list_row(const Song& song, size_t index, bool selected, RowClicks& cli
   // song_row_line
   kit::text(song_kind_tag(song.kind), 10.5f, ui::colors::gold, ui::Family::Bold);
   ImGui::SameLine();
-  kit::text(song.title, 14.0f, ui::colors::light);
   // song_slide_count, worked out again each frame so it follows edits at once
   const std::string count = fmt::format("{} slides", song_to_slides(song).size());
   ImFont* small = ui::font(ui::Family::Proportional, 11.5f);
   const float count_w = small->CalcTextSizeA(11.5f, 1e9f, 0.0f, count.c_str()).x;
+  // A long title is shortened after a whole word, leaving the count its room on the line.
+  const float title_room = card.right_x() - ImGui::GetCursorScreenPos().x - count_w - ImGui::GetStyle().ItemSpacing.x;
+  if (ui::ellipsis_label(song.title, title_room, ui::Family::Proportional, 14.0f, ui::colors::light)) {
+    ui::hover_text(song.title);
+  }
   kit::align_right(count_w, card.right_x());
   kit::text(count, 11.5f, ui::colors::muted);
   if (!song.author.empty()) kit::text(song.author, 12.0f, ui::colors::muted);

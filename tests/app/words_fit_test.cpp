@@ -15,6 +15,7 @@
 #include "app/imgui_fixture.h"
 #include "app/panel_layout.h"
 #include "support/temp_dir.h"
+#include "ui_kit/panel_kit.h"
 
 namespace vesperine::test {
 namespace {
@@ -200,6 +201,27 @@ TEST_F(WordsFitTest, EveryTabOfBothColumnsFitsTheSmallestWindow) {
       EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
     }
   }
+}
+
+// A long song title in the library is shortened on its row, so the slide count keeps its line
+// instead of being broken into single letters down the row.
+TEST_F(WordsFitTest, ALongSongTitleKeepsItsRowToOneLine) {
+  ASSERT_GE(app->library.songs.size(), 2u);
+  ASSERT_FALSE(app->library.songs[0].author.empty());
+  ASSERT_FALSE(app->library.songs[1].author.empty());
+  app->library.songs[0].title = "Great Is Thy Faithfulness, O God My Father (Chisholm and Runyan, 1923)";
+  app->library_tab = LibraryTab::Songs;
+  kit::ItemLog log;
+  kit::log_items_to(&log);
+  draw_window(1180, 720);
+  kit::log_items_to(nullptr);
+  std::vector<float> heights;
+  for (const kit::ItemLog::Item& item : log.items) {
+    if (item.label == "row") heights.push_back(item.max.y - item.min.y);
+  }
+  ASSERT_GE(heights.size(), 2u);
+  EXPECT_FLOAT_EQ(heights[0], heights[1]);
+  EXPECT_TRUE(cut_words().empty());
 }
 
 }  // namespace
