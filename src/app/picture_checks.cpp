@@ -16,13 +16,14 @@ namespace {
 
 enum class Opens { NotKnownYet, Yes, No };
 
-void add_background(std::set<std::string>& paths, const Background& background) {
-  if (const auto* image = background.get_if<Background::Image>()) paths.insert(image->path);
-}
-
-// Backgrounds and corner pictures loop without sound, as the renderer draws them.
-void add_background_video(std::set<std::string>& keys, const Background& background) {
-  if (const auto* video = background.get_if<Background::Video>()) keys.insert(video_source_key(video->path, 1, 0));
+// Walks what both outputs show: each background and corner picture, and each slide's media.
+template <class OnBackground, class OnSlideMedia>
+void for_each_output_medium(const LiveState& live, OnBackground&& on_background, OnSlideMedia&& on_slide_media) {
+  for (const OutputLive& out : live.outputs) {
+    on_background(out.background);
+    if (out.pip) on_background(*out.pip);
+    if (out.slide && out.slide->media) on_slide_media(*out.slide->media);
+  }
 }
 
 // Takes in what is on the outputs now: whatever is new there is followed from now on.
@@ -57,27 +58,32 @@ std::vector<std::string> take_unopened(FileWatch& watch, Check&& opens) {
 
 std::set<std::string> output_picture_paths(const LiveState& live) {
   std::set<std::string> paths;
-  for (const OutputLive& out : live.outputs) {
-    add_background(paths, out.background);
-    if (out.pip) add_background(paths, *out.pip);
-    if (out.slide && out.slide->media) {
-      if (const auto* image = out.slide->media->get_if<MediaRef::Image>()) paths.insert(image->path);
-    }
-  }
+  for_each_output_medium(
+      live,
+      [&](const Background& background) {
+        if (const auto* image = background.get_if<Background::Image>()) paths.insert(image->path);
+      },
+      [&](const MediaRef& media) {
+        if (const auto* image = media.get_if<MediaRef::Image>()) paths.insert(image->path);
+      });
   return paths;
 }
 
 std::set<std::string> output_video_keys(const LiveState& live) {
   std::set<std::string> keys;
-  for (const OutputLive& out : live.outputs) {
-    add_background_video(keys, out.background);
-    if (out.pip) add_background_video(keys, *out.pip);
-    if (out.slide && out.slide->media) {
-      if (const auto* video = out.slide->media->get_if<MediaRef::Video>()) {
-        keys.insert(video_source_key(video->path, video->looping ? 1 : 0, video->sound ? 1 : 0));
-      }
-    }
-  }
+  for_each_output_medium(
+      live,
+      [&](const Background& background) {
+        // Backgrounds and corner pictures loop without sound, as the renderer draws them.
+        if (const auto* video = background.get_if<Background::Video>()) {
+          keys.insert(video_source_key(video->path, 1, 0));
+        }
+      },
+      [&](const MediaRef& media) {
+        if (const auto* video = media.get_if<MediaRef::Video>()) {
+          keys.insert(video_source_key(video->path, video->looping ? 1 : 0, video->sound ? 1 : 0));
+        }
+      });
   return keys;
 }
 
