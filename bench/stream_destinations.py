@@ -14,7 +14,7 @@ RTMP receivers on 127.0.0.1 and prints their figures:
   - hiccup: the only receiver is stopped for 15 s and then goes on. The frames it recorded from
     before the stop, from during it (of those the stream held), from after it, the widest gap
     between two recorded frames, when the program showed it behind and how soon after the resume
-    it had caught up.
+    it had caught up, and how much more memory the program held at the resume.
 --parallel K runs K copies at once, to see the figures on a busy machine.
 
 Usage: bench/stream_destinations.py [--tests build/tests/test_stream] [--runs 1] [--parallel 1]
@@ -34,7 +34,8 @@ STOPPED = re.compile(r"^\s+Stopped\s+received (\d+) \(shown behind after (-?[\d.
                      r"after ([\d.]+) s\)")
 HICCUP = re.compile(r"^Hiccup: .* for (\d+) s; frames it recorded from before the stop (\d+), "
                     r"from during it (\d+) of (\d+), from after it (\d+); widest gap ([\d.]+) s; "
-                    r"shown behind after (-?[\d.]+) s .* caught up ([\d.]+) s after the resume")
+                    r"shown behind after (-?[\d.]+) s .* caught up ([\d.]+) s after the resume; the program "
+                    r"held ([\d.]+) MB more")
 
 
 def figures(output):
@@ -53,7 +54,7 @@ def figures(output):
         elif m := HICCUP.match(line):
             hiccups.append({"stall": int(m[1]), "before": int(m[2]), "during": int(m[3]),
                             "held": int(m[4]), "after": int(m[5]), "gap": float(m[6]),
-                            "behind": float(m[7]), "caught_up": float(m[8])})
+                            "behind": float(m[7]), "caught_up": float(m[8]), "memory": float(m[9])})
     return cases, hiccups
 
 
@@ -90,11 +91,12 @@ def main():
     print()
     print("Hiccup (the only receiver stops reading for a while, then goes on):")
     print(f"{'run':>5}  {'stall':>5} {'before':>7} {'during':>13} {'after':>6} {'widest gap':>11} "
-          f"{'behind':>7} {'caught up':>10}")
+          f"{'behind':>7} {'caught up':>10} {'memory held':>12}")
     for label, _, hiccups in results:
         for h in hiccups:
             print(f"{label:>5}  {h['stall']:>4}s {h['before']:>7} {h['during']:>5} of {h['held']:<5} "
-                  f"{h['after']:>6} {h['gap']:>10.3f}s {h['behind']:>6.1f}s {h['caught_up']:>9.1f}s")
+                  f"{h['after']:>6} {h['gap']:>10.3f}s {h['behind']:>6.1f}s {h['caught_up']:>9.1f}s "
+                  f"{h['memory']:>9.1f} MB")
     if failed:
         print("Some runs failed; run the tests alone to see why.", file=sys.stderr)
     return 1 if failed else 0

@@ -2,8 +2,6 @@
 // must do, handing the encoder to the engine, stopping it and watching it every frame.
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
 
 #include "app/actions.h"

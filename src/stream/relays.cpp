@@ -210,12 +210,13 @@ class RelayFanout {
 
   // False at the end of the encoder's stream.
   bool read_source(const UniqueFd& source) {
-    auto bytes = std::make_shared<std::string>(kReadBytes, '\0');
-    const ssize_t n = ::read(source.get(), bytes->data(), bytes->size());
+    read_buffer_.resize(kReadBytes);
+    const ssize_t n = ::read(source.get(), read_buffer_.data(), read_buffer_.size());
     if (n < 0) return errno == EINTR || errno == EAGAIN;
     if (n == 0) return false;
-    bytes->resize(static_cast<size_t>(n));
-    const Chunk chunk{std::move(bytes), now_s()};
+    // Each chunk holds just its bytes: a stalled destination's queue holds many small reads.
+    const Chunk chunk{std::make_shared<const std::string>(read_buffer_.data(), static_cast<size_t>(n)),
+                      now_s()};
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
       relay.pending.push_back(chunk);
@@ -418,6 +419,7 @@ class RelayFanout {
   RelayJob job_;
   std::shared_ptr<SharedEncoderState> state_;
   std::vector<Relay> relays_;
+  std::string read_buffer_;
   double read_checked_at_ = 0.0;
 };
 

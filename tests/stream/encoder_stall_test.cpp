@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "stream/encoder_e2e_support.h"
@@ -22,6 +24,23 @@ constexpr double kStallSeconds = 15.0;
 constexpr float kShownBehind = 3.0f;
 
 float behind(const EncoderState& state) { return state.behind_s.empty() ? 0.0f : state.behind_s[0]; }
+
+// AddressSanitizer keeps freed memory resident for a while, so the figure tells nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
+// This process's resident memory, in bytes (0 where unknown).
+uint64_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  }
+  return 0;
+}
 
 // The recording's video frames by their time in the stream.
 std::vector<double> recorded_times(const NginxRtmp& server, const std::string& stream) {
@@ -51,6 +70,7 @@ TEST_F(EncoderTest, AServerThatStopsReadingForAWhileGetsTheWholeStreamAndIsNever
   // The stream's time at the stop and at the resume, as far as the encoder had got (a busy
   // machine's encoder may run behind the clock).
   const double stall_from = static_cast<double>(encoder->state_copy().frames) / kEncoderFrameRate;
+  const uint64_t memory_before = resident_bytes();
   const double stop_at = now_s();
   server.pause();
   // Told it is behind while the stall lasts; never given up.
@@ -66,6 +86,7 @@ TEST_F(EncoderTest, AServerThatStopsReadingForAWhileGetsTheWholeStreamAndIsNever
       kStallSeconds + 1.0);
   const float behind_at_resume = behind(encoder->state_copy());
   const double stall_to = static_cast<double>(encoder->state_copy().frames) / kEncoderFrameRate;
+  const uint64_t memory_held = resident_bytes() - std::min(resident_bytes(), memory_before);
   const double resume_at = now_s();
   server.resume();
   // It catches up: the warning goes.
@@ -97,11 +118,12 @@ TEST_F(EncoderTest, AServerThatStopsReadingForAWhileGetsTheWholeStreamAndIsNever
   std::printf(
       "Hiccup: the only server stopped reading for %.0f s; frames it recorded from before the "
       "stop %ld, from during it %ld of %.0f, from after it %ld; widest gap %.3f s; shown behind "
-      "after %.1f s (%.1f s behind at the resume), caught up %.1f s after the resume\n",
+      "after %.1f s (%.1f s behind at the resume), caught up %.1f s after the resume; the "
+      "program held %.1f MB more at the resume\n",
       kStallSeconds, static_cast<long>(count(0.0, stall_from)),
       static_cast<long>(count(stall_from, stall_to)), (stall_to - stall_from) * kEncoderFrameRate,
       static_cast<long>(count(stall_to, 1e9)), widest_gap, behind_after.value_or(-1.0),
-      behind_at_resume, caught_up_after);
+      behind_at_resume, caught_up_after, static_cast<double>(memory_held) / 1e6);
   EXPECT_FALSE(lost) << joined_log(*encoder);
   EXPECT_TRUE(behind_after.has_value());
   EXPECT_TRUE(caught_up);
@@ -110,6 +132,8 @@ TEST_F(EncoderTest, AServerThatStopsReadingForAWhileGetsTheWholeStreamAndIsNever
   EXPECT_LE(widest_gap, 0.2);
   EXPECT_GE(times.back(), stall_to + 2.0);
   EXPECT_EQ(encoder->state_copy().status.kind, Kind::Live);
+  // The queue holds the stream, not much more: 15 s at this rate is under 3 MB.
+  if (kResidentMemoryTells) EXPECT_LT(memory_held, 30'000'000u);
   expect_no_key(*encoder, {key});
 }
 
