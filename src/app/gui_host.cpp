@@ -89,7 +89,8 @@ struct HostCallbacks {
     slot->host->last_input_ = now_s();
     slot->host->repaint_->request_now();
   }
-  // Keys, characters and focus are queued in order (see InputQueue), not written into ImGui here.
+  // Keys, characters, focus and the mouse's buttons and moves are queued in order (see
+  // InputQueue), not written into ImGui here.
   template <class Fn>
   static void queue(GLFWwindow* window, Fn&& fn) {
     auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(window));
@@ -102,13 +103,20 @@ struct HostCallbacks {
     queue(w, [&](InputQueue& input) { input.push_focus(focused != 0); });
   }
   static void cursor_enter(GLFWwindow* w, int entered) {
-    in_context(w, [&] { ImGui_ImplGlfw_CursorEnterCallback(w, entered); });
+    if (!entered) {
+      queue(w, [](InputQueue& input) { input.push_leave(); });
+      return;
+    }
+    // The toolkit reports no move when the pointer comes back where it left.
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    cursor_pos(w, x, y);
   }
-  static void cursor_pos(GLFWwindow* w, double, double) {
-    in_context(w, [] {});
+  static void cursor_pos(GLFWwindow* w, double x, double y) {
+    queue(w, [&](InputQueue& input) { input.push_move(static_cast<float>(x), static_cast<float>(y)); });
   }
-  static void mouse_button(GLFWwindow* w, int button, int action, int mods) {
-    in_context(w, [&] { ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods); });
+  static void mouse_button(GLFWwindow* w, int button, int action, int) {
+    queue(w, [&](InputQueue& input) { input.push_button(button, action == GLFW_PRESS); });
   }
   static void scroll(GLFWwindow* w, double x, double y) {
     in_context(w, [&] { ImGui_ImplGlfw_ScrollCallback(w, x, y); });
@@ -357,12 +365,12 @@ void GuiHost::run(const std::function<void()>& frame) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    main_slot_->input.feed_frame(ImGui::GetIO());
     const bool first_frame = !device_objects_made_;
     ImGui_ImplOpenGL3_NewFrame();
     if (first_frame) note_start_step("interface shaders and font texture made");
     device_objects_made_ = true;
     ImGui_ImplGlfw_NewFrame();
+    main_slot_->input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
     ImGui::NewFrame();
     frame();
     glfwMakeContextCurrent(main_window_);
@@ -465,9 +473,9 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   ImGuiContext* previous = ImGui::GetCurrentContext();
   glfwMakeContextCurrent(extra->window);
   ImGui::SetCurrentContext(extra->slot_.context);
-  extra->slot_.input.feed_frame(ImGui::GetIO());
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  extra->slot_.input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
   ImGui::NewFrame();
   body();
   render_current(extra->window, false);

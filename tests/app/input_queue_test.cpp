@@ -1,4 +1,4 @@
-// Keys and characters that arrive faster than frames, fed to a headless ImGui frame by frame.
+// Keys, characters and clicks that arrive faster than frames, fed to a headless ImGui frame by frame.
 #include "app/input_queue.h"
 
 #include <GLFW/glfw3.h>
@@ -23,7 +23,7 @@ class InputQueueTest : public ImGuiFixture {
     int presses = 0;
     for (int guard = 0; guard < 1000; ++guard) {
       const bool last = queue.empty();
-      queue.feed_frame(ImGui::GetIO());
+      queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
       begin_frame();
       if (ImGui::IsKeyPressed(key, false)) ++presses;
       draw();
@@ -31,6 +31,32 @@ class InputQueueTest : public ImGuiFixture {
       if (last) break;
     }
     return presses;
+  }
+  // Frames, each drawing `draw`, until the queue is empty (at least one).
+  int frames_to_drain(const std::function<void()>& draw) {
+    int frames = 0;
+    do {
+      queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
+      begin_frame();
+      draw();
+      end_frame();
+      ++frames;
+    } while (!queue.empty() && frames < 1000);
+    return frames;
+  }
+  // Lowercase letters, digits and punctuation as a keyboard types them: press, character, release.
+  void type(const std::string& text) {
+    for (const char c : text) {
+      const int key = c >= 'a' && c <= 'z' ? GLFW_KEY_A + (c - 'a') : c >= '0' && c <= '9' ? GLFW_KEY_0 + (c - '0') : GLFW_KEY_PERIOD;
+      queue.push_key(key, true);
+      queue.push_char(static_cast<unsigned char>(c));
+      queue.push_key(key, false);
+    }
+  }
+  void click(ImVec2 at) {
+    queue.push_move(at.x, at.y);
+    queue.push_button(ImGuiMouseButton_Left, true);
+    queue.push_button(ImGuiMouseButton_Left, false);
   }
   void tap(int key, int times) {
     for (int i = 0; i < times; ++i) {
@@ -77,7 +103,7 @@ TEST_F(InputQueueTest, HeldKeyStaysDownAcrossFramesAndSetsItsModifier) {
   queue.push_key(GLFW_KEY_V, true);
   int seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
-    queue.feed_frame(ImGui::GetIO());
+    queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
     begin_frame();
     if (ImGui::IsKeyPressed(GLFW_KEY_V, false) && ImGui::GetIO().KeyCtrl) ++seen;
     end_frame();
@@ -85,7 +111,7 @@ TEST_F(InputQueueTest, HeldKeyStaysDownAcrossFramesAndSetsItsModifier) {
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(ImGui::IsKeyDown(GLFW_KEY_LEFT_CONTROL));
   queue.push_key(GLFW_KEY_LEFT_CONTROL, false);
-  queue.feed_frame(ImGui::GetIO());
+  queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
   EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
 }
 
@@ -119,6 +145,49 @@ TEST_F(InputQueueTest, FocusLossTakesAFrameOfItsOwn) {
   tap(GLFW_KEY_RIGHT, 1);
   EXPECT_EQ(frames_until_drained(GLFW_KEY_RIGHT), 2);
   EXPECT_FALSE(ImGui::IsKeyDown(GLFW_KEY_RIGHT));
+}
+
+// A fast typist, or a password manager typing for one, then a click on the next field: every
+// character lands, in one or two frames, in the field it was typed in.
+TEST_F(InputQueueTest, ABurstOfTypingLandsWholeInItsFieldBeforeAClickMovesOn) {
+  std::string server, key;
+  ImVec2 server_at, key_at;
+  const auto fields = [&] {
+    ImGui::InputText("##server", &server);
+    server_at = ImVec2(ImGui::GetItemRectMin().x + 20, ImGui::GetItemRectMin().y + 5);
+    ImGui::InputText("##key", &key);
+    key_at = ImVec2(ImGui::GetItemRectMin().x + 20, ImGui::GetItemRectMin().y + 5);
+  };
+  for (int i = 0; i < 2; ++i) frames_to_drain(fields);  // a new window shows from its second frame
+  click(server_at);
+  frames_to_drain(fields);
+  ASSERT_TRUE(text_field_has_keyboard());
+
+  const std::string address = "127.0.0.1.1935.live.abcdefghijklmnopqrstu";  // 40 characters
+  type(address);
+  EXPECT_LE(frames_to_drain(fields), 2);
+  EXPECT_EQ(server, address);
+
+  type("abc");
+  click(key_at);
+  type("key0123");
+  frames_to_drain(fields);
+  EXPECT_EQ(server, address + "abc");
+  EXPECT_EQ(key, "key0123");
+}
+
+TEST_F(InputQueueTest, AClickShorterThanAFrameStillPressesAButton) {
+  int clicks = 0;
+  ImVec2 at;
+  const auto button = [&] {
+    if (ImGui::Button("press me")) ++clicks;
+    at = ImVec2(ImGui::GetItemRectMin().x + 5, ImGui::GetItemRectMin().y + 5);
+  };
+  for (int i = 0; i < 2; ++i) frames_to_drain(button);  // a new window shows from its second frame
+  click(at);
+  click(at);
+  frames_to_drain(button);
+  EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ class OperatorSession {
   std::string start(const std::vector<std::string>& args);
   // Starts the program the same way, with `extra_env` ("NAME=value") added, and returns at once.
   bool launch(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {});
+  // The settings file of the program's configuration folder (written by runs without --fresh).
+  std::filesystem::path saved_file() const { return dir_ / "config/Vesperine/vesperine.json"; }
   // The id of the display's root window: what the screen shows.
   std::string root_window();
   bool program_running();
