@@ -17,6 +17,7 @@
 #include "app/start_times.h"
 #include "app/stop_signal.h"
 #include "app/toolkit_display.h"
+#include "platform/button_press_times.h"
 #include "platform/key_press_times.h"
 #include "util/text.h"
 #include "util/time.h"
@@ -116,7 +117,10 @@ struct HostCallbacks {
     queue(w, [&](InputQueue& input) { input.push_move(static_cast<float>(x), static_cast<float>(y)); });
   }
   static void mouse_button(GLFWwindow* w, int button, int action, int) {
-    queue(w, [&](InputQueue& input) { input.push_button(button, action == GLFW_PRESS); });
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
+    if (!slot) return;
+    const double time_s = action == GLFW_PRESS ? slot->host->press_time(w, button) : 0.0;
+    queue(w, [&](InputQueue& input) { input.push_button(button, action == GLFW_PRESS, time_s); });
   }
   static void scroll(GLFWwindow* w, double x, double y) {
     in_context(w, [&] { ImGui_ImplGlfw_ScrollCallback(w, x, y); });
@@ -175,6 +179,7 @@ Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
   note_start_step("window system started");
   // Before any window exists, so no key event is read without it.
   x11::keep_key_presses_apart(toolkit_x11_display());
+  x11::keep_button_press_times(toolkit_x11_display());
   std::unique_ptr<GuiHost> host(new GuiHost());
   host->options_ = options;
   host->repaint_ = std::make_shared<RepaintScheduler>([] { glfwPostEmptyEvent(); });
@@ -372,6 +377,7 @@ void GuiHost::run(const std::function<void()>& frame) {
     ImGui_ImplGlfw_NewFrame();
     main_slot_->input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
     ImGui::NewFrame();
+    main_slot_->input.count_clicks(ImGui::GetIO());
     frame();
     glfwMakeContextCurrent(main_window_);
     ImGui::SetCurrentContext(main_context_);
@@ -477,10 +483,22 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   ImGui_ImplGlfw_NewFrame();
   extra->slot_.input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
   ImGui::NewFrame();
+  extra->slot_.input.count_clicks(ImGui::GetIO());
   body();
   render_current(extra->window, false);
   glfwMakeContextCurrent(main_window_);
   ImGui::SetCurrentContext(previous);
+}
+
+double GuiHost::press_time(GLFWwindow* window, int button) {
+  const double received = now_s();
+  if (const std::optional<double> stamped = toolkit_press_time(window, button)) {
+    press_clock_offset_ = *stamped - received;
+    return *stamped;
+  }
+  // Not stamped (not X11, or lost): when it reached us, on the window system's clock as far as
+  // it is known, so that it still compares with the stamped ones.
+  return received + press_clock_offset_;
 }
 
 bool GuiHost::framebuffer_resized() {

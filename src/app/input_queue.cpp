@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace vesperine {
@@ -32,6 +33,13 @@ void update_modifiers(ImGuiIO& io) {
   io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
 }
 
+// Which queue feeds each ImGui context, for the widgets that ask when a click happened.
+// UI thread only.
+std::map<const ImGuiContext*, const InputQueue*>& feeding() {
+  static std::map<const ImGuiContext*, const InputQueue*> queues;
+  return queues;
+}
+
 }  // namespace
 
 void InputQueue::push_key(int key, bool down) { events_.push_back({.kind = Event::Kind::Key, .key = key, .down = down}); }
@@ -48,14 +56,49 @@ void InputQueue::push_move(float x, float y) { events_.push_back({.kind = Event:
 
 void InputQueue::push_leave() { events_.push_back({.kind = Event::Kind::Leave}); }
 
-void InputQueue::push_button(int button, bool down) {
-  events_.push_back({.kind = Event::Kind::Button, .key = button, .down = down});
+void InputQueue::push_button(int button, bool down, double time_s) {
+  events_.push_back({.kind = Event::Kind::Button, .key = button, .down = down, .time_s = time_s});
 }
 
 void InputQueue::feed_frame(ImGuiIO& io, bool typing) {
+  feeding()[ImGui::GetCurrentContext()] = this;
   take_frame_events(io, typing);
   io.MousePos = pointer_;
   for (size_t b = 0; b < buttons_.size(); ++b) io.MouseDown[b] = buttons_[b];
+}
+
+void InputQueue::record_press(Press& press, double time_s, const ImGuiIO& io) const {
+  const float dx = pointer_.x - press.pos.x, dy = pointer_.y - press.pos.y;
+  const bool repeats = press.time_s && time_s >= *press.time_s && time_s - *press.time_s < io.MouseDoubleClickTime &&
+                       dx * dx + dy * dy < io.MouseDoubleClickMaxDist * io.MouseDoubleClickMaxDist;
+  press.count = repeats ? press.count + 1 : 1;
+  press.time_s = time_s;
+  press.pos = pointer_;
+  press.fed_this_frame = true;
+}
+
+void InputQueue::count_clicks(ImGuiIO& io) {
+  for (size_t b = 0; b < presses_.size(); ++b) {
+    Press& press = presses_[b];
+    if (!press.fed_this_frame) continue;
+    press.fed_this_frame = false;
+    io.MouseClickedCount[b] = io.MouseClickedLastCount[b] = static_cast<ImU16>(press.count);
+    io.MouseDoubleClicked[b] = press.count == 2;
+  }
+}
+
+std::optional<double> InputQueue::last_press_time(int button) const {
+  if (button < 0 || button >= static_cast<int>(presses_.size())) return std::nullopt;
+  return presses_[static_cast<size_t>(button)].time_s;
+}
+
+InputQueue::~InputQueue() {
+  std::erase_if(feeding(), [this](const auto& entry) { return entry.second == this; });
+}
+
+std::optional<double> current_press_time(int button) {
+  const auto found = feeding().find(ImGui::GetCurrentContext());
+  return found == feeding().end() ? std::nullopt : found->second->last_press_time(button);
 }
 
 void InputQueue::take_frame_events(ImGuiIO& io, bool typing) {
@@ -90,6 +133,7 @@ void InputQueue::take_frame_events(ImGuiIO& io, bool typing) {
         // button still held (the operator keys wait while one is).
         if (event.down && taken) return;
         buttons_[static_cast<size_t>(event.key)] = event.down;
+        if (event.down) record_press(presses_[static_cast<size_t>(event.key)], event.time_s, io);
         events_.pop_front();
         return;
       case Event::Kind::Key: {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 
 #include <imgui.h>
 
@@ -29,13 +30,24 @@ class InputQueue {
   // The pointer, in the window's coordinates; `leave`: it left the window.
   void push_move(float x, float y);
   void push_leave();
-  void push_button(int button, bool down);
+  // `time_s`: when the window system says a press happened, in seconds on its own clock.
+  void push_button(int button, bool down, double time_s = 0);
   bool empty() const { return events_.empty(); }
 
   // Applies the next frame's share of the events to `io`. Call after the toolkit backend's own
   // new-frame step, whose mouse state this replaces, and before ImGui::NewFrame. `typing`: a text
   // field has the keyboard (text_field_has_keyboard).
   void feed_frame(ImGuiIO& io, bool typing);
+  // Call after ImGui::NewFrame: counts a press fed in this frame as a double-click (or a third
+  // click) by the window system's times of the presses, not by frame times, which under load can
+  // part the two clicks of a double-click or bring two separate clicks together.
+  void count_clicks(ImGuiIO& io);
+  // The window system's time of the last press of `button` fed to ImGui.
+  std::optional<double> last_press_time(int button) const;
+
+  InputQueue() = default;
+  InputQueue(InputQueue&&) = default;
+  ~InputQueue();
 
  private:
   struct Event {
@@ -45,6 +57,7 @@ class InputQueue {
     bool typed = false;          // Key: the press typed a character
     unsigned int codepoint = 0;  // Char
     ImVec2 pos{};                // Move
+    double time_s = 0;           // Button
   };
   // Takes this frame's events; the pointer's state is kept in the members below.
   void take_frame_events(ImGuiIO& io, bool typing);
@@ -52,7 +65,22 @@ class InputQueue {
   std::deque<Event> events_;
   ImVec2 pointer_{-FLT_MAX, -FLT_MAX};  // where ImGui was last told the pointer is
   std::array<bool, 5> buttons_{};       // what ImGui was last told is down
+  // The last press of each button.
+  struct Press {
+    std::optional<double> time_s;
+    ImVec2 pos{};
+    int count = 0;  // 1 a click, 2 a double-click, 3 a third click in a row, ...
+    bool fed_this_frame = false;
+  };
+  std::array<Press, 5> presses_{};
+  // A press at the pointer: one more click in a row when it follows the last press closely in
+  // time and place, as ImGui counts them.
+  void record_press(Press& press, double time_s, const ImGuiIO& io) const;
 };
+
+// The window system's time of the last press of `button` in the window whose ImGui context is
+// current; none when no InputQueue feeds that context (or none was pressed yet).
+std::optional<double> current_press_time(int button);
 
 // Whether the current ImGui context's active item is a text field taking the typing.
 bool text_field_has_keyboard();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/fonts.h"
+#include "app/input_queue.h"
 #include "app/theme.h"
 #include "util/text.h"
 
@@ -113,7 +114,10 @@ bool switch_click(std::string_view group, bool clicked) {
   // after a few days of running.
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID(group.data(), group.data() + group.size());
-  const uintptr_t now_ms = static_cast<uintptr_t>(std::max(0.0, ImGui::GetTime()) * 1000.0) + 1;
+  // When the window system says the click's press happened: a slow frame must not part the two
+  // clicks of a double-click. The frame's time only where nothing tells the press's time.
+  const double click_s = current_press_time(ImGuiMouseButton_Left).value_or(ImGui::GetTime());
+  const uintptr_t now_ms = static_cast<uintptr_t>(std::max(0.0, click_s) * 1000.0) + 1;
   const uintptr_t last_ms = reinterpret_cast<uintptr_t>(storage->GetVoidPtr(key));
   const double window_ms = static_cast<double>(ImGui::GetIO().MouseDoubleClickTime) * 1000.0;
   if (last_ms != 0 && now_ms >= last_ms && static_cast<double>(now_ms - last_ms) < window_ms) return false;

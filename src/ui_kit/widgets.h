@@ -46,7 +46,8 @@ ImVec2 action_button_size(std::string_view text, float min_width, float min_heig
 // BREAK, RECORD and STOP) puts another one under the pointer, which would take the second click
 // of a double-click and undo the first. Pass each click of such buttons through here with the
 // name of their group: a click that comes within the double-click time of the last click let
-// through in the same group (and window) is ignored. Returns the click to act on.
+// through in the same group (and window) is ignored, by the times the window system stamped on
+// the presses. Returns the click to act on.
 bool switch_click(std::string_view group, bool clicked);
 
 }  // namespace vesperine::ui

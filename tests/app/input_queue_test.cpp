@@ -190,5 +190,41 @@ TEST_F(InputQueueTest, AClickShorterThanAFrameStillPressesAButton) {
   EXPECT_EQ(clicks, 2);
 }
 
+// Double-clicks (an output window's switch to full screen) are counted by the window system's
+// times of the presses: a loaded machine's slow frames neither part nor join them.
+TEST_F(InputQueueTest, ClicksInARowAreCountedByTheirStampedTimes) {
+  struct Case {
+    const char* name;
+    std::vector<double> presses;  // stamped times, at one place
+    float frame_s;
+    std::vector<int> counts;      // ImGui's click count at each press
+  };
+  const Case cases[] = {
+      {"a double-click in frames half a second apart", {10.0, 10.08}, 0.5f, {1, 2}},
+      {"three quick clicks", {20.0, 20.1, 20.2}, 0.5f, {1, 2, 3}},
+      {"clicks a second apart in quick frames", {30.0, 31.0}, 1.0f / 60.0f, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImGui::GetIO().DeltaTime = c.frame_s;
+    for (const double stamp : c.presses) {
+      queue.push_move(50, 50);
+      queue.push_button(ImGuiMouseButton_Left, true, stamp);
+      queue.push_button(ImGuiMouseButton_Left, false);
+    }
+    std::vector<int> counts;
+    while (!queue.empty()) {
+      queue.feed_frame(ImGui::GetIO(), false);
+      begin_frame();
+      queue.count_clicks(ImGui::GetIO());
+      if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) counts.push_back(ImGui::GetMouseClickedCount(ImGuiMouseButton_Left));
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) EXPECT_EQ(counts.back(), 2);
+      end_frame();
+    }
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(queue.last_press_time(ImGuiMouseButton_Left), c.presses.back());
+  }
+}
+
 }  // namespace
 }  // namespace vesperine::test

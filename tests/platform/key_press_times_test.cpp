@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/xvfb_server.h"
 #include "util/subprocess.h"
-#include "util/time.h"
 
 namespace vesperine {
 namespace {
@@ -31,16 +28,7 @@ TEST(KeyPressTimes, EveryPressOfABurstIsLaterThanTheOneBefore) {
   ASSERT_TRUE(sent && sent->status.success()) << "xdotool did not run";
 
   std::vector<Time> presses;
-  const double deadline = now_s() + 10;
-  while (presses.size() < 10 && now_s() < deadline) {
-    if (!XPending(display)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type == KeyPress) presses.push_back(event.xkey.time);
-  }
+  for (const XEvent& event : x.read_events(KeyPress, 10, 10)) presses.push_back(event.xkey.time);
   ASSERT_EQ(presses.size(), 10u);
   for (size_t i = 1; i < presses.size(); ++i) EXPECT_GT(presses[i], presses[i - 1]) << "press " << i;
 }

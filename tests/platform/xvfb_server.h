@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "util/subprocess.h"
 #include "util/time.h"
@@ -90,6 +92,22 @@ class XvfbServer {
     XMapWindow(display_, w);
     XSync(display_, False);
     return w;
+  }
+
+  // Reads the test connection's events until `count` of `type` came or timeout_s passed; those.
+  std::vector<XEvent> read_events(int type, size_t count, double timeout_s) {
+    std::vector<XEvent> found;
+    const double deadline = now_s() + timeout_s;
+    while (found.size() < count && now_s() < deadline) {
+      if (!XPending(display_)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == type) found.push_back(event);
+    }
+    return found;
   }
 
   // A RandR monitor; `with_output` takes over the screen's output, which removes the

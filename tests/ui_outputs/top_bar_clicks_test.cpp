@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/input_queue.h"
 #include "app/imgui_fixture.h"
 #include "stream/encoder.h"
 #include "support/temp_dir.h"
@@ -44,9 +45,12 @@ class TopBarClicksTest : public ImGuiFixture {
     ImGuiFixture::TearDown();
   }
 
-  void frame() {
+  // `input`: the mouse comes from there, as the window host feeds it.
+  void frame(InputQueue* input = nullptr) {
     items.rects.clear();
+    if (input) input->feed_frame(ImGui::GetIO(), false);
     ImGui::NewFrame();
+    if (input) input->count_clicks(ImGui::GetIO());
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1600, 62));
     ImGui::Begin("top", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
@@ -150,6 +154,37 @@ TEST_F(TopBarClicksTest, ADoubleClickOnAButtonThatChangesWhatItDoesActsOnce) {
     pause_frames();
     click();
     EXPECT_FALSE(c.after_first(*app));
+  }
+}
+
+// Two clicks on START BREAK / END BREAK as the window system stamped them, fed frame by frame as
+// the window host does: what counts as a double-click is the stamps, whatever the frames' times.
+TEST_F(TopBarClicksTest, ADoubleClickIsJudgedByTheWindowSystemsTimesNotTheFrames) {
+  struct Case {
+    const char* name;
+    double second_click_after_s;  // by the window system's stamps
+    float frame_s;                // between frames
+    bool break_shown;             // at the end
+  };
+  const Case cases[] = {
+      {"a double-click in frames half a second apart", 0.08, 0.5f, true},
+      {"two clicks a second apart, their frames quick", 1.0, 1.0f / 60.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    next_case(&c, &cases[0]);
+    frame();
+    point_at("break");
+    InputQueue input;
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    for (const double stamp : {100.0, 100.0 + c.second_click_after_s}) {
+      input.push_move(at.x, at.y);
+      input.push_button(ImGuiMouseButton_Left, true, stamp);
+      input.push_button(ImGuiMouseButton_Left, false);
+    }
+    ImGui::GetIO().DeltaTime = c.frame_s;
+    for (int guard = 0; guard < 20 && !input.empty(); ++guard) frame(&input);
+    EXPECT_EQ(app->engine->snapshot().brk.show.visible, c.break_shown);
   }
 }
 
