@@ -57,7 +57,9 @@ struct Relay {
   bool certificate = false;  // its server's certificate was refused
   bool connected = false;    // it reported progress: its server answered and took the stream
   bool taken = false;        // its server has taken stream data
-  double started_at = 0.0;
+  // When the stream's first bytes were queued for it: its server has to answer from then on
+  // (the encoder itself may take a while to start on a busy machine).
+  std::optional<double> fed_since;
   // While the system tells its server's window (peer_window.h): the window when its server
   // was last seen keeping up with reading, and when.
   std::optional<std::pair<double, PeerWindow>> kept_up;
@@ -147,7 +149,6 @@ class RelayFanout {
       Relay& relay = relays_[i];
       relay.number = static_cast<uint32_t>(i);
       relay.name = job_.names[i];
-      relay.started_at = now_s();
       SpawnOptions spawn;
       spawn.argv.push_back(job_.ffmpeg_path);
       for (auto& arg : relay_arguments(job_.output_args[i], job_.video_kbps)) {
@@ -219,6 +220,7 @@ class RelayFanout {
                       now_s()};
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
+      if (!relay.fed_since) relay.fed_since = chunk.queued_at;
       relay.pending.push_back(chunk);
       write_pending(relay);
     }
@@ -280,7 +282,7 @@ class RelayFanout {
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
       if (look && relay.connected) look_at_server(relay, now);
-      if (!relay.connected && now - relay.started_at > kRelayConnectSeconds) {
+      if (!relay.connected && relay.fed_since && now - *relay.fed_since > kRelayConnectSeconds) {
         give_up(relay, fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
         continue;
       }

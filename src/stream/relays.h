@@ -15,8 +15,8 @@
 // where the system tells).
 //
 // A destination is given up (its relay killed, its number added to EncoderState::failed) when
-// its relay ends, when its server has not answered kRelayConnectSeconds after the start, or when
-// it falls more than kRelayBacklogSeconds behind. When every destination is lost the encoder
+// its relay ends, when its server has not answered kRelayConnectSeconds after the stream began,
+// or when it falls more than kRelayBacklogSeconds behind. When every destination is lost the encoder
 // fails with a plain sentence. No destination is ever connected again.
 //
 // Locks: the thread takes the state lock alone, for one step at a time.
@@ -34,7 +34,7 @@ namespace vesperine {
 // given up. Its queue holds that much stream, so it also bounds the memory it takes (the
 // encoder's rate is capped by its -maxrate).
 inline constexpr double kRelayBacklogSeconds = 30.0;
-// How long a destination's server has to answer and take the stream's start.
+// How long a destination's server has, from the stream's first bytes, to answer and take them.
 inline constexpr double kRelayConnectSeconds = 10.0;
 
 struct RelayJob {
