@@ -121,8 +121,7 @@ bool stream_key_has_blank(std::string_view key) {
 }
 
 bool destination_is_usable(const Destination& destination) {
-  return destination.enabled && !trim(destination.key).empty() &&
-         !stream_key_has_blank(destination.key) && is_rtmp_server(destination.server);
+  return destination.enabled && destination_unusable_reason(destination).empty();
 }
 
 std::string destination_unusable_reason(const Destination& destination) {
