@@ -29,8 +29,14 @@ struct GuiHost::Slot {
   GuiHost* host = nullptr;
   ImGuiContext* context = nullptr;
   bool close_requested = false;
-  InputQueue input;  // keys, characters and focus, handed to the context frame by frame
+  InputQueue input;  // keys, characters, focus and the mouse, handed to the context frame by frame
   DrawRecord drawn;  // the window's last drawn frame: an identical frame is not drawn again
+  // Whole frames swapped in a row at the window's present size. The OpenGL driver learns a new
+  // window size only when a frame is swapped: the first whole frame after a change can still be
+  // drawn at the old size, and a frame that keeps what is shown (unchanged, or only a part
+  // drawn) would keep that. Only after two whole ones is what is shown known to fit.
+  int whole_swaps_at_size = 0;
+  int swapped_width = 0, swapped_height = 0;
 };
 
 class ExtraWindow {
@@ -132,6 +138,15 @@ struct HostCallbacks {
   static void character(GLFWwindow* w, unsigned int c) {
     queue(w, [&](InputQueue& input) { input.push_char(c); });
   }
+  // A new size, framebuffer size or content scale (as on another monitor).
+  static void size_changed(GLFWwindow* w) {
+    auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w));
+    if (!slot) return;
+    slot->whole_swaps_at_size = 0;
+    slot->host->repaint_->request_now();
+  }
+  static void resized(GLFWwindow* w, int, int) { size_changed(w); }
+  static void rescaled(GLFWwindow* w, float, float) { size_changed(w); }
   static void refresh(GLFWwindow* w) {
     // The window system lost the window's pixels: the next frame is drawn whatever it holds.
     if (auto* slot = static_cast<GuiHost::Slot*>(glfwGetWindowUserPointer(w))) slot->drawn.forget();
@@ -169,6 +184,8 @@ void GuiHost::install_callbacks(GLFWwindow* w) {
   glfwSetKeyCallback(w, HostCallbacks::key);
   glfwSetCharCallback(w, HostCallbacks::character);
   glfwSetWindowRefreshCallback(w, HostCallbacks::refresh);
+  glfwSetFramebufferSizeCallback(w, HostCallbacks::resized);
+  glfwSetWindowContentScaleCallback(w, HostCallbacks::rescaled);
 }
 
 Result<std::unique_ptr<GuiHost>> GuiHost::create(const HostOptions& options) {
@@ -252,6 +269,8 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   // keeps showing it), and in the main window only the changed part for a small change.
   auto* slot = static_cast<Slot*>(glfwGetWindowUserPointer(window));
   if (is_main && screenshot_wanted_) slot->drawn.forget();
+  const bool size_settled = slot->whole_swaps_at_size >= 2 && fb_w == slot->swapped_width && fb_h == slot->swapped_height;
+  if (!size_settled) slot->drawn.forget();
   Damage damage = slot->drawn.compare(*draw_data, fb_w, fb_h, &GlTexture::state);
   if (damage.none()) return;
   bool offscreen = false;
@@ -327,6 +346,10 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   }
   const bool first_shown = is_main && !first_frame_shown_;
   glfwSwapBuffers(window);
+  if (fb_w != slot->swapped_width || fb_h != slot->swapped_height) slot->whole_swaps_at_size = 0;
+  slot->swapped_width = fb_w;
+  slot->swapped_height = fb_h;
+  if (++slot->whole_swaps_at_size < 2) repaint_->request_now();  // the second whole frame
   if (first_shown) {
     first_frame_shown_ = true;
     note_start_step("first frame shown");
@@ -354,7 +377,7 @@ void GuiHost::run(const std::function<void()>& frame) {
     // Woken with nothing to show: the stop-signal check, a watched value that did not change,
     // or a window-system event nobody asked a frame for.
     if (!repaint_->frame_due(now) && !input_waiting() && !glfwWindowShouldClose(main_window_) &&
-        !main_slot_->close_requested && !framebuffer_resized()) {
+        !main_slot_->close_requested) {
       continue;
     }
     repaint_->frame_started(now);
@@ -499,15 +522,6 @@ double GuiHost::press_time(GLFWwindow* window, int button) {
   // Not stamped (not X11, or lost): when it reached us, on the window system's clock as far as
   // it is known, so that it still compares with the stamped ones.
   return received + press_clock_offset_;
-}
-
-bool GuiHost::framebuffer_resized() {
-  int width = 0, height = 0;
-  glfwGetFramebufferSize(main_window_, &width, &height);
-  const bool resized = width != framebuffer_width_ || height != framebuffer_height_;
-  framebuffer_width_ = width;
-  framebuffer_height_ = height;
-  return resized;
 }
 
 bool GuiHost::input_waiting() const {

@@ -123,8 +123,6 @@ class GuiHost {
   bool input_waiting() const;
   // The window system's time of a mouse press being reported now.
   double press_time(GLFWwindow* window, int button);
-  // Whether the main window's framebuffer changed size since the last look.
-  bool framebuffer_resized();
   // Calls the first-frame-shown callback when it is due.
   void tell_first_frame_shown(bool waited_long_enough);
   friend struct HostCallbacks;
@@ -150,8 +148,6 @@ class GuiHost {
   std::vector<std::string> dropped_;
   double last_input_ = -1e9;
   double press_clock_offset_ = 0;  // the window system's clock minus ours, at the last stamped press
-  int framebuffer_width_ = 0;
-  int framebuffer_height_ = 0;
 };
 
 }  // namespace vesperine
