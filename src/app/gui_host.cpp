@@ -217,11 +217,14 @@ Status GuiHost::open_main_window() {
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options_.class_name.c_str());
   glfwWindowHint(GLFW_FOCUSED, options_.focused ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_FOCUS_ON_SHOW, options_.focused ? GLFW_TRUE : GLFW_FALSE);
+  // Shown once it carries its icon, as the output windows are.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   main_window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
   if (!main_window_) return Error{"Could not open the main window: " + last_glfw_error()};
   note_start_step("main window and its OpenGL context made");
   glfwSetWindowSizeLimits(main_window_, options_.min_width, options_.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   set_icon(main_window_);
+  glfwShowWindow(main_window_);
   glfwMakeContextCurrent(main_window_);
   glfwSwapInterval(0);  // frames are paced by the scheduler, not by vertical blank
 

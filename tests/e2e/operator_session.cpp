@@ -85,7 +85,7 @@ std::string OperatorSession::xdotool(const std::vector<std::string>& args) {
 
 std::vector<std::string> OperatorSession::windows_named(const std::string& title) {
   std::vector<std::string> found;
-  std::istringstream ids(xdotool({"search", "--class", "vesperine"}));
+  std::istringstream ids(xdotool({"search", "--onlyvisible", "--class", "vesperine"}));
   for (std::string id; ids >> id;) {
     std::string name = xdotool({"getwindowname", id});
     while (!name.empty() && name.back() == '\n') name.pop_back();

@@ -52,6 +52,7 @@ class OperatorSession {
 
   // xdotool with `args` on this display; its standard output, empty on failure.
   std::string xdotool(const std::vector<std::string>& args);
+  // The shown (mapped) windows of the program with that title.
   std::vector<std::string> windows_named(const std::string& title);
   std::string wait_for_window(const std::string& title, double timeout_s);
 

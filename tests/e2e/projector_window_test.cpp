@@ -24,7 +24,7 @@ TEST_F(ProjectorWindowTest, WindowModeShowsTheInChurchPictureLetterboxed) {
   ASSERT_FALSE(id.empty()) << "no in-church window of class vesperine";
   EXPECT_EQ(session.windows_named(kMainWindowTitle).size(), 1u);
   EXPECT_EQ(session.size_of(id), std::make_pair(960, 540));
-  // Both windows carry the program's icon, the largest picture first.
+  // Both windows carry the program's icon, the largest picture first, from the moment they show.
   for (const std::string& window : {id, session.windows_named(kMainWindowTitle).at(0)}) {
     const auto sizes = session.icon_sizes(window);
     ASSERT_FALSE(sizes.empty()) << "no icon on window " << window;
