@@ -37,8 +37,10 @@ TEST(PartialRedraw, SmallChangesShowWhatAWholeRedrawShows) {
   // "Show" of the logo card and then of the title card: each changes its button and the stream
   // monitor's picture, small parts of the window.
   for (const int y : {566, 383}) {
+    const Pixels before = window_without_status(session, main);
     session.xdotool({"mousemove", "1545", std::to_string(y), "click", "1"});
-    pause_s(1.5);
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(window_without_status(session, main), before) > 0; }, 60))
+        << "the click at " << y << " changed nothing";
   }
   session.xdotool({"mousemove", "700", "600"});  // no hover highlight left on a button
   const Pixels shown = settled(session, main);
@@ -47,9 +49,8 @@ TEST(PartialRedraw, SmallChangesShowWhatAWholeRedrawShows) {
   // Unmapping and mapping the window loses its pixels, so the program draws all of it again.
   session.xdotool({"windowunmap", "--sync", main});
   session.xdotool({"windowmap", "--sync", main});
-  pause_s(1);
-  const Pixels redrawn = settled(session, main);
-  EXPECT_EQ(differing_pixels(shown, redrawn, 0), 0u);
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(window_without_status(session, main), shown, 0) == 0; }, 60))
+      << differing_pixels(window_without_status(session, main), shown, 0) << " pixels differ after the redraw";
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST_F(ProjectorWindowTest, FullScreenWithOneDisplayOpensAWindowInstead) {
   ASSERT_FALSE(id.empty()) << "no in-church window of class vesperine";
   // The only display holds the operator's window: the picture must not cover it.
   EXPECT_EQ(session.size_of(id), std::make_pair(960, 540));
-  pause_s(1);
+  // Once the window shows its picture, the program has settled its mode: still that one window.
+  EXPECT_TRUE(wait_until([&] { return session.brightness(id, 480, 270) > 40; }, 30.0));
   EXPECT_EQ(session.windows_named(kScreenWindowTitle).size(), 1u);
   EXPECT_EQ(session.size_of(id), std::make_pair(960, 540));
 }
