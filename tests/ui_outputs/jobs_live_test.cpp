@@ -62,6 +62,15 @@ class LiveJobsTest : public testing::Test {
         },
         timeout_s);
   }
+  // The destination every test streams to: the local receiver, under a key of its own.
+  static Destination main_destination(const NginxRtmp& nginx) {
+    Destination main;
+    main.service = "custom";
+    main.name = "Main";
+    main.server = nginx.server_url();
+    main.key = "mainKEY-1234";
+    return main;
+  }
   bool has_toast(const std::string& text) const {
     for (const Toast& toast : app->toasts) {
       if (toast.text == text) return true;
@@ -81,11 +90,7 @@ class LiveJobsTest : public testing::Test {
 TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
   NginxRtmp nginx;
   ASSERT_TRUE(nginx.ok()) << nginx.error();
-  Destination main;
-  main.service = "custom";
-  main.name = "Main";
-  main.server = nginx.server_url();
-  main.key = "mainKEY-1234";
+  Destination main = main_destination(nginx);
   Destination off = main;
   off.name = "Switched off";
   off.enabled = false;
@@ -120,11 +125,7 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
 TEST_F(LiveJobsTest, GoingLiveRecordsTooAndAFailureAfterwardsIsTold) {
   NginxRtmp nginx;
   ASSERT_TRUE(nginx.ok()) << nginx.error();
-  Destination main;
-  main.service = "custom";
-  main.name = "Main";
-  main.server = nginx.server_url();
-  main.key = "mainKEY-1234";
+  Destination main = main_destination(nginx);
   Destination spaced = main;
   spaced.name = "Church site";
   spaced.key = "abcd efgh";
