@@ -342,45 +342,79 @@ void draw_main_window_panels(App& app) {
   ImGui::EndDisabled();
 }
 
-void App::update() {
-  const double now = now_s();
-  ++frame_count;                                    // 1
-  upload_output_frames(*this);                      // 2
-  collect_finished_sounds(*this);                   // 3
-  collect_device_scan(*this);                       // 4
-  collect_device_lists(*this);                      // 5
-  collect_destination_checks(*this);                // 6
-  finish_loading_bibles(*this);
-  finish_panel_jobs(*this);
-  watch_job_failures(*this);                        // 7
-  report_unreadable_pictures(*this);
-  expire_toasts(toasts, now);                       // 8
-  show_save_outcomes(*this);
-  if (now - last_save > kAutosaveSeconds) save_now(*this);  // 9
-  if (!any_widget_focused()) handle_keys(*this, read_shortcut_keys());  // 10
-  const WantedSources wanted = preview_requests(*this);  // 11
-  engine->set_source_requests(wanted);
-  update_thumbnails(*this, wanted);                 // 12
-  main_window_rect = host->main_window_rect();       // 13
-  if (auto dropped = host->take_dropped_paths(); !dropped.empty()) {  // 14
-    import_files(*this, dropped);
-    library_tab = LibraryTab::Media;
+namespace {
+
+// What background work finished since the last frame: sounds, device scans, checks, loads, saves.
+void collect_background_results(App& app, double now) {
+  collect_finished_sounds(app);
+  collect_device_scan(app);
+  collect_device_lists(app);
+  collect_destination_checks(app);
+  finish_loading_bibles(app);
+  finish_panel_jobs(app);
+  watch_job_failures(app);
+  report_unreadable_pictures(app);
+  expire_toasts(app.toasts, now);
+  show_save_outcomes(app);
+}
+
+// Shortcut keys act only while no text field has the keyboard, so typing never triggers them.
+void handle_shortcut_keys(App& app) {
+  if (!any_widget_focused()) handle_keys(app, read_shortcut_keys());
+}
+
+// Only the sources some preview shows are decoded, and their thumbnails follow the new frames.
+void request_preview_sources(App& app) {
+  const WantedSources wanted = preview_requests(app);
+  app.engine->set_source_requests(wanted);
+  update_thumbnails(app, wanted);
+}
+
+void import_dropped_files(App& app) {
+  if (auto dropped = app.host->take_dropped_paths(); !dropped.empty()) {
+    import_files(app, dropped);
+    app.library_tab = LibraryTab::Media;
   }
-  draw_main_window_panels(*this);                   // 15, 16
-  output_windows(*this);                            // 17
-  if (confirm_end) confirm_end_dialog(*this);       // 18
-  draw_toasts(toasts);                              // 19
-  if (screenshot_path) run_screenshot_mode(*this);  // 20
+}
+
+void draw_everything(App& app) {
+  draw_main_window_panels(app);
+  output_windows(app);
+  if (app.confirm_end) confirm_end_dialog(app);
+  draw_toasts(app.toasts);
+  if (app.screenshot_path) run_screenshot_mode(app);
+}
+
+// The window is drawn again only when something changes, except while pictures keep moving.
+void request_next_frames(App& app) {
   // An output window opened in this frame shows its picture from the next one.
   for (size_t i = 0; i < 2; ++i) {
-    if (!output_modes[i].is_closed() && !(i == 0 ? screen_texture : stream_texture)) {
-      host->repaint()->request_after(0.016, now_s());
+    if (!app.output_modes[i].is_closed() && !(i == 0 ? app.screen_texture : app.stream_texture)) {
+      app.host->repaint()->request_after(0.016, now_s());
     }
   }
-  if (stream || recording || engine->audio()->is_playing("music")) {  // 21
-    host->repaint()->request_after(0.100, now_s());
+  // Live time, meters and break music change every moment.
+  if (app.stream || app.recording || app.engine->audio()->is_playing("music")) {
+    app.host->repaint()->request_after(0.100, now_s());
   }
-  if (input_devices.size() > kMaxInputDevices) input_devices.resize(kMaxInputDevices);  // 22
+}
+
+}  // namespace
+
+void App::update() {
+  const double now = now_s();
+  ++frame_count;
+  upload_output_frames(*this);
+  collect_background_results(*this, now);
+  if (now - last_save > kAutosaveSeconds) save_now(*this);
+  handle_shortcut_keys(*this);
+  request_preview_sources(*this);
+  main_window_rect = host->main_window_rect();
+  import_dropped_files(*this);
+  draw_everything(*this);
+  request_next_frames(*this);
+  // However many sound inputs the system reports, the list kept and drawn stays bounded.
+  if (input_devices.size() > kMaxInputDevices) input_devices.resize(kMaxInputDevices);
   // Drawn with a stand-in for a font still being baked, the frame would look wrong for a moment.
   if (ui::main_fonts_missed()) host->discard_frame();
 }
