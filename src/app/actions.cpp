@@ -14,6 +14,7 @@
 #include "media/source_keys.h"
 #include "util/text.h"
 #include "util/time.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -98,7 +99,7 @@ void import_files(App& app, const std::vector<std::string>& paths) {
     app.library.media.push_back(MediaFile{path, *kind});
     ++added;
   }
-  if (added > 0) push_toast(app, fmt::format("Added {} file(s) to Media", added), false);
+  if (added > 0) push_toast(app, fmt::format("Added {} to Media", count_of(added, "file", "files")), false);
 }
 
 void save_now(App& app) {

@@ -26,6 +26,7 @@
 #include "ui_sound/top_bar_sound.h"
 #include "ui_sources/sources_panel.h"
 #include "util/time.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -130,17 +131,17 @@ void collect_device_scan(App& app) {
     if (scanned_before && !added.empty()) {
       std::vector<std::string> labels;
       for (const auto& d : added) labels.push_back(d.label);
-      push_toast(app, fmt::format("Camera connected: {}", fmt::join(labels, ", ")), false);
+      push_toast(app, fmt::format("{}: {}", one_or_many(labels.size(), "Camera connected", "Cameras connected"),
+                                  join_names(labels)),
+                 false);
     }
   } else if (cameras == 0 && app.stuck_cameras.empty()) {
     push_toast(app,
                "No cameras found. Check the cable and close other apps that use the camera. Vesperine "
                "keeps looking while this tab is open.",
                true);
-  } else if (cameras == 1) {
-    push_toast(app, "Found 1 camera", false);
-  } else if (cameras > 1) {
-    push_toast(app, fmt::format("Found {} cameras", cameras), false);
+  } else if (cameras > 0) {
+    push_toast(app, "Found " + count_of(cameras, "camera", "cameras"), false);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "util/local_time.h"
 #include "util/text.h"
 #include "util/time.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -31,12 +32,7 @@ EncoderJob base_job(const App& app) {
 // "A (no stream key). Fix it in Stream setup." or "A (...) and B (...). Fix them in Stream
 // setup."
 std::string left_out_text(const std::vector<std::string>& left_out) {
-  std::string names;
-  for (size_t i = 0; i < left_out.size(); ++i) {
-    if (i > 0) names += i + 1 == left_out.size() ? " and " : ", ";
-    names += left_out[i];
-  }
-  return fmt::format("{}. Fix {} in Stream setup.", names, left_out.size() == 1 ? "it" : "them");
+  return fmt::format("{}. Fix {} in Stream setup.", join_names(left_out), one_or_many(left_out.size(), "it", "them"));
 }
 
 void open_setup(App& app, SetupTab tab) {
@@ -92,7 +88,7 @@ void go_live(App& app) {
     names.push_back(d.name);
     job.secrets.emplace_back(trim(d.key));
   }
-  job.label = "Live on " + fmt::format("{}", fmt::join(names, ", "));
+  job.label = "Live on " + join_names(names);
   job.dest_names = names;
   auto started = start_encoder(std::move(job), *app.engine->audio());
   if (!started) {
@@ -102,7 +98,7 @@ void go_live(App& app) {
   app.engine->add_encoder(started.value());
   app.stream = started.value();
   app.engine->live_on();
-  push_toast(app, fmt::format("Going live on {} destination(s)", usable.size()), false);
+  push_toast(app, "Going live on " + count_of(usable.size(), "destination", "destinations"), false);
   if (app.settings.record_with_live && !(app.recording && app.recording->is_running())) {
     start_recording(app);
   }

@@ -9,6 +9,7 @@
 #include "stream/encoder.h"
 #include "util/numeric.h"
 #include "util/text.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -33,16 +34,6 @@ std::string_view strip_trailing(std::string_view value, std::string_view suffix)
     value.remove_suffix(suffix.size());
   }
   return value;
-}
-
-// "A", "A or B", "A, B or C".
-std::string join_names(const std::vector<std::string>& names, std::string_view last_joint) {
-  std::string out;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? fmt::format(" {} ", last_joint) : ", ";
-    out += names[i];
-  }
-  return out;
 }
 
 // The stream time a rate worked out from size and time needs.
@@ -169,15 +160,16 @@ std::string destinations_lost_text(const std::vector<LostDestination>& lost) {
   std::vector<std::string> sentences;
   if (const auto certificate = names(How::Certificate); !certificate.empty()) {
     sentences.push_back(fmt::format(
-        "The secure connection to {} could not be verified, so nothing was sent. Check the "
+        "The secure {} to {} could not be verified, so nothing was sent. Check the "
         "server address in Stream setup and that this computer's date and time are right, then "
         "go live again.",
-        join_names(certificate, "and")));
+        one_or_many(certificate.size(), "connection", "connections"), join_names(certificate)));
   }
   if (const auto broken = names(How::ConnectionLost); !broken.empty()) {
     sentences.push_back(fmt::format(
-        "The connection to {} was lost. Check the internet connection, then go live again.",
-        join_names(broken, "and")));
+        "The {} to {} {} lost. Check the internet connection, then go live again.",
+        one_or_many(broken.size(), "connection", "connections"), join_names(broken),
+        one_or_many(broken.size(), "was", "were")));
   }
   if (const auto refused = names(How::NeverConnected); !refused.empty()) {
     sentences.push_back(fmt::format(

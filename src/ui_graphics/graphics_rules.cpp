@@ -5,6 +5,7 @@
 #include "model/background.h"
 #include "model/debug_text.h"
 #include "util/text.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -95,7 +96,7 @@ std::string captions_summary(const Caption& caption, size_t script_lines) {
   if (!caption.lines.empty() && caption.show.visible) {
     return first_line_ellipsis(caption.lines.back(), kSummaryChars);
   }
-  if (script_lines > 0) return std::to_string(script_lines) + " lines ready in the prepared script";
+  if (script_lines > 0) return count_of(script_lines, "line", "lines") + " ready in the prepared script";
   return "Type live captions";
 }
 

@@ -19,6 +19,7 @@
 #include "ui_library/deck.h"
 #include "ui_library/library_column.h"
 #include "ui_library/library_tabs.h"
+#include "util/wording.h"
 
 namespace vesperine {
 namespace {
@@ -150,7 +151,7 @@ void bible_search_row(App& app) {
 // One card per stored hit; a click shows that verse's chapter with it on air.
 void search_hit_cards(App& app, const Bible& bible) {
   if (app.search_hits.empty()) return;
-  kit::wrapped_hint(fmt::format("{} verses found. Click one to show it.", app.search_hits.size()));
+  kit::wrapped_hint(count_of(app.search_hits.size(), "verse", "verses") + " found. Click one to show it.");
   std::optional<Verse> clicked;
   for (size_t hit : app.search_hits) {
     if (hit >= bible.verses().size()) continue;

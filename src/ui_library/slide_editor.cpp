@@ -13,6 +13,7 @@
 #include "ui_kit/panel_kit.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/library_column.h"
+#include "util/wording.h"
 
 namespace vesperine {
 namespace {
@@ -75,7 +76,7 @@ void slide_editor_buttons(const Song& item, bool existing, SlideEditorFlags& fla
   }
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  kit::text(fmt::format("{} slides", song_to_slides(item).size()), 13.0f, ui::colors::muted);
+  kit::text(count_of(song_to_slides(item).size(), "slide", "slides"), 13.0f, ui::colors::muted);
 }
 
 }  // namespace

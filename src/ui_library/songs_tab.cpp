@@ -16,6 +16,7 @@
 #include "ui_library/deck.h"
 #include "ui_library/library_tabs.h"
 #include "ui_library/song_list.h"
+#include "util/wording.h"
 
 namespace vesperine {
 namespace {
@@ -59,7 +60,7 @@ void song_list_row(const Song& song, size_t index, bool selected, RowClicks& cli
   kit::text(song_kind_tag(song.kind), 10.5f, ui::colors::gold, ui::Family::Bold);
   ImGui::SameLine();
   // song_slide_count, worked out again each frame so it follows edits at once
-  const std::string count = fmt::format("{} slides", song_to_slides(song).size());
+  const std::string count = count_of(song_to_slides(song).size(), "slide", "slides");
   ImFont* small = ui::font(ui::Family::Proportional, 11.5f);
   const float count_w = small->CalcTextSizeA(11.5f, 1e9f, 0.0f, count.c_str()).x;
   // A long title is shortened after a whole word, leaving the count its room on the line.

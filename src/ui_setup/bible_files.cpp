@@ -15,6 +15,7 @@
 #include "util/result.h"
 #include "util/text.h"
 #include "util/thread_name.h"
+#include "util/wording.h"
 
 namespace vesperine {
 namespace {
@@ -87,7 +88,7 @@ ReadBibleFile read_bible_file(const BibleFileRequest& request) {
   if (!text) return {fmt::format("Couldn't read the file: {}", text.error()), std::nullopt};
   std::optional<Bible> bible = parse_vpl_bible(request.abbr, request.stem, *text);
   if (!bible) return {"That file doesn't look like a verse-per-line Bible", std::nullopt};
-  std::string status = fmt::format("Added {} with {} verses", request.abbr, bible->verses().size());
+  std::string status = fmt::format("Added {} with {}", request.abbr, count_of(bible->verses().size(), "verse", "verses"));
   const Status copied = write_copy(request.bibles_dir, request.stem, *text);
   if (!copied) status += fmt::format(", but couldn't keep a copy for next time: {}", copied.error());
   return {std::move(status), std::move(bible)};

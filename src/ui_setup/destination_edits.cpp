@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "util/wording.h"
 namespace vesperine {
 
 ui::ButtonColours preset_button_colours(const ServicePreset& preset) {
@@ -36,8 +37,8 @@ double needed_upload_mbps(uint32_t bitrate_kbps, size_t usable) {
 }
 
 std::string upload_summary(uint32_t bitrate_kbps, size_t usable) {
-  return fmt::format("{} destination(s) ready. Your internet upload should be at least {:.1f} Mbps for this.", usable,
-                     needed_upload_mbps(bitrate_kbps, usable));
+  return fmt::format("{} ready. Your internet upload should be at least {:.1f} Mbps for this.",
+                     count_of(usable, "destination", "destinations"), needed_upload_mbps(bitrate_kbps, usable));
 }
 
 std::optional<std::string> bitrate_warning(const ServicePreset& preset, uint32_t bitrate_kbps) {

@@ -18,6 +18,7 @@
 #include "ui_kit/panel_kit.h"
 #include "ui_kit/widgets.h"
 #include "ui_setup/setup_tabs.h"
+#include "util/wording.h"
 
 namespace vesperine {
 namespace {
@@ -90,7 +91,7 @@ void church_bible_tab(App& app) {
   ui::section_label("Bibles");
   if (bibles_loading(app)) kit::text("Loading Bibles…", 13.0f, ui::colors::muted);
   for (const Bible& bible : app.bibles) {
-    kit::text(fmt::format("{} · {} ({} verses)", bible.abbr(), bible.name(), bible.verses().size()), 13.0f,
+    kit::text(fmt::format("{} · {} ({})", bible.abbr(), bible.name(), count_of(bible.verses().size(), "verse", "verses")), 13.0f,
              ui::colors::light);
   }
   kit::wrapped_hint(

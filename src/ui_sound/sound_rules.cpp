@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/background.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -13,14 +14,8 @@ namespace {
 
 constexpr float kSilence = 0.0001f;
 
-std::string join(const std::vector<std::string_view>& items, std::string_view empty) {
-  if (items.empty()) return std::string(empty);
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += items[i];
-  }
-  return out;
+std::string join(const std::vector<std::string>& items, std::string_view empty) {
+  return items.empty() ? std::string(empty) : join_names(items);
 }
 
 }  // namespace
@@ -41,13 +36,13 @@ MeterFill meter_fill(float level) {
 bool has_sound(float level) { return std::isfinite(level) && level > kSilence && level_db(level) >= -50.0f; }
 
 std::string outputs_summary(const Controls& c) {
-  std::vector<std::string_view> stream;
+  std::vector<std::string> stream;
   if (c.mic_on) stream.push_back("mic");
   if (c.music_stream) stream.push_back("music");
   if (c.media_stream) stream.push_back("video");
   std::string room = "off";
   if (c.monitor_on) {
-    std::vector<std::string_view> list;
+    std::vector<std::string> list;
     if (c.music_room) list.push_back("music");
     if (c.media_room) list.push_back("video");
     room = join(list, "nothing");

@@ -17,6 +17,7 @@
 #include "ui_sound/sound_rules.h"
 #include "ui_sound/sound_widgets.h"
 #include "util/time.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -169,7 +170,7 @@ bool music_card(App& app, const Meters& meters, bool playing, std::optional<doub
                 SoundRequests& requests) {
   const size_t tracks = app.library.playlist.size();
   const std::string name = music_track_name(app.library.playlist, app.music_track);
-  const std::string count = std::to_string(tracks) + " track(s) in the music list";
+  const std::string count = count_of(tracks, "track", "tracks") + " in the music list";
   const std::string summary = playing ? "\u266A " + name : count;
   const bool clicked = card_header(open, "Music", std::nullopt, summary, music_play_control(playing, requests.music));
   ui::level_meter(meters.music, full_width());

@@ -5,6 +5,7 @@
 
 #include "media/source_keys.h"
 #include "util/text.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -112,12 +113,9 @@ CamAdjust sane_framing(const CamAdjust& edited, const CamAdjust& before) {
 }
 
 std::string stalled_names(const std::vector<StalledCamera>& cameras) {
-  std::string names;
-  for (const StalledCamera& camera : cameras) {
-    if (!names.empty()) names += ", ";
-    names += camera.name;
-  }
-  return names;
+  std::vector<std::string> names;
+  for (const StalledCamera& camera : cameras) names.push_back(camera.name);
+  return join_names(names);
 }
 
 bool usb_card_needed(const std::vector<StalledCamera>& cameras, const std::map<std::string, uint8_t>& failures,

@@ -60,7 +60,7 @@ TEST_F(ActionsTest, ImportAddsKnownKindsOnceAndSaysHowMany) {
   ASSERT_EQ(app->library.media.size(), before + 2);
   EXPECT_EQ(app->library.media.back().kind, MediaKind::Image);
   ASSERT_FALSE(app->toasts.empty());
-  EXPECT_EQ(app->toasts.back().text, "Added 2 file(s) to Media");
+  EXPECT_EQ(app->toasts.back().text, "Added 2 files to Media");
   const size_t toasts = app->toasts.size();
   import_files(*app, {"/notes/readme.txt"});
   EXPECT_EQ(app->toasts.size(), toasts);  // nothing added: no toast

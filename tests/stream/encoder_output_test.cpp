@@ -215,8 +215,12 @@ TEST(EncoderOutput, EveryDestinationLostTexts) {
        "Could not connect to YouTube, Facebook or Church site. Check the internet connection and "
        "the server address and stream key in Stream setup, then go live again."},
       {{{"Twitch", How::ConnectionLost}, {"Church site", How::ConnectionLost}},
-       "The connection to Twitch and Church site was lost. Check the internet connection, then "
+       "The connections to Twitch and Church site were lost. Check the internet connection, then "
        "go live again."},
+      {{{"Facebook", How::Certificate}, {"Twitch", How::Certificate}},
+       "The secure connections to Facebook and Twitch could not be verified, so nothing was sent. "
+       "Check the server address in Stream setup and that this computer's date and time are "
+       "right, then go live again."},
       {{{"Facebook", How::Certificate}}, certificate_only},
       // Each sentence names only the destinations it is true of.
       {{{"YouTube", How::NeverConnected}, {"Facebook", How::Certificate}},

@@ -98,7 +98,7 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
 
   go_live(*app);
   ASSERT_TRUE(app->stream) << all_toasts();
-  EXPECT_TRUE(has_toast("Going live on 1 destination(s)")) << all_toasts();
+  EXPECT_TRUE(has_toast("Going live on 1 destination")) << all_toasts();
   EXPECT_TRUE(app->engine->snapshot().is_live);
   EXPECT_EQ(app->stream->label, "Live on Main");
   const std::shared_ptr<Encoder> stream = app->stream;
@@ -137,7 +137,7 @@ TEST_F(LiveJobsTest, GoingLiveRecordsTooAndAFailureAfterwardsIsTold) {
   EXPECT_TRUE(has_toast("Going live without Church site (its stream key has a space in it). Fix it in "
                         "Stream setup."))
       << all_toasts();
-  EXPECT_TRUE(has_toast("Going live on 1 destination(s)")) << all_toasts();
+  EXPECT_TRUE(has_toast("Going live on 1 destination")) << all_toasts();
   EXPECT_EQ(app->stream->dest_names, std::vector<std::string>{"Main"});
   ASSERT_TRUE(app->recording) << all_toasts();
   EXPECT_TRUE(has_toast("Recording to " + *app->recording->record_path)) << all_toasts();

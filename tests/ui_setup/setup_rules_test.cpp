@@ -58,10 +58,10 @@ TEST(Destinations, UploadSummary) {
     std::string text;
   };
   const Case cases[] = {
-      {4000, 0, "0 destination(s) ready. Your internet upload should be at least 6.2 Mbps for this."},
-      {4000, 2, "2 destination(s) ready. Your internet upload should be at least 12.5 Mbps for this."},
-      {6000, 1, "1 destination(s) ready. Your internet upload should be at least 9.2 Mbps for this."},
-      {1500, 3, "3 destination(s) ready. Your internet upload should be at least 7.5 Mbps for this."},
+      {4000, 0, "0 destinations ready. Your internet upload should be at least 6.2 Mbps for this."},
+      {4000, 2, "2 destinations ready. Your internet upload should be at least 12.5 Mbps for this."},
+      {6000, 1, "1 destination ready. Your internet upload should be at least 9.2 Mbps for this."},
+      {1500, 3, "3 destinations ready. Your internet upload should be at least 7.5 Mbps for this."},
   };
   for (const Case& c : cases) EXPECT_EQ(upload_summary(c.kbps, c.usable), c.text);
   // A hand-edited huge bit rate does not wrap round to a small figure.

@@ -34,9 +34,9 @@ TEST(SoundRules, MeterFill) {
 
 TEST(SoundRules, OutputsSummary) {
   Controls c;
-  EXPECT_EQ(outputs_summary(c), "Stream: mic, music, video \u00B7 Room: music, video");
+  EXPECT_EQ(outputs_summary(c), "Stream: mic, music and video \u00B7 Room: music and video");
   c.mic_on = false;
-  EXPECT_EQ(outputs_summary(c), "Stream: music, video \u00B7 Room: music, video");
+  EXPECT_EQ(outputs_summary(c), "Stream: music and video \u00B7 Room: music and video");
   c.music_stream = c.media_stream = false;
   c.monitor_on = false;
   EXPECT_EQ(outputs_summary(c), "Stream: nothing \u00B7 Room: off");

@@ -130,7 +130,7 @@ TEST(SourcesRules, FramingNeverStoresNonFiniteOrOutOfRange) {
 
 TEST(SourcesRules, StalledCameras) {
   const std::vector<StalledCamera> cams{{"Logitech C920", "1-2", 0x046d, 0x082d}, {"Elgato", "1-3", 1, 2}};
-  EXPECT_EQ(stalled_names(cams), "Logitech C920, Elgato");
+  EXPECT_EQ(stalled_names(cams), "Logitech C920 and Elgato");
   std::map<std::string, uint8_t> failures{{failure_key(cams[0]), 3}, {failure_key(cams[1]), 2}};
   EXPECT_FALSE(usb_card_needed(cams, failures, false));
   failures[failure_key(cams[1])] = 3;
