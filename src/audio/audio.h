@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/sample_ring.h"
@@ -31,6 +32,9 @@
 #include "util/shared_value.h"
 
 namespace vesperine {
+
+// The microphone status's reason when the computer has no sound input at all.
+inline constexpr std::string_view kNoMicrophoneFound = "No microphone found";
 
 inline constexpr uint32_t kSampleRate = 48000;
 inline constexpr size_t kBlockFrames = 480;                 // 10 ms
@@ -157,6 +161,8 @@ class Audio {
   }
 
   Meters meters() const;
+  // "Microphone off" until started, "Listening: {device}", or "Microphone problem: {why}"
+  // (why = kNoMicrophoneFound when there is no input at all).
   std::string mic_status() const { return mic_status_->get(); }
   std::string speaker_status() const { return speaker_status_->get(); }
 

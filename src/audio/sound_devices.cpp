@@ -17,7 +17,7 @@ struct Wording {
   const char* problem;
 };
 
-constexpr Wording kMicWords = {"No microphone found", "Microphone",
+constexpr Wording kMicWords = {kNoMicrophoneFound.data(), "Microphone",
                                "Unsupported microphone format {}", "Listening: {}",
                                "Microphone problem: {}"};
 constexpr Wording kSpeakerWords = {"No speakers found", "Speakers", "Unsupported speaker format {}",

@@ -97,34 +97,48 @@ bool status_is_listening(std::string_view status) { return status.starts_with("L
 bool mic_is_listening(const Audio& audio) { return status_is_listening(audio.mic_status()); }
 
 SoundBlockView sound_block_view(const Audio& audio) {
-  return sound_block_view(mic_is_listening(audio), audio.controls(), audio.meters());
+  return sound_block_view(audio.mic_status(), audio.controls(), audio.meters());
 }
 
-SoundBlockView sound_block_view(bool listening, const Controls& controls, const Meters& meters) {
+SoundBlockView sound_block_view(std::string_view mic_status, const Controls& controls, const Meters& meters) {
   SoundBlockView view;
-  view.listening = listening;
+  view.mic_status = std::string(mic_status);
   view.controls = controls.debug_text();
   view.mic = meter_fill(meters.mic);
   view.media = meter_fill(std::max(meters.music, meters.media));
-  view.mic_state = mic_pill(view.listening, controls, meters.mic).state;
+  view.mic_state = mic_pill(mic_status, controls, meters.mic).state;
   return view;
 }
 
-PillView mic_pill(bool listening, const Controls& c, float level) {
-  if (!listening) return {PillState::Off, "The microphone isn't listening. Click to start it."};
-  if (c.break_mute_mic) return {PillState::Muted, "Muted for the break. It comes back when the break ends."};
-  if (!c.mic_on) return {PillState::Muted, "Muted on the stream and recording. Click to unmute."};
-  if (has_sound(level)) return {PillState::On, "On the stream and recording. Click to mute."};
-  return {PillState::On, "On the stream, but no sound is coming in. Check the mic or the input in Sound."};
+PillView mic_pill(std::string_view mic_status, const Controls& c, float level) {
+  const auto mic = [](PillState state, std::string_view hover) {
+    return PillView{state, hover, "Microphone", "Mic"};
+  };
+  if (is_mic_problem(mic_status)) {
+    if (mic_status.ends_with(kNoMicrophoneFound)) {
+      return {PillState::Problem, "No microphone was found. Plug one in or pick the input in Sound, then click to try again.",
+              "No microphone", "No mic"};
+    }
+    return {PillState::Problem, "The microphone has a problem; the Sound tab says what. Click to try again.",
+            "Microphone problem", "Mic problem"};
+  }
+  if (!status_is_listening(mic_status)) return mic(PillState::Off, "The microphone isn't listening. Click to start it.");
+  if (c.break_mute_mic) return mic(PillState::Muted, "Muted for the break. It comes back when the break ends.");
+  if (!c.mic_on) return mic(PillState::Muted, "Muted on the stream and recording. Click to unmute.");
+  if (has_sound(level)) return mic(PillState::On, "On the stream and recording. Click to mute.");
+  return mic(PillState::On, "On the stream, but no sound is coming in. Check the mic or the input in Sound.");
 }
 
 PillView media_pill(const Controls& c) {
+  const auto media = [](PillState state, std::string_view hover) {
+    return PillView{state, hover, "Music & video", "Media"};
+  };
   if (c.music_stream || c.media_stream) {
-    return {PillState::On,
-            "Music and video sound go to the stream and recording. Click to mute them there (the room still "
-            "hears them)."};
+    return media(PillState::On,
+                 "Music and video sound go to the stream and recording. Click to mute them there (the room still "
+                 "hears them).");
   }
-  return {PillState::Muted, "Music and video sound are muted on the stream and recording. Click to unmute."};
+  return media(PillState::Muted, "Music and video sound are muted on the stream and recording. Click to unmute.");
 }
 
 void media_pill_click(Controls& c) {

@@ -49,28 +49,34 @@ bool mic_is_listening(const Audio& audio);
 bool status_is_listening(std::string_view status);
 
 // ---- Top bar ----
-enum class PillState : uint8_t { On = 0, Muted = 1, Off = 2 };
+// Problem: the pill's name itself says what is wrong, in the amber of the card's problem text.
+enum class PillState : uint8_t { On = 0, Muted = 1, Off = 2, Problem = 3 };
 struct PillView {
   PillState state = PillState::On;
   std::string_view hover;
+  std::string_view name;
+  std::string_view short_name;  // in the compact bar
 };
-PillView mic_pill(bool listening, const Controls& controls, float level);
+// The microphone pill follows the card: its problem when the status shows one ("No
+// microphone", "Microphone problem"), "off" only while it was never started, "muted" when the
+// operator or the break switched it off the stream.
+PillView mic_pill(std::string_view mic_status, const Controls& controls, float level);
 PillView media_pill(const Controls& controls);
 // Everything the top bar's sound block shows of the sound engine: the block needs a new frame
 // only when this differs from what it drew (meters at rest need none).
 struct SoundBlockView {
-  bool listening = false;
+  std::string mic_status;
   std::string controls;  // Controls::debug_text
   MeterFill mic;
   MeterFill media;
   PillState mic_state = PillState::On;
   friend bool operator==(const SoundBlockView&, const SoundBlockView&) = default;
 };
-SoundBlockView sound_block_view(bool listening, const Controls& controls, const Meters& meters);
+SoundBlockView sound_block_view(std::string_view mic_status, const Controls& controls, const Meters& meters);
 SoundBlockView sound_block_view(const Audio& audio);
 // A click on the music pill: both stream routes on when both were off, else both off.
 void media_pill_click(Controls& controls);
-// "Microphone", "Microphone muted", "Mic off" and so on.
+// "Microphone", "Microphone muted", "Mic off" and so on; a problem's name stands alone.
 std::string pill_text(std::string_view name, std::string_view short_name, PillState state, bool compact);
 // At least 96 points wide (60 compact), and wide enough for the text with 10 on each side.
 float pill_width(float text_width, bool compact);

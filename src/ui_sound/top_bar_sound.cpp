@@ -29,17 +29,29 @@ struct PillColors {
 PillColors pill_colors(PillState state, bool hovered) {
   switch (state) {
     case PillState::Muted: return {ui::rgb(255, 170, 170), ui::rgb(92, 30, 36)};
-    case PillState::Off: return {ui::colors::gold, ui::rgb(58, 46, 26)};
+    case PillState::Off:
+    case PillState::Problem: return {ui::colors::gold, ui::rgb(58, 46, 26)};
     case PillState::On: break;
   }
   return {ui::colors::light, hovered ? ui::colors::hover : ui::colors::raised};
 }
 
-void sound_status_pills(App& app, Controls& controls, const Meters& meters, bool listening, bool compact) {
-  const PillView mic = mic_pill(listening, controls, meters.mic);
+float pill_width_for(const PillView& view, bool compact) {
+  const std::string text = pill_text(view.name, view.short_name, view.state, compact);
+  ImFont* font = ui::font(ui::Family::Semi, kPillText);
+  return pill_width(font->CalcTextSizeA(kPillText, 1e9f, 0, text.data(), text.data() + text.size()).x, compact);
+}
+
+void sound_status_pills(App& app, Controls& controls, const Meters& meters, std::string_view mic_status,
+                        bool compact) {
+  const PillView mic = mic_pill(mic_status, controls, meters.mic);
+  const PillView media = media_pill(controls);
+  // A microphone problem's longer name may leave no room for both pills at full width.
+  const float full_width = pill_width_for(mic, false) + ImGui::GetStyle().ItemSpacing.x + pill_width_for(media, false);
+  compact = compact || full_width > ImGui::GetContentRegionAvail().x;
   ImGui::PushID("mic");
-  if (sound_status_pill("Microphone", "Mic", meters.mic, mic.state, compact).clicked) {
-    if (listening) {
+  if (sound_status_pill(mic.name, mic.short_name, meters.mic, mic.state, compact).clicked) {
+    if (status_is_listening(mic_status)) {
       controls.mic_on = !controls.mic_on;
     } else {
       app.engine->audio()->set_mic_device(app.settings.mic_device);
@@ -49,16 +61,16 @@ void sound_status_pills(App& app, Controls& controls, const Meters& meters, bool
   ui::hover_text(mic.hover);
   ImGui::PopID();
   ImGui::SameLine();
-  const PillView media = media_pill(controls);
   ImGui::PushID("media");
-  if (sound_status_pill("Music & video", "Media", std::max(meters.music, meters.media), media.state, compact).clicked) {
+  if (sound_status_pill(media.name, media.short_name, std::max(meters.music, meters.media), media.state, compact)
+          .clicked) {
     media_pill_click(controls);
   }
   ui::hover_text(media.hover);
   ImGui::PopID();
 }
 
-void sound_status_block(App& app, Controls& controls, const Meters& meters, bool live, bool listening,
+void sound_status_block(App& app, Controls& controls, const Meters& meters, bool live, std::string_view mic_status,
                         bool compact) {
   // The block starts at the top of its own area: no item above whose spacing to take back.
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + kSpaceAbove);
@@ -67,7 +79,7 @@ void sound_status_block(App& app, Controls& controls, const Meters& meters, bool
   } else {
     ui::text_label(ui::Family::Semi, 11.5f, ui::colors::muted, "STREAM SOUND");
   }
-  sound_status_pills(app, controls, meters, listening, compact);
+  sound_status_pills(app, controls, meters, mic_status, compact);
 }
 
 }  // namespace
@@ -76,8 +88,7 @@ PillResponse sound_status_pill(std::string_view name, std::string_view short_nam
                                bool compact) {
   ImFont* font = ui::font(ui::Family::Semi, kPillText);
   const std::string text = pill_text(name, short_name, state, compact);
-  const ImVec2 text_size = font->CalcTextSizeA(kPillText, 1e9f, 0, text.data(), text.data() + text.size());
-  const ImVec2 size(pill_width(text_size.x, compact), kPillHeight);
+  const ImVec2 size(pill_width_for(PillView{state, {}, name, short_name}, compact), kPillHeight);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   PillResponse response;
   response.clicked = ImGui::InvisibleButton("##pill", size);
@@ -104,11 +115,11 @@ void top_bar_sound(App& app, bool compact) {
   Controls controls = audio.controls();
   const std::string before = controls.debug_text();
   const bool live = app.stream != nullptr || app.recording != nullptr;
-  const bool listening = mic_is_listening(audio);
-  const SoundBlockView drawn = sound_block_view(listening, controls, meters);
+  const std::string mic_status = audio.mic_status();
+  const SoundBlockView drawn = sound_block_view(mic_status, controls, meters);
   ImGui::PushID("top_bar_sound");
   ImGui::BeginGroup();
-  sound_status_block(app, controls, meters, live, listening, compact);
+  sound_status_block(app, controls, meters, live, mic_status, compact);
   ImGui::EndGroup();
   ImGui::PopID();
   if (controls.debug_text() != before) set_audio_controls(audio, controls);

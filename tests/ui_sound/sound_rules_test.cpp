@@ -82,25 +82,49 @@ TEST(SoundRules, PositionAndTrackName) {
   EXPECT_EQ(music_track_name({"/m/a.mp3"}, std::nullopt), "Nothing playing");
 }
 
-TEST(SoundRules, MicrophonePill) {
-  Controls c;
+// The pill says what the Microphone card says: its problem while it has one, whatever the
+// switches; "off" only before it was started; "muted" when switched off the stream.
+TEST(SoundRules, MicrophonePillFollowsTheCard) {
   const float loud = 0.1f, quiet = 0.001f;  // -20 dB and -60 dB
-  EXPECT_EQ(mic_pill(false, c, loud).state, PillState::Off);
-  c.break_mute_mic = true;
-  EXPECT_EQ(mic_pill(true, c, loud).state, PillState::Muted);
-  EXPECT_EQ(mic_pill(true, c, loud).hover, "Muted for the break. It comes back when the break ends.");
-  c.break_mute_mic = false;
-  c.mic_on = false;
-  EXPECT_EQ(mic_pill(true, c, loud).hover, "Muted on the stream and recording. Click to unmute.");
-  c.mic_on = true;
-  EXPECT_EQ(mic_pill(true, c, loud).state, PillState::On);
-  EXPECT_EQ(mic_pill(true, c, loud).hover, "On the stream and recording. Click to mute.");
-  EXPECT_EQ(mic_pill(true, c, quiet).state, PillState::On);
-  EXPECT_EQ(mic_pill(true, c, quiet).hover,
-            "On the stream, but no sound is coming in. Check the mic or the input in Sound.");
-  EXPECT_EQ(pill_text("Microphone", "Mic", PillState::Off, true), "Mic off");
-  EXPECT_EQ(pill_text("Microphone", "Mic", PillState::Muted, false), "Microphone muted");
-  EXPECT_EQ(pill_text("Microphone", "Mic", PillState::On, false), "Microphone");
+  const std::string no_mic = "Microphone problem: No microphone found";
+  const std::string gone = "Microphone problem: USB Desk was disconnected. Plug it back in and press Try again";
+  const std::string listening = "Listening: USB Desk";
+  struct Case {
+    std::string status;
+    bool mic_on, break_mute;
+    float level;
+    PillState state;
+    const char* text;
+    const char* compact;
+    const char* hover;
+  } cases[] = {
+      {no_mic, true, false, loud, PillState::Problem, "No microphone", "No mic",
+       "No microphone was found. Plug one in or pick the input in Sound, then click to try again."},
+      {no_mic, false, true, loud, PillState::Problem, "No microphone", "No mic", nullptr},
+      {gone, true, false, loud, PillState::Problem, "Microphone problem", "Mic problem",
+       "The microphone has a problem; the Sound tab says what. Click to try again."},
+      {gone, false, false, quiet, PillState::Problem, "Microphone problem", "Mic problem", nullptr},
+      {"Microphone off", true, false, quiet, PillState::Off, "Microphone off", "Mic off",
+       "The microphone isn't listening. Click to start it."},
+      {listening, true, true, loud, PillState::Muted, "Microphone muted", "Mic muted",
+       "Muted for the break. It comes back when the break ends."},
+      {listening, false, false, loud, PillState::Muted, "Microphone muted", "Mic muted",
+       "Muted on the stream and recording. Click to unmute."},
+      {listening, true, false, loud, PillState::On, "Microphone", "Mic", "On the stream and recording. Click to mute."},
+      {listening, true, false, quiet, PillState::On, "Microphone", "Mic",
+       "On the stream, but no sound is coming in. Check the mic or the input in Sound."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status + (c.mic_on ? " on" : " switched off") + (c.break_mute ? " break" : ""));
+    Controls controls;
+    controls.mic_on = c.mic_on;
+    controls.break_mute_mic = c.break_mute;
+    const PillView view = mic_pill(c.status, controls, c.level);
+    EXPECT_EQ(view.state, c.state);
+    EXPECT_EQ(pill_text(view.name, view.short_name, view.state, false), c.text);
+    EXPECT_EQ(pill_text(view.name, view.short_name, view.state, true), c.compact);
+    if (c.hover) EXPECT_EQ(view.hover, c.hover);
+  }
   EXPECT_FLOAT_EQ(pill_width(10, true), 60);
   EXPECT_FLOAT_EQ(pill_width(10, false), 96);
   EXPECT_FLOAT_EQ(pill_width(120, false), 140);
@@ -141,22 +165,24 @@ TEST(SoundRules, WriteBackKeepsTheBreakMute) {
 TEST(SoundRules, SoundBlockViewChangesOnlyWithWhatIsShown) {
   const Controls controls;
   Meters rest;
-  const SoundBlockView at_rest = sound_block_view(true, controls, rest);
+  const std::string listening = "Listening: USB Desk";
+  const SoundBlockView at_rest = sound_block_view(listening, controls, rest);
   Meters decaying;
   decaying.mic = 0.0008f;  // −62 dB: an empty bar
   decaying.music = 0.0002f;
-  EXPECT_EQ(sound_block_view(true, controls, decaying), at_rest);
+  EXPECT_EQ(sound_block_view(listening, controls, decaying), at_rest);
 
   Meters speaking;
   speaking.mic = 0.1f;
-  EXPECT_NE(sound_block_view(true, controls, speaking), at_rest);
+  EXPECT_NE(sound_block_view(listening, controls, speaking), at_rest);
   Meters music;
   music.media = 0.1f;
-  EXPECT_NE(sound_block_view(true, controls, music), at_rest);
-  EXPECT_NE(sound_block_view(false, controls, rest), at_rest) << "the microphone stopped listening";
+  EXPECT_NE(sound_block_view(listening, controls, music), at_rest);
+  EXPECT_NE(sound_block_view("Microphone off", controls, rest), at_rest) << "the microphone stopped listening";
+  EXPECT_NE(sound_block_view("Microphone problem: USB Desk was disconnected", controls, rest), at_rest);
   Controls muted = controls;
   muted.mic_on = false;
-  EXPECT_NE(sound_block_view(true, muted, rest), at_rest);
+  EXPECT_NE(sound_block_view(listening, muted, rest), at_rest);
 }
 
 }  // namespace
