@@ -91,7 +91,7 @@ struct EncoderState {
   double started_at = 0.0;    // process time of the start
   double paused_total = 0.0;  // seconds in finished pauses
   float fps = 0.0f;
-  float kbps = 0.0f;   // as FFmpeg reports it, else output size over output time; 0: unknown
+  float kbps = 0.0f;   // output size over output time, from 1 s of output on; 0: none yet
   uint64_t total_size = 0;  // bytes written so far, as FFmpeg last reported (0: unknown)
   float speed = 0.0f;  // 1.0 is real time
   // The live stream stays Starting until a destination's server has taken stream data; the

@@ -68,17 +68,19 @@ void apply_progress_line(EncoderState& state, std::string_view line) {
     }
   } else if (key == "fps") {
     state.fps = parse_rate(value);
-  } else if (key == "bitrate") {
-    state.kbps = parse_rate(strip_trailing(value, "kbits/s"));
   } else if (key == "total_size") {
     state.total_size = parse_uint64(value).value_or(0);
   } else if (key == "out_time_us") {
+    // FFmpeg's own "bitrate" is the same quotient taken from the first tenth of a second on,
+    // when the stream's header and first key frame over a few frames' time read as many
+    // megabits a second; the figure shown waits for a second of stream.
     const auto out_time_us = parse_uint64(value);
-    if (state.kbps == 0.0f && state.total_size > 0 && out_time_us &&
-        *out_time_us >= kRateFromSizeAfterUs) {
+    if (state.total_size > 0 && out_time_us && *out_time_us >= kRateFromSizeAfterUs) {
       // bytes * 8 / seconds / 1000
       state.kbps = static_cast<float>(static_cast<double>(state.total_size) * 8000.0 /
                                       static_cast<double>(*out_time_us));
+    } else {
+      state.kbps = 0.0f;
     }
   } else if (key == "speed") {
     state.speed = parse_rate(strip_trailing(value, "x"));

@@ -25,10 +25,10 @@ inline constexpr size_t kMinMaskedKeyBytes = 4;
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets);
 
 // One "-progress" line: "frame" (a count above 0 turns Starting into Live, unless the stream
-// still awaits a destination), "fps", "bitrate"
-// and "speed"; unreadable values count as 0. When FFmpeg has no bit rate ("N/A"), it comes from
-// "total_size" over "out_time_us", which follow it in every report. Other keys and lines
-// without "=" are ignored.
+// still awaits a destination), "fps" and "speed"; unreadable values count as 0. The bit rate is
+// "total_size" over "out_time_us" (which follows it in every report), once "out_time_us" is at
+// least 1 s; before that, or with either unknown, there is none (0). FFmpeg's own "bitrate",
+// other keys and lines without "=" are ignored.
 void apply_progress_line(EncoderState& state, std::string_view line);
 
 // Stores one masked, non-empty error line, keeping the newest kEncoderLogLines lines.

@@ -29,10 +29,8 @@ TEST(EncoderOutput, ProgressLines) {
       {"fps=29.97", 7, 7, 29.97f, 9, 9, K::Starting},
       {"fps=0.00", 0, 0, 0, 9, 9, K::Starting},
       {"fps=nan", 0, 0, 0, 9, 9, K::Starting},
-      {"bitrate=2496.5kbits/s", 0, 0, 9, 2496.5f, 9, K::Starting},
-      {"bitrate=  52.5kbits/s", 0, 0, 9, 52.5f, 9, K::Starting},
-      {"bitrate=N/A", 0, 0, 9, 0, 9, K::Starting},
-      {"bitrate=1kbits/skbits/s", 0, 0, 9, 1, 9, K::Starting},
+      // FFmpeg's own figure is never taken (BitRateIsVesperinesOwn).
+      {"bitrate=2496.5kbits/s", 0, 0, 9, 9, 9, K::Starting},
       {"speed=1.02x", 0, 0, 9, 9, 1.02f, K::Starting},
       {"speed=   0x", 0, 0, 9, 9, 0, K::Starting},
       {"speed=N/A", 0, 0, 9, 9, 0, K::Starting},
@@ -55,30 +53,45 @@ TEST(EncoderOutput, ProgressLines) {
   }
 }
 
-TEST(EncoderOutput, BitRateFromSizeAndTimeWhenFfmpegHasNone) {
+TEST(EncoderOutput, BitRateIsVesperinesOwn) {
+  // Reports as FFmpeg 5.1 writes them (frame, bitrate, total_size, out_time_us), most of them
+  // the first ones after a start: FFmpeg's bitrate is total_size over out_time from the first
+  // millisecond on, so the stream's header and first key frame read as megabits a second.
   struct Case {
-    std::vector<const char*> report;
-    float kbps;
+    const char* report;
+    float kbps;  // what is shown; 0: no figure
   };
   const Case cases[] = {
-      {{"bitrate=N/A", "total_size=1250000", "out_time_us=5000000", "speed=1x"}, 2000},
-      // FFmpeg's own figure wins.
-      {{"bitrate=1500.0kbits/s", "total_size=1250000", "out_time_us=5000000"}, 1500},
-      {{"bitrate=N/A", "total_size=N/A", "out_time_us=5000000"}, 0},
-      {{"bitrate=N/A", "total_size=1250000", "out_time_us=0"}, 0},
-      {{"bitrate=N/A", "total_size=1250000", "out_time_us=N/A"}, 0},
-      // Seven seconds after the start, FFmpeg had written the stream's header and first
-      // frames with a millisecond of stream behind them: no rate yet, not 544208 kbps.
-      {{"bitrate=N/A", "total_size=68026", "out_time_us=1000", "speed=0.00x"}, 0},
-      {{"bitrate=N/A", "total_size=68026", "out_time_us=999999"}, 0},
-      {{"bitrate=N/A", "total_size=125000", "out_time_us=1000000"}, 1000},
+      {"frame=1 bitrate=N/A total_size=407 out_time_us=0", 0},
+      {"frame=1 bitrate=3248.0kbits/s total_size=406 out_time_us=1000", 0},
+      {"frame=29 bitrate=445088.0kbits/s total_size=55636 out_time_us=1000", 0},
+      {"bitrate=7037.6kbits/s total_size=112602 out_time_us=128000", 0},
+      {"frame=36 bitrate=5248.9kbits/s total_size=167966 out_time_us=256000", 0},
+      {"frame=43 bitrate=4279.9kbits/s total_size=262144 out_time_us=490000", 0},
+      {"frame=50 bitrate=2888.6kbits/s total_size=262144 out_time_us=726000", 0},
+      {"frame=59 bitrate=2097.1kbits/s total_size=262143 out_time_us=999999", 0},
+      // From one second of stream on: bytes x 8 over the stream time.
+      {"frame=60 bitrate=2097.2kbits/s total_size=262144 out_time_us=1000000", 2097.152f},
+      {"frame=63 bitrate=1820.4kbits/s total_size=262144 out_time_us=1152000", 1820.4445f},
+      {"frame=69 bitrate=3120.8kbits/s total_size=524288 out_time_us=1344000", 3120.7620f},
+      {"frame=90 bitrate=3198.6kbits/s total_size=1202661 out_time_us=3008000", 3198.5665f},
+      // FFmpeg without a figure of its own.
+      {"frame=150 bitrate=N/A total_size=1250000 out_time_us=5000000", 2000},
+      {"frame=150 bitrate=N/A total_size=N/A out_time_us=5000000", 0},
+      {"frame=150 bitrate=N/A total_size=1250000 out_time_us=N/A", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.report[1]);
+    SCOPED_TRACE(c.report);
+    // A figure from the report before is replaced, never kept.
     EncoderState state;
     state.kbps = 9;
-    for (const char* line : c.report) apply_progress_line(state, line);
-    EXPECT_FLOAT_EQ(state.kbps, c.kbps);
+    std::string_view rest = c.report;
+    while (!rest.empty()) {
+      const size_t space = rest.find(' ');
+      apply_progress_line(state, rest.substr(0, space));
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    EXPECT_NEAR(state.kbps, c.kbps, 0.01f);
   }
 }
 
