@@ -58,6 +58,8 @@ class InputQueueTest : public ImGuiFixture {
     queue.push_button(ImGuiMouseButton_Left, true);
     queue.push_button(ImGuiMouseButton_Left, false);
   }
+  // Inside the last item, near its right end.
+  static ImVec2 end_of_item() { return ImVec2(ImGui::GetItemRectMax().x - 8, ImGui::GetItemRectMin().y + 5); }
   void tap(int key, int times) {
     for (int i = 0; i < times; ++i) {
       queue.push_key(key, true);
@@ -147,16 +149,21 @@ TEST_F(InputQueueTest, FocusLossTakesAFrameOfItsOwn) {
   EXPECT_FALSE(ImGui::IsKeyDown(GLFW_KEY_RIGHT));
 }
 
-// A fast typist, or a password manager typing for one, then a click on the next field: every
-// character lands, in one or two frames, in the field it was typed in.
+// A fast typist, or a password manager typing for one, then a click on another field: every
+// character lands, in one or two frames, in the field it was typed in. The field clicked may be
+// drawn before the one typed in (above it): if the click were taken in the same frame as the
+// characters, that field would take the keyboard, and the characters, before the typed-in one
+// is drawn.
 TEST_F(InputQueueTest, ABurstOfTypingLandsWholeInItsFieldBeforeAClickMovesOn) {
   std::string server, key;
   ImVec2 server_at, key_at;
   const auto fields = [&] {
+    ImGui::SetNextItemWidth(600);  // wide enough that no text scrolls
     ImGui::InputText("##server", &server);
-    server_at = ImVec2(ImGui::GetItemRectMin().x + 20, ImGui::GetItemRectMin().y + 5);
+    server_at = end_of_item();
+    ImGui::SetNextItemWidth(600);
     ImGui::InputText("##key", &key);
-    key_at = ImVec2(ImGui::GetItemRectMin().x + 20, ImGui::GetItemRectMin().y + 5);
+    key_at = end_of_item();
   };
   for (int i = 0; i < 2; ++i) frames_to_drain(fields);  // a new window shows from its second frame
   click(server_at);
@@ -168,11 +175,15 @@ TEST_F(InputQueueTest, ABurstOfTypingLandsWholeInItsFieldBeforeAClickMovesOn) {
   EXPECT_LE(frames_to_drain(fields), 2);
   EXPECT_EQ(server, address);
 
+  // Then on to the field below and back to the one above, each click right after a burst (at
+  // the field's right end, which puts the cursor after its text).
   type("abc");
   click(key_at);
   type("key0123");
+  click(server_at);
+  type("xyz");
   frames_to_drain(fields);
-  EXPECT_EQ(server, address + "abc");
+  EXPECT_EQ(server, address + "abcxyz");
   EXPECT_EQ(key, "key0123");
 }
 
@@ -218,7 +229,9 @@ TEST_F(InputQueueTest, ClicksInARowAreCountedByTheirStampedTimes) {
       begin_frame();
       queue.count_clicks(ImGui::GetIO());
       if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) counts.push_back(ImGui::GetMouseClickedCount(ImGuiMouseButton_Left));
-      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) EXPECT_EQ(counts.back(), 2);
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        EXPECT_EQ(counts.back(), 2);
+      }
       end_frame();
     }
     EXPECT_EQ(counts, c.counts);
