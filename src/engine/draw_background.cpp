@@ -234,32 +234,7 @@ void draw_background_stage(Canvas& canvas, FrameBuffer& frame, const OutputLive&
   if (p < kRunning && out.prev_background && out.transition != Transition::Cut) {
     canvas.set_animating();
     const float g = static_cast<float>(ease(p));
-    Placement prev;
-    Placement cur;
-    switch (out.transition) {
-      case Transition::Fade:
-        cur.alpha = g;
-        break;
-      case Transition::Push:
-        prev.dx = -g * W;
-        cur.dx = (1.0f - g) * W;
-        break;
-      case Transition::Rise:
-        prev.dy = -0.03f * H * g;
-        cur.dy = 0.06f * H * (1.0f - g);
-        cur.alpha = g;
-        break;
-      case Transition::Wipe:
-        prev.clip_mode = 1;
-        prev.clip_x0 = g * W;
-        prev.clip_x1 = W;
-        cur.clip_mode = 1;
-        cur.clip_x0 = 0.0f;
-        cur.clip_x1 = g * W;
-        break;
-      case Transition::Cut:
-        break;
-    }
+    const auto [prev, cur] = transition_placements(out.transition, g, W, H, PreviousFades::No);
     draw_background(canvas, frame, *out.prev_background, prev, slow_zoom, t, out.bg_t0 - 30.0,
                     sources);
     draw_background(canvas, frame, out.background, cur, slow_zoom, t, out.bg_t0, sources);

@@ -5,11 +5,21 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/canvas.h"
 
 namespace vesperine {
+
+// ---- Transitions ----
+
+// Whether the previous picture fades out under a Fade or Rise: slides do; a background stays
+// opaque underneath the one coming in.
+enum class PreviousFades : bool { No, Yes };
+// The placements of the previous and the current picture at eased progress g of a transition.
+std::pair<Placement, Placement> transition_placements(Transition transition, float g, float W,
+                                                      float H, PreviousFades previous_fades);
 
 // ---- Backgrounds, pictures and sources ----
 

@@ -22,39 +22,6 @@ float text_presence(const std::optional<Slide>& slide) {
   return slide && slide->kind != SlideKind::Media ? 1.0f : 0.0f;
 }
 
-// The placements of the previous and the current slide at eased progress g.
-std::pair<Placement, Placement> slide_placements(Transition transition, float g, float W, float H) {
-  Placement prev;
-  Placement cur;
-  switch (transition) {
-    case Transition::Fade:
-      prev.alpha = 1.0f - g;
-      cur.alpha = g;
-      break;
-    case Transition::Push:
-      prev.dx = -g * W;
-      cur.dx = (1.0f - g) * W;
-      break;
-    case Transition::Rise:
-      prev.dy = -0.03f * H * g;
-      prev.alpha = 1.0f - g;
-      cur.dy = 0.06f * H * (1.0f - g);
-      cur.alpha = g;
-      break;
-    case Transition::Wipe:
-      prev.clip_mode = 1;
-      prev.clip_x0 = g * W;
-      prev.clip_x1 = W;
-      cur.clip_mode = 1;
-      cur.clip_x0 = 0.0f;
-      cur.clip_x1 = g * W;
-      break;
-    case Transition::Cut:
-      break;
-  }
-  return {prev, cur};
-}
-
 // What drawing the background would have recorded, for a background hidden under the Cover
 // backdrop: its source stays running, and a picture stays fitted for when the text goes.
 void keep_background_warm(Canvas& canvas, const OutputLive& o, RenderSources& sources) {
@@ -154,6 +121,40 @@ int32_t band_rows(const FrameBuffer& frame) {
 }
 
 }  // namespace
+
+std::pair<Placement, Placement> transition_placements(Transition transition, float g, float W,
+                                                      float H, PreviousFades previous_fades) {
+  const bool fades = previous_fades == PreviousFades::Yes;
+  Placement prev;
+  Placement cur;
+  switch (transition) {
+    case Transition::Fade:
+      if (fades) prev.alpha = 1.0f - g;
+      cur.alpha = g;
+      break;
+    case Transition::Push:
+      prev.dx = -g * W;
+      cur.dx = (1.0f - g) * W;
+      break;
+    case Transition::Rise:
+      prev.dy = -0.03f * H * g;
+      if (fades) prev.alpha = 1.0f - g;
+      cur.dy = 0.06f * H * (1.0f - g);
+      cur.alpha = g;
+      break;
+    case Transition::Wipe:
+      prev.clip_mode = 1;
+      prev.clip_x0 = g * W;
+      prev.clip_x1 = W;
+      cur.clip_mode = 1;
+      cur.clip_x0 = 0.0f;
+      cur.clip_x1 = g * W;
+      break;
+    case Transition::Cut:
+      break;
+  }
+  return {prev, cur};
+}
 
 bool same_picture_on_both(const LiveState& live, double t) {
   const OutputLive& screen = live.outputs[0];
@@ -440,7 +441,7 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     if (slide_running) {
       set_animating();
       const float g = static_cast<float>(ease(p));
-      auto [prev, cur] = slide_placements(o.transition, g, W, H);
+      auto [prev, cur] = transition_placements(o.transition, g, W, H, PreviousFades::Yes);
       prev.alpha *= cf;
       cur.alpha *= cf;
       // Two slides of text alone fading across: all of their text is drawn row by row together.
