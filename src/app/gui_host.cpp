@@ -403,7 +403,7 @@ void GuiHost::run(const std::function<void()>& frame) {
     ImGui_ImplGlfw_NewFrame();
     main_slot_->input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
     ImGui::NewFrame();
-    main_slot_->input.count_clicks(ImGui::GetIO());
+    main_slot_->input.after_new_frame(ImGui::GetIO());
     frame();
     glfwMakeContextCurrent(main_window_);
     ImGui::SetCurrentContext(main_context_);
@@ -509,7 +509,7 @@ void GuiHost::draw_window(ExtraWindow* extra, const std::function<void()>& body)
   ImGui_ImplGlfw_NewFrame();
   extra->slot_.input.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
   ImGui::NewFrame();
-  extra->slot_.input.count_clicks(ImGui::GetIO());
+  extra->slot_.input.after_new_frame(ImGui::GetIO());
   body();
   render_current(extra->window, false);
   glfwMakeContextCurrent(main_window_);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace vesperine {
@@ -77,7 +78,8 @@ void InputQueue::record_press(Press& press, double time_s, const ImGuiIO& io) co
   press.fed_this_frame = true;
 }
 
-void InputQueue::count_clicks(ImGuiIO& io) {
+void InputQueue::after_new_frame(ImGuiIO& io) {
+  if (std::exchange(leave_field_, false) && text_field_has_keyboard()) ImGui::ClearActiveID();
   for (size_t b = 0; b < presses_.size(); ++b) {
     Press& press = presses_[b];
     if (!press.fed_this_frame) continue;
@@ -148,6 +150,14 @@ void InputQueue::take_frame_events(ImGuiIO& io, bool typing) {
         // The field takes the character; the key itself means nothing to it (and the operator
         // keys do nothing while a field has the keyboard).
         if (typing && event.typed) break;
+        // Escape leaves the field in a frame of its own, after the field has taken the characters
+        // typed before it; ImGui never sees the key, so it cannot put the old text back.
+        if (typing && event.down && event.key == GLFW_KEY_ESCAPE) {
+          if (taken) return;
+          leave_field_ = true;
+          events_.pop_front();
+          return;
+        }
         if (!event.down && !io.KeysDown[event.key]) break;  // nothing to let go of
         // A second change of the same key would cancel the first before ImGui saw it.
         if (std::find(changed.begin(), changed.end(), event.key) != changed.end()) return;

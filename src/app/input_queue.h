@@ -7,7 +7,9 @@
 // after a key press wait for the frame after it, because a text field reads a frame's characters
 // before its keys (an Enter must not jump ahead of them). While a text field has the keyboard, a
 // key that typed a character is left to the field as that character, so a fast typist's burst is
-// taken in one frame.
+// taken in one frame. Escape while a text field has the keyboard only leaves the field, keeping
+// what was typed: ImGui's own Escape would put back the text the field had before, and a
+// volunteer who pressed Escape to close a window would lose today's stream key or verses.
 // Threads: UI thread only (the window system's callbacks run there).
 #pragma once
 
@@ -40,8 +42,9 @@ class InputQueue {
   void feed_frame(ImGuiIO& io, bool typing);
   // Call after ImGui::NewFrame: counts a press fed in this frame as a double-click (or a third
   // click) by the window system's times of the presses, not by frame times, which under load can
-  // part the two clicks of a double-click or bring two separate clicks together.
-  void count_clicks(ImGuiIO& io);
+  // part the two clicks of a double-click or bring two separate clicks together; and lets go of
+  // the text field that an Escape left, as a click elsewhere would.
+  void after_new_frame(ImGuiIO& io);
   // The window system's time of the last press of `button` fed to ImGui.
   std::optional<double> last_press_time(int button) const;
 
@@ -63,6 +66,7 @@ class InputQueue {
   void take_frame_events(ImGuiIO& io, bool typing);
 
   std::deque<Event> events_;
+  bool leave_field_ = false;  // an Escape was pressed in a text field
   ImVec2 pointer_{-FLT_MAX, -FLT_MAX};  // where ImGui was last told the pointer is
   std::array<bool, 5> buttons_{};       // what ImGui was last told is down
   // The last press of each button.

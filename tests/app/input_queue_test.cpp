@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/imgui_fixture.h"
+#include "app/typed_keys.h"
 
 namespace vesperine::test {
 namespace {
@@ -17,6 +18,7 @@ class InputQueueTest : public ImGuiFixture {
   void SetUp() override {
     ImGuiFixture::SetUp();
     ImGui::GetIO().KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
   }
   // Runs frames until the queue is empty (and one more), counting the presses of `key`.
   int frames_until_drained(int key, const std::function<void()>& draw = [] {}) {
@@ -25,6 +27,7 @@ class InputQueueTest : public ImGuiFixture {
       const bool last = queue.empty();
       queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
       begin_frame();
+      queue.after_new_frame(ImGui::GetIO());
       if (ImGui::IsKeyPressed(key, false)) ++presses;
       draw();
       end_frame();
@@ -38,35 +41,28 @@ class InputQueueTest : public ImGuiFixture {
     do {
       queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());
       begin_frame();
+      queue.after_new_frame(ImGui::GetIO());
       draw();
       end_frame();
       ++frames;
     } while (!queue.empty() && frames < 1000);
     return frames;
   }
-  // Lowercase letters, digits and punctuation as a keyboard types them: press, character, release.
-  void type(const std::string& text) {
-    for (const char c : text) {
-      const int key = c >= 'a' && c <= 'z' ? GLFW_KEY_A + (c - 'a') : c >= '0' && c <= '9' ? GLFW_KEY_0 + (c - '0') : GLFW_KEY_PERIOD;
-      queue.push_key(key, true);
-      queue.push_char(static_cast<unsigned char>(c));
-      queue.push_key(key, false);
-    }
-  }
+  void type(std::string_view text) { type_text(queue, text); }
+  // A click a second after the last one: never part of a double-click.
   void click(ImVec2 at) {
     queue.push_move(at.x, at.y);
-    queue.push_button(ImGuiMouseButton_Left, true);
+    queue.push_button(ImGuiMouseButton_Left, true, click_time_s += 1.0);
     queue.push_button(ImGuiMouseButton_Left, false);
   }
-  // Inside the last item, near its right end.
-  static ImVec2 end_of_item() { return ImVec2(ImGui::GetItemRectMax().x - 8, ImGui::GetItemRectMin().y + 5); }
-  void tap(int key, int times) {
-    for (int i = 0; i < times; ++i) {
-      queue.push_key(key, true);
-      queue.push_key(key, false);
-    }
+  // Inside the last item, near the right end of its first line: a click there puts the cursor
+  // of a text field holding one line after its text.
+  static ImVec2 end_of_item() {
+    return ImVec2(ImGui::GetItemRectMax().x - 20, ImGui::GetItemRectMin().y + ImGui::GetFrameHeight() / 2);
   }
+  void tap(int key, int times) { tap_key(queue, key, times); }
   InputQueue queue;
+  double click_time_s = 0;
 };
 
 TEST_F(InputQueueTest, EveryTapBetweenTwoFramesCountsOnce) {
@@ -124,18 +120,7 @@ TEST_F(InputQueueTest, TypedLinesKeepTheirOrderAroundEnter) {
     ImGui::InputTextMultiline("##text", &text);
   };
   frames_until_drained(GLFW_KEY_ENTER, field);  // the field takes the keyboard
-  // "ab", Enter, "cd" within one frame, as the window system delivers a fast typist.
-  for (const char* part : {"ab", "\n", "cd"}) {
-    if (part[0] == '\n') {
-      tap(GLFW_KEY_ENTER, 1);
-      continue;
-    }
-    for (const char* c = part; *c; ++c) {
-      queue.push_key(GLFW_KEY_A + (*c - 'a'), true);
-      queue.push_char(static_cast<unsigned char>(*c));
-      queue.push_key(GLFW_KEY_A + (*c - 'a'), false);
-    }
-  }
+  type("ab\ncd");  // within one frame, as the window system delivers a fast typist
   EXPECT_EQ(frames_until_drained(GLFW_KEY_ENTER, field), 1);
   EXPECT_EQ(text, "ab\ncd");
 }
@@ -187,6 +172,50 @@ TEST_F(InputQueueTest, ABurstOfTypingLandsWholeInItsFieldBeforeAClickMovesOn) {
   EXPECT_EQ(key, "key0123");
 }
 
+// ImGui's own Escape puts back the text a field had when it was clicked. Escape in a field only
+// leaves it, keeping what was typed, also when it comes in one burst with the typing; the next
+// Escape is the program's (closing a window, clearing the slide).
+TEST_F(InputQueueTest, EscapeInATextFieldLeavesItKeepingWhatWasTyped) {
+  struct Case {
+    const char* name;
+    bool multiline;
+    ImGuiInputTextFlags flags;
+  };
+  const Case cases[] = {
+      {"a line", false, 0},
+      {"a line that acts on Enter", false, ImGuiInputTextFlags_EnterReturnsTrue},
+      {"a text box", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "John 3:16";
+    ImVec2 at;
+    const auto field = [&] {
+      if (c.multiline) {
+        ImGui::InputTextMultiline("##text", &text, ImVec2(600, 100), c.flags);
+      } else {
+        ImGui::SetNextItemWidth(600);
+        ImGui::InputText("##text", &text, c.flags);
+      }
+      at = end_of_item();
+    };
+    for (int i = 0; i < 2; ++i) frames_to_drain(field);
+    click(at);
+    frames_to_drain(field);
+    ASSERT_TRUE(text_field_has_keyboard());
+
+    type(" and more");
+    tap(GLFW_KEY_ESCAPE, 1);
+    EXPECT_EQ(frames_until_drained(GLFW_KEY_ESCAPE, field), 0) << "the program saw the Escape that left the field";
+    EXPECT_EQ(text, "John 3:16 and more");
+    EXPECT_FALSE(text_field_has_keyboard());
+
+    tap(GLFW_KEY_ESCAPE, 1);
+    EXPECT_EQ(frames_until_drained(GLFW_KEY_ESCAPE, field), 1);
+    EXPECT_EQ(text, "John 3:16 and more");
+  }
+}
+
 TEST_F(InputQueueTest, AClickShorterThanAFrameStillPressesAButton) {
   int clicks = 0;
   ImVec2 at;
@@ -227,7 +256,7 @@ TEST_F(InputQueueTest, ClicksInARowAreCountedByTheirStampedTimes) {
     while (!queue.empty()) {
       queue.feed_frame(ImGui::GetIO(), false);
       begin_frame();
-      queue.count_clicks(ImGui::GetIO());
+      queue.after_new_frame(ImGui::GetIO());
       if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) counts.push_back(ImGui::GetMouseClickedCount(ImGuiMouseButton_Left));
       if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         EXPECT_EQ(counts.back(), 2);

@@ -1,5 +1,6 @@
-// Typing as fast as a password manager types, then a click on the next field and more typing,
-// into the real program: each field keeps exactly what was typed into it.
+// Typing into the real program: as fast as a password manager types, then a click on the next
+// field and more typing, each field keeps exactly what was typed into it; and Escape after
+// typing keeps the typing.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,22 +11,50 @@
 namespace vesperine::test {
 namespace {
 
-TEST(Typing, ABurstAndAClickOnTheNextFieldLandEachInItsOwnField) {
-  OperatorSession session;
-  ASSERT_TRUE(session.ok()) << "Xvfb did not start";
-  const std::string main = session.start({});  // not --fresh: closing Stream setup saves the file
-  ASSERT_FALSE(main.empty()) << "no main window";
-  const auto setup_area = [&] { return session.grab(main, 70, 260, 600, 200); };
-  ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), Pixels{}) > 0; }, 120));
-  const Pixels before = setup_area();
-  session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
-  ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), before) > 2000; }, 60)) << "setup did not open";
-  const Pixels no_destination = setup_area();
-  session.xdotool({"mousemove", "190", "235", "click", "1"});  // Custom (RTMP)
-  ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), no_destination) > 2000; }, 60))
-      << "no destination card";
+class Typing : public testing::Test {
+ protected:
+  // Starts the program (not --fresh: closing Stream setup saves the file), opens Stream setup
+  // and adds a Custom destination, whose server field holds "rtmp://".
+  void SetUp() override {
+    ASSERT_TRUE(session.ok()) << "Xvfb did not start";
+    main = session.start({});
+    ASSERT_FALSE(main.empty()) << "no main window";
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), Pixels{}) > 0; }, 120));
+    const Pixels before = setup_area();
+    session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), before) > 2000; }, 60)) << "setup did not open";
+    const Pixels no_destination = setup_area();
+    session.xdotool({"mousemove", "190", "235", "click", "1"});  // Custom (RTMP)
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), no_destination) > 2000; }, 60))
+        << "no destination card";
+  }
+  Pixels setup_area() { return session.grab(main, 70, 260, 600, 200); }
+  // Part of the library column, which the setup window covers while it is open.
+  Pixels library_part() { return session.grab(main, 70, 150, 280, 300); }  // 84000 pixels
+  // Whether the settings file holds one destination with this server and key.
+  bool saved(const std::string& server, const std::string& key) {
+    std::string destinations = "(nothing saved)";
+    const bool found = wait_until(
+        [&] {
+          std::error_code error;
+          if (!std::filesystem::exists(session.saved_file(), error)) return false;
+          const auto json = nlohmann::json::parse(read_file(session.saved_file()), nullptr, false);
+          if (json.is_discarded()) return false;
+          const nlohmann::json& list = json["settings"]["destinations"];
+          destinations = list.dump();
+          return list.size() == 1 && list[0]["server"] == server && list[0]["key"] == key;
+        },
+        60);
+    EXPECT_TRUE(found) << "saved destinations: " << destinations;
+    return found;
+  }
 
-  // The server field holds "rtmp://"; a click right of it puts the cursor at its end.
+  OperatorSession session;
+  std::string main;
+};
+
+TEST_F(Typing, ABurstAndAClickOnTheNextFieldLandEachInItsOwnField) {
+  // A click right of the server field's text puts the cursor at its end.
   const std::string address = "127.0.0.1:1935/live/abcdefghijklmnopqrst";
   ASSERT_EQ(address.size(), 40u);
   session.xdotool({"mousemove", "600", "329", "click", "1"});
@@ -34,20 +63,22 @@ TEST(Typing, ABurstAndAClickOnTheNextFieldLandEachInItsOwnField) {
   const std::string key = "key-0123456789";
   session.xdotool({"type", "--delay", "0", key});
   session.xdotool({"mousemove", "679", "77", "click", "1"});  // closes Stream setup, which saves
+  saved("rtmp://" + address, key);
+}
 
-  std::string destinations = "(nothing saved)";
-  const bool saved = wait_until(
-      [&] {
-        std::error_code error;
-        if (!std::filesystem::exists(session.saved_file(), error)) return false;
-        const auto json = nlohmann::json::parse(read_file(session.saved_file()), nullptr, false);
-        if (json.is_discarded()) return false;
-        const nlohmann::json& list = json["settings"]["destinations"];
-        destinations = list.dump();
-        return list.size() == 1 && list[0]["server"] == "rtmp://" + address && list[0]["key"] == key;
-      },
-      60);
-  EXPECT_TRUE(saved) << "saved destinations: " << destinations;
+// A volunteer pastes today's key and presses Escape to close the window: the first Escape
+// leaves the field with the key in it, the second closes the window and saves that key.
+TEST_F(Typing, EscapeTwiceAfterTypingAKeyClosesStreamSetupSavingThatKey) {
+  session.xdotool({"mousemove", "380", "364", "click", "1"});  // the stream key field
+  const std::string key = "todays-key-0123";
+  session.xdotool({"type", "--delay", "0", key});
+  const Pixels setup_open = library_part();
+  session.xdotool({"key", "Escape"});
+  session.xdotool({"key", "Escape"});
+  // Leaving the field changes a few hundred of these pixels; the library uncovered most of them.
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(library_part(), setup_open) > 20000; }, 60))
+      << "Stream setup did not close";
+  saved("rtmp://", key);
 }
 
 }  // namespace

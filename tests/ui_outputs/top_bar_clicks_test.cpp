@@ -50,7 +50,7 @@ class TopBarClicksTest : public ImGuiFixture {
     items.rects.clear();
     if (input) input->feed_frame(ImGui::GetIO(), false);
     ImGui::NewFrame();
-    if (input) input->count_clicks(ImGui::GetIO());
+    if (input) input->after_new_frame(ImGui::GetIO());
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1600, 62));
     ImGui::Begin("top", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
