@@ -22,6 +22,7 @@
 #include "ui_library/library_column.h"
 #include "ui_library/panel_jobs.h"
 #include "ui_outputs/panels.h"
+#include "ui_setup/destination_check.h"
 #include "ui_setup/setup_window.h"
 #include "ui_sound/top_bar_sound.h"
 #include "ui_sources/sources_panel.h"
@@ -151,13 +152,6 @@ void collect_device_lists(App& app) {
     app.input_devices = std::move(lists->inputs);
     app.output_devices = std::move(lists->outputs);
     app.device_lists_rx.reset();
-  }
-}
-
-void collect_destination_checks(App& app) {
-  while (auto result = app.check_results.try_recv()) {
-    app.destination_checks[result->first] =
-        DestinationCheck{false, result->second.ok, std::move(result->second.message)};
   }
 }
 

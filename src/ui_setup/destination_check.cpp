@@ -156,6 +156,16 @@ void start_destination_check(App& app, size_t index) {
   }
 }
 
+void collect_destination_checks(App& app) {
+  while (auto result = app.check_results.try_recv()) {
+    const auto check = app.destination_checks.find(result->first);
+    if (check == app.destination_checks.end()) continue;  // forgotten since it started
+    check->second = DestinationCheck{false, result->second.ok, std::move(result->second.message)};
+  }
+}
+
+void forget_destination_check(App& app, size_t index) { app.destination_checks.erase(index); }
+
 void forget_destination_checks(App& app) {
   app.destination_checks.clear();
   auto [sender, receiver] = unbounded_channel<std::pair<size_t, CheckResult>>();

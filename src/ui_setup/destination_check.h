@@ -49,6 +49,14 @@ void destination_check_thread(CheckSender sender, size_t index, std::string serv
 // Marks destination `index` as being checked and starts its worker.
 void start_destination_check(App& app, size_t index);
 
+// Takes the finished checks waiting on the App's channel into App.destination_checks, each under
+// the index it was started for. A result whose check was forgotten meanwhile is dropped.
+void collect_destination_checks(App& app);
+
+// Forgets the result of destination `index`, or the check still running for it: its server or
+// key changed, and the result would speak of the address as it was.
+void forget_destination_check(App& app, size_t index);
+
 // Forgets every check result and every check still running: after the destination list
 // shrinks, a late result would otherwise land on the card of whichever destination moved into
 // its old place. Running checks keep the old channel, whose receiver is dropped here.

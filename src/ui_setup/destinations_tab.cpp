@@ -79,6 +79,7 @@ void row_label(std::string_view text) {
 struct CardClicks {
   bool remove = false;
   bool check = false;
+  bool edited = false;  // the server or the stream key was typed in
 };
 
 void destination_row(Destination& d, const ServicePreset& preset, const kit::Card& card, CardClicks& clicks) {
@@ -105,7 +106,8 @@ void destination_row(Destination& d, const ServicePreset& preset, const kit::Car
   if (kit::small_button("Remove")) clicks.remove = true;
 }
 
-void server_url_field(Destination& d, const ServicePreset& preset, const kit::Card& card) {
+// Whether the address was typed in.
+bool server_url_field(Destination& d, const ServicePreset& preset, const kit::Card& card) {
   row_label("Server");
   if (preset.server_fixed && d.server == preset.server) {
     ImGui::AlignTextToFramePadding();
@@ -113,13 +115,14 @@ void server_url_field(Destination& d, const ServicePreset& preset, const kit::Ca
     ImGui::SameLine();
     if (kit::small_button("Change")) d.server += ' ';  // from the next frame on, the field shows
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Only change this if the platform shows a different address");
-    return;
+    return false;
   }
   ImGui::SetNextItemWidth(std::max(40.0f, card.right_x() - ImGui::GetCursorScreenPos().x));
-  ImGui::InputTextWithHint("##server", "rtmp://… or rtmps://…", &d.server);
+  return ImGui::InputTextWithHint("##server", "rtmp://… or rtmps://…", &d.server);
 }
 
-void stream_key_field(App& app, Destination& d, size_t index, const kit::Card& card) {
+// Whether the key was typed in.
+bool stream_key_field(App& app, Destination& d, size_t index, const kit::Card& card) {
   row_label("Stream key");
   const bool shown = app.shown_key == index;
   const char* toggle = shown ? "Hide" : "Show";
@@ -127,7 +130,7 @@ void stream_key_field(App& app, Destination& d, size_t index, const kit::Card& c
   const float field_w = card.right_x() - ImGui::GetCursorScreenPos().x - toggle_w - ImGui::GetStyle().ItemSpacing.x;
   // stream_key_body: the field (masked unless this key is the one shown), then the toggle
   ImGui::SetNextItemWidth(std::max(40.0f, field_w));
-  ImGui::InputTextWithHint("##key", "paste the key here", &d.key, shown ? 0 : ImGuiInputTextFlags_Password);
+  const bool edited = ImGui::InputTextWithHint("##key", "paste the key here", &d.key, shown ? 0 : ImGuiInputTextFlags_Password);
   ImGui::SameLine();
   if (kit::small_button(toggle)) {
     if (shown) {
@@ -136,6 +139,7 @@ void stream_key_field(App& app, Destination& d, size_t index, const kit::Card& c
       app.shown_key = index;  // showing one key hides any other
     }
   }
+  return edited;
 }
 
 CardClicks destination_list(App& app, size_t index, const std::optional<DestinationCheck>& check) {
@@ -144,8 +148,8 @@ CardClicks destination_list(App& app, size_t index, const std::optional<Destinat
   CardClicks clicks;
   kit::Card card(kit::plain_card(10.0f));
   destination_row(d, preset, card, clicks);
-  server_url_field(d, preset, card);
-  stream_key_field(app, d, index, card);
+  clicks.edited = server_url_field(d, preset, card);
+  clicks.edited |= stream_key_field(app, d, index, card);
   kit::wrapped_text(preset.help, kLabelSize, ui::colors::light);
   kit::wrapped_text(preset.note, 12.0f, ui::colors::muted);
   if (check) {
@@ -185,6 +189,8 @@ void where_to_stream_tab(App& app) {
     const CardClicks clicks = destination_list(app, i, check);
     ImGui::PopID();
     ImGui::Dummy(ImVec2(0, 4));
+    // A check said something about the address as it was: not shown beside another one.
+    if (clicks.edited) forget_destination_check(app, i);
     if (clicks.check) start_destination_check(app, i);
     if (clicks.remove) remove = i;
   }

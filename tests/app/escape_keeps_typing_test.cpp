@@ -29,7 +29,8 @@ class EscapeKeepsTyping : public ClickFixture {
     frame();  // new windows show from their second frame
   }
   // One frame of the program's main window: the input as the window host feeds it, the
-  // update's key step, the panels.
+  // update's key step, the panels. (This and click_at replace the ClickFixture's own, which set
+  // the mouse directly.)
   void frame() {
     log.items.clear();
     queue.feed_frame(ImGui::GetIO(), text_field_has_keyboard());

@@ -40,19 +40,25 @@ class ClickFixture : public ImGuiFixture {
     ImGui::End();
     ImGui::Render();
   }
+  // The `nth` item drawn with `label` in the last frame; null when not drawn.
+  const kit::ItemLog::Item* find_item(const std::string& label, size_t nth = 0) const {
+    for (const auto& item : log.items) {
+      if (item.label == label && nth-- == 0) return &item;
+    }
+    return nullptr;
+  }
   // Presses the `nth` item drawn with `label` (hover, press, release); false when not drawn.
   bool click(const std::string& label, size_t nth = 0) {
     frame();
-    const kit::ItemLog::Item* found = nullptr;
-    for (const auto& item : log.items) {
-      if (item.label == label && nth-- == 0) {
-        found = &item;
-        break;
-      }
-    }
+    const kit::ItemLog::Item* found = find_item(label, nth);
     if (!found) return false;
+    click_at(ImVec2((found->min.x + found->max.x) / 2, (found->min.y + found->max.y) / 2));
+    return true;
+  }
+  // Hovers, presses and releases at `at`, then moves the pointer away.
+  void click_at(ImVec2 at) {
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2((found->min.x + found->max.x) / 2, (found->min.y + found->max.y) / 2);
+    io.MousePos = at;
     frame();
     io.MouseDown[0] = true;
     frame();
@@ -60,7 +66,6 @@ class ClickFixture : public ImGuiFixture {
     frame();
     io.MousePos = ImVec2(-1e6f, -1e6f);
     frame();
-    return true;
   }
 
   TempDir dir;

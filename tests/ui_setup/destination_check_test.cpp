@@ -163,5 +163,20 @@ TEST_F(CheckOnAppTest, ResultsOfChecksStartedBeforeARemovalAreDropped) {
   EXPECT_EQ(result->second.message, "The server address should start with rtmp:// or rtmps://");
 }
 
+// A check still under way when its destination's server or key is typed in: its result, about
+// the address as it was, is not shown.
+TEST_F(CheckOnAppTest, AResultArrivingAfterItsCheckWasForgottenIsDropped) {
+  app->destination_checks[0] = DestinationCheck{};
+  app->destination_checks[1] = DestinationCheck{};
+  forget_destination_check(*app, 0);
+  app->check_sender.send({0, CheckResult{true, "Reached old.example in 3 ms"}});
+  app->check_sender.send({1, CheckResult{false, "Could not find b"}});
+  collect_destination_checks(*app);
+  EXPECT_FALSE(app->destination_checks.count(0));
+  ASSERT_TRUE(app->destination_checks.count(1));
+  EXPECT_FALSE(app->destination_checks[1].checking);
+  EXPECT_EQ(app->destination_checks[1].message, "Could not find b");
+}
+
 }  // namespace
 }  // namespace vesperine::test

@@ -1,5 +1,8 @@
 // Buttons of the Stream setup window pressed with the mouse on a headless App.
+#include <imgui_internal.h>
+
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -58,6 +61,39 @@ TEST_F(SetupClicks, CheckShowsCheckingAndRemoveForgetsChecksAndTheShownKey) {
   EXPECT_EQ(app->settings.destinations[0].name, "B");
   EXPECT_TRUE(app->destination_checks.empty());
   EXPECT_FALSE(app->shown_key);
+}
+
+// A check's result speaks of the address as it was: typing in the server or the key of that
+// destination takes it away, and leaves the other cards' results.
+TEST_F(SetupClicks, TypingInTheServerOrKeyClearsThatDestinationsCheckResult) {
+  struct Case {
+    const char* field;
+    std::function<ImVec2()> point;  // inside the first card's field
+  };
+  const auto first_card = [this](const char* label) { return *find_item(label, 0); };
+  const Case cases[] = {
+      // The server row lies between the name row's buttons and the key row's Show.
+      {"server", [&] { return ImVec2(first_card("Show").min.x - 30, (first_card("Remove").max.y + first_card("Show").min.y) / 2); }},
+      {"key", [&] { return ImVec2(first_card("Show").min.x - 30, first_card("Show").min.y + 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    app->settings.destinations = {Destination{"custom", "A", "rtmp://127.0.0.1/live", "key-a", true},
+                                  Destination{"custom", "B", "rtmp://127.0.0.1/live", "key-b", true}};
+    for (size_t i : {0u, 1u}) app->destination_checks[i] = DestinationCheck{false, true, "Reached 127.0.0.1 in 0 ms"};
+    frame();
+    ASSERT_TRUE(find_item("Show", 0));
+    click_at(c.point());
+    EXPECT_TRUE(app->destination_checks.count(0)) << "a click alone changes nothing";
+    ImGui::GetIO().AddInputCharacter('x');
+    frame();
+    EXPECT_FALSE(app->destination_checks.count(0));
+    EXPECT_TRUE(app->destination_checks.count(1));
+    const Destination& typed = app->settings.destinations[0];
+    EXPECT_EQ(typed.server.find('x') != std::string::npos, std::string(c.field) == "server");
+    EXPECT_EQ(typed.key.find('x') != std::string::npos, std::string(c.field) == "key");
+    ImGui::ClearActiveID();  // leaves the field before the next case replaces the list
+  }
 }
 
 TEST_F(SetupClicks, TabsAndTheDeviceListRequest) {
