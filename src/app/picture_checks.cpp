@@ -5,6 +5,7 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "engine/engine.h"
+#include "media/capture_messages.h"
 #include "media/media.h"
 #include "media/picture_cache.h"
 #include "media/source_keys.h"
@@ -94,6 +95,9 @@ void report_unreadable_pictures(App& app) {
     const LiveState live = app.engine->snapshot();
     note_on_outputs(watch.pictures, output_picture_paths(live));
     note_on_outputs(watch.videos, output_video_keys(live));
+    std::erase_if(watch.videos_told, [&](const std::string& key) {
+      return watch.videos.on_outputs.count(key) == 0 || watch.videos.pending.count(key) != 0;
+    });
   }
   const auto pictures = take_unopened(watch.pictures, [&](const std::string& path) {
     const PictureLookup got = app.engine->pictures().get_picture(path);
@@ -116,6 +120,19 @@ void report_unreadable_pictures(App& app) {
                fmt::format("Can't open this video: {}. Choose another one.",
                            file_display_name(parse_video_key(key).path)),
                true);
+    watch.videos_told.insert(key);
+  }
+  // A video that opened and then stopped before its end: its source keeps the last picture and
+  // a lasting message, which is told once.
+  for (const std::string& key : watch.videos.on_outputs) {
+    if (watch.videos.pending.count(key) != 0 || watch.videos_told.count(key) != 0) continue;
+    if (media.source_error(key) != capture_text::kVideoStoppedEarly) continue;
+    push_toast(app,
+               fmt::format("This video stopped early: {}. The file may be damaged; choose another "
+                           "one.",
+                           file_display_name(parse_video_key(key).path)),
+               true);
+    watch.videos_told.insert(key);
   }
 }
 

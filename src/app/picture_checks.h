@@ -1,7 +1,8 @@
 // Pictures and videos that reach the outputs (backgrounds, corner pictures and media slides)
 // are followed until they are known to show: a picture until the picture cache has decoded it,
 // a video until its source has a frame or a message. One that cannot be opened is told to the
-// operator in an error toast naming the file, once for each time it is put on the outputs.
+// operator in an error toast naming the file, once for each time it is put on the outputs; so is
+// a video that opened but stopped before its end (a file cut short).
 // UI thread only.
 #pragma once
 
@@ -25,6 +26,8 @@ struct PictureWatch {
   uint64_t live_version = 0;  // the engine version last looked at
   FileWatch pictures;         // by file path
   FileWatch videos;           // by video source key
+  // Videos on the outputs already told as damaged since they were put on them.
+  std::set<std::string> videos_told;
 };
 
 // The picture files the live state puts on either output.

@@ -188,13 +188,15 @@ void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lowe
   TextRenderer& text = canvas.text();
   ClipGuard guard(frame);
 
-  const float b = lower_third_bottom(canvas, H, s);
   const float nw = text.measure_text(kFontFigtreeBold, lower.name, 34.0f * s);
   const float tw = text.measure_text(kFontFigtree, lower.title, 22.0f * s);
   const float bw = std::max(44.0f * s + std::max(nw, tw) + 10.0f * s, 0.24f * W);
   const float box_h = 92.0f * s;
+  // Lifted clear of a credit line or captions it would cover.
+  TextRect& natural = canvas.lower_texts[LowerText::LowerThird];
+  natural = lower_third_rect(W, s, lower.style, bw, lower_third_bottom(canvas, H, s));
   float x = 0.06f * W;
-  float y = b - box_h;
+  float y = natural.y + canvas.lower_texts.lift(LowerText::LowerThird, s);
   float alpha = g;
   switch (lower.anim) {
     case Anim::Slide:
@@ -317,30 +319,40 @@ std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption,
   return block;
 }
 
+float caption_opacity(const Caption& caption, int index, double t) {
+  const double el = t - caption.show.t0;
+  if (!placed_on(caption.place, index) || !(caption.show.visible || el < 0.55)) return 0.0f;
+  float r = static_cast<float>(std::clamp(el / 0.3, 0.0, 1.0));
+  if (!caption.show.visible) r = 1.0f - r;
+  float c = ease(r);
+  if (caption.auto_clear > 0.0f) {
+    const float k = static_cast<float>(t - caption.last_t) - caption.auto_clear;
+    if (k > 0.0f) c *= 1.0f - std::min(k / 0.4f, 1.0f);
+  }
+  return c;
+}
+
 void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index,
                    double t) {
   const double el = t - caption.show.t0;
   const float g = canvas.graphics_alpha;
   if (!placed_on(caption.place, index) || !(caption.show.visible || el < 0.55)) return;
   if (!(g > 0.0f)) return;
-  float r = static_cast<float>(std::clamp(el / 0.3, 0.0, 1.0));
-  if (!caption.show.visible) r = 1.0f - r;
   if (caption.show.visible || el < 0.3) canvas.set_animating();
-  float c = g * ease(r);
-  if (caption.auto_clear > 0.0f) {
-    const float k = static_cast<float>(t - caption.last_t) - caption.auto_clear;
-    if (k > 0.0f) c *= 1.0f - std::min(k / 0.4f, 1.0f);
-  }
+  const float c = g * caption_opacity(caption, index, t);
   if (!(c > 0.0f)) return;
   const float W = static_cast<float>(frame.width());
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
   const std::optional<TextBlock> block = layout_captions(canvas, caption, W, s);
   if (!block) return;
-  const float bw = 40.0f * s + widest_line(*block);
-  const float bh = 22.0f * s + block_height(*block);
-  const float bx = (W - bw) * 0.5f;
-  const float by = H - 26.0f * s - canvas.ticker_height - bh;
+  // Lifted clear of a credit line it would cover.
+  TextRect& natural = canvas.lower_texts[LowerText::Captions];
+  natural = caption_box_rect(W, H, canvas.ticker_height, widest_line(*block), block_height(*block));
+  const float bw = natural.w;
+  const float bh = natural.h;
+  const float bx = natural.x;
+  const float by = natural.y + canvas.lower_texts.lift(LowerText::Captions, s);
   fill_rounded_rect(frame, kBlack3, bx, by, bw, bh, 8.0f * s, 0.78f * c);
   canvas.text().draw_text_with_effects(frame, *block, TextAlign::Center, text_style(c, kWhite3),
                                        bx + 20.0f * s, by + 9.0f * s, bw - 40.0f * s);

@@ -80,8 +80,12 @@ void draw_full_area(Canvas& canvas, FrameBuffer& frame, const Slide& slide, cons
         draw_box(frame, area, 80.0f * s + widest_line(block), y - 30.0f * s, h + 60.0f * s, s, a);
       text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
       if (!slide.caption.empty()) {
+        // Lifted clear of the ticker and the captions where they would cover it.
+        LowerTexts lower = canvas.lower_texts;
+        lower[LowerText::Credit] = credit_line_of(canvas, slide, look, H);
         text.draw_text_block(frame, kFontFigtree, slide.caption, TextAlign::Center, 18.0f * s,
-                             area.x + area.w * 0.5f, area.y + area.h - 44.0f * s,
+                             area.x + area.w * 0.5f,
+                             area.y + area.h - 44.0f * s + lower.lift(LowerText::Credit, s),
                              text_style(0.55f * a, look.color));
       }
       break;
@@ -225,6 +229,17 @@ std::vector<std::string> split_slide_lines(std::string_view text) {
     start = end + 1;
   }
   return lines;
+}
+
+TextRect credit_line_of(Canvas& canvas, const Slide& slide, const Look& look, float H) {
+  if (slide.kind != SlideKind::Lyrics || slide.caption.empty() ||
+      look.layout == SlideLayout::LowerThird) {
+    return {};
+  }
+  const float s = H / 720.0f;
+  const TextBlock block = canvas.wrap_text(kFontFigtree, slide.caption, 18.0f * s, 1e9f);
+  return credit_line_rect(canvas.text_area, s, widest_line(block),
+                          static_cast<float>(block.lines.size()) * block.line_height);
 }
 
 bool slide_is_all_text(const Slide& slide, const Look& look) {

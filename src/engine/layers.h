@@ -70,6 +70,10 @@ void draw_corner_picture(Canvas& canvas, FrameBuffer& frame, const OutputLive& o
 // Whether drawing the slide in the look draws text alone (no box, band, bar or picture).
 bool slide_is_all_text(const Slide& slide, const Look& look);
 
+// Where the slide's credit line (a lyrics slide's caption under the full-area text) goes before
+// stacking, in the canvas's text area; empty for a slide without one.
+TextRect credit_line_of(Canvas& canvas, const Slide& slide, const Look& look, float H);
+
 // One slide in the output's look and layout at the placement.
 void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
                 const Placement& placement, RenderSources& sources);
@@ -109,6 +113,8 @@ void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool bad
 // The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above
 // a lower-third slide band.
 float lower_third_bottom(const Canvas& canvas, float H, float s);
+// The captions' opacity at t before the graphics' own fade (0 when they are not drawn).
+float caption_opacity(const Caption& caption, int index, double t);
 // The caption lines as laid out for the box: the last two (or only) lines, wrapped; none
 // without lines.
 std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption, float width,

@@ -9,6 +9,7 @@
 
 #include "engine/canvas.h"
 #include "engine/layers.h"
+#include "engine/text_layout.h"
 #include "media/source_keys.h"
 
 namespace vesperine {
@@ -37,21 +38,23 @@ void keep_background_warm(Canvas& canvas, const OutputLive& o, RenderSources& so
   }
 }
 
-// Everything a still slide's picture depends on besides the stage under it.
+// Everything a still slide's picture depends on besides the stage under it (the caption box
+// can lift its credit line).
 std::string slide_plate_key(const Slide& slide, const Look& look, const std::array<float, 4>& area,
-                            float bottom_line) {
+                            float bottom_line, const TextRect& captions) {
   const auto bits = [](float v) {
     uint32_t out = 0;
     std::memcpy(&out, &v, sizeof out);
     return out;
   };
-  return fmt::format("|slide|{}|{}:{}|{}:{}|{},{},{},{},{},{},{},{},{},{},{}|{},{},{},{},{}",
+  return fmt::format("|slide|{}|{}:{}|{}:{}|{},{},{},{},{},{},{},{},{},{},{}|{},{},{},{},{}|{},{},{},{}",
                      static_cast<int>(slide.kind), slide.text.size(), slide.text,
                      slide.caption.size(), slide.caption, static_cast<int>(look.font), look.color.r,
                      look.color.g, look.color.b, bits(look.size), look.shadow, look.outline,
                      look.boxed, look.uppercase_lyrics, static_cast<int>(look.layout),
                      bits(look.dim), bits(area[0]), bits(area[1]), bits(area[2]), bits(area[3]),
-                     bits(bottom_line));
+                     bits(bottom_line), bits(captions.x), bits(captions.y), bits(captions.w),
+                     bits(captions.h));
 }
 
 // Everything a settled background stage with its shading depends on (the frame size aside,
@@ -311,6 +314,16 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   }
   bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
   band_top = H;
+  // The lower texts known before anything is drawn; the credit line and the lower third join
+  // them as their slide and graphic are laid out.
+  lower_texts = LowerTexts{};
+  if (ticker_height > 0.0f) lower_texts[LowerText::Ticker] = ticker_band_rect(W, H, ticker_height);
+  if (caption_opacity(caption, index, t) > 0.0f) {
+    if (const auto block = layout_captions(*this, caption, W, s)) {
+      lower_texts[LowerText::Captions] =
+          caption_box_rect(W, H, ticker_height, widest_line(*block), block_height(*block));
+    }
+  }
 
   // A break fully in covers the whole frame with opaque layers. Everything under it is drawn
   // into a frame without pixels: no pixel work, but the sources it shows stay wanted, its
@@ -349,7 +362,8 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     // The hidden background's sources stay wanted and its picture stays ready.
     if (cover_full) keep_background_warm(*this, o, sources);
     const std::string slide_key =
-        slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line)
+        slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line,
+                                                     lower_texts[LowerText::Captions])
                        : std::string();
     const bool restored = slide_in_plate && restore_plate(under, slide_key, &band_top);
     if (restored) {
@@ -435,6 +449,14 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
 
   // 10. The corner picture.
   if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, under, o, pa, sources);
+
+  // The credit line under the slide's text, also when the slide comes with its plate.
+  if (cf > 0.0f) {
+    if (o.slide) lower_texts[LowerText::Credit] = credit_line_of(*this, *o.slide, look, H);
+    if (slide_running && o.prev_slide && lower_texts[LowerText::Credit].empty()) {
+      lower_texts[LowerText::Credit] = credit_line_of(*this, *o.prev_slide, look, H);
+    }
+  }
 
   // 11. Slides, fading with clean view.
   if (cf > 0.0f && !slide_drawn) {

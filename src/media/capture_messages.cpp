@@ -20,20 +20,27 @@ void SourceMessages::offer(const std::string& key, CaptureMessage message) {
   const bool generic =
       message.text == capture_text::kVideoUnreadable || message.text == capture_text::kDeviceUnreadable;
   std::lock_guard lock(mutex_);
-  if (generic) {
-    const auto it = messages_.find(key);
-    if (it != messages_.end() && !it->second.ffmpeg_words) return;
+  const auto it = messages_.find(key);
+  if (it != messages_.end() && (it->second.lasting || (generic && !it->second.ffmpeg_words))) {
+    return;
   }
   store_locked(key, std::move(message));
 }
 
 void SourceMessages::store_locked(const std::string& key, CaptureMessage message) {
-  messages_[key] = Stored{std::move(message.text), message.ffmpeg_words, ++last_stamp_};
+  messages_[key] =
+      Stored{std::move(message.text), message.ffmpeg_words, message.lasting, ++last_stamp_};
 }
 
 void SourceMessages::erase(const std::string& key) {
   std::lock_guard lock(mutex_);
   messages_.erase(key);
+}
+
+void SourceMessages::erase_passing(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(key);
+  if (it != messages_.end() && !it->second.lasting) messages_.erase(it);
 }
 
 uint64_t SourceMessages::stamp(const std::string& key) const {
@@ -45,7 +52,13 @@ uint64_t SourceMessages::stamp(const std::string& key) const {
 void SourceMessages::erase_stamped(const std::string& key, uint64_t stamp) {
   std::lock_guard lock(mutex_);
   const auto it = messages_.find(key);
-  if (it != messages_.end() && it->second.stamp == stamp) messages_.erase(it);
+  if (it != messages_.end() && it->second.stamp == stamp && !it->second.lasting) messages_.erase(it);
+}
+
+bool SourceMessages::lasting(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(key);
+  return it != messages_.end() && it->second.lasting;
 }
 
 std::optional<std::string> SourceMessages::get(const std::string& key) const {
@@ -136,6 +149,12 @@ std::optional<CaptureMessage> capture_error_message(std::string_view line, std::
     // FFmpeg 5.1 names the input and the system's reason instead of "Error opening input".
     if (linux_rows && trimmed.ends_with(": Invalid data found when processing input")) {
       return plain(capture_text::kVideoUnreadable);
+    }
+    // The demuxer reached the end of a file whose header promises more (MP4 and MOV say
+    // "partial file", Matroska and WebM "File ended prematurely"). FFmpeg goes on repeating
+    // the last picture, so this is the only sign that the video stopped.
+    if (trimmed.ends_with(": partial file") || contains(trimmed, "File ended prematurely")) {
+      return CaptureMessage{std::string(capture_text::kVideoStoppedEarly), false, true};
     }
     // Video paths reach FFmpeg as "file:{path}"; the operator knows the path without it.
     std::string_view shown = trimmed;

@@ -19,6 +19,8 @@ namespace vesperine {
 struct CaptureMessage {
   std::string text;
   bool ffmpeg_words = false;
+  // Stays until the source is started again: no later line replaces it, no later frame clears it.
+  bool lasting = false;
 };
 
 // The operator messages of every source, by key; shared by the manager, the reader threads and
@@ -31,10 +33,15 @@ class SourceMessages {
   // sentence of the system's own already there (FFmpeg's words it does replace).
   void offer(const std::string& key, CaptureMessage message);
   void erase(const std::string& key);
+  // Removes the message under the key unless it is a lasting one.
+  void erase_passing(const std::string& key);
   // The stamp of the message under the key; 0 when there is none.
   uint64_t stamp(const std::string& key) const;
-  // Removes the message under the key only while it is still the one with this stamp.
+  // Removes the message under the key only while it is still the one with this stamp and not a
+  // lasting one.
   void erase_stamped(const std::string& key, uint64_t stamp);
+  // Whether the message under the key is a lasting one.
+  bool lasting(const std::string& key) const;
   std::optional<std::string> get(const std::string& key) const;
   std::map<std::string, std::string> copy() const;
 
@@ -42,6 +49,7 @@ class SourceMessages {
   struct Stored {
     std::string text;
     bool ffmpeg_words = false;
+    bool lasting = false;
     uint64_t stamp = 0;
   };
   void store_locked(const std::string& key, CaptureMessage message);
@@ -56,6 +64,9 @@ enum class MessagePlatform { Linux, MacOS };
 
 namespace capture_text {
 inline constexpr std::string_view kVideoUnreadable = "Couldn't open this video file";
+// The file ends before the length its header gives (a copy or download cut short).
+inline constexpr std::string_view kVideoStoppedEarly =
+    "This video stopped early. The file may be damaged; choose another one";
 inline constexpr std::string_view kDeviceUnreadable = "Couldn't open this screen or camera";
 inline constexpr std::string_view kScreenGone =
     "That screen isn't connected any more. Choose it again";

@@ -266,7 +266,7 @@ void run_capture_source(CaptureJob job) {
       if (outcome == ReadOutcome::TimedOut && index == 0) note_camera_stall(job);
       if (outcome != ReadOutcome::Full) break;
       if (frames++ == 0) {
-        job.messages->erase(job.key);
+        job.messages->erase_passing(job.key);
       } else {
         // A complaint that a later frame followed is over: the pictures flow again.
         const uint64_t stamp = job.messages->stamp(job.key);
@@ -275,6 +275,9 @@ void run_capture_source(CaptureJob job) {
       }
       job.frame->put(make_capture_frame(std::move(pixels), job.width, job.height));
       if (job.stop->load()) break;
+      // A video cut short ends here, on its last picture, as a video that ended does: a
+      // looping one would otherwise freeze for the rest of its promised length, then start over.
+      if (job.input_file && job.messages->lasting(job.key)) break;
     }
     finish();
     if (frames > 0 || last || job.stop->load()) return;

@@ -85,7 +85,8 @@ struct CaptureJob {
 
 // Ends by itself. Messages: the first frame of a candidate clears the key's message; after that,
 // a message (decoder complaints while a video plays) is cleared once a later frame than the one
-// it came with arrives, while the message of a stream that ends stays. A video file that is there
+// it came with arrives, while the message of a stream that ends stays. A video cut short (a lasting
+// message) ends at the next frame, keeping it as its last. A video file that is there
 // but is no plain file (a FIFO, a device, a folder) is refused at once, as FFmpeg would wait on it
 // for ever.
 void run_capture_source(CaptureJob job);

@@ -13,6 +13,7 @@
 #include "engine/compositor.h"
 #include "engine/engine.h"
 #include "support/temp_dir.h"
+#include "util/subprocess.h"
 
 namespace vesperine::test {
 namespace {
@@ -106,6 +107,46 @@ TEST_F(PictureChecks, DamagedVideoIsToldOnceByName) {
   app->engine->show_slide(media_slide(MediaRef{MediaRef::Video{bad, true, false}}), ClickTarget::Both,
                           Transition::Cut);
   settle();  // as a slide it is a source of its own, put on the outputs now
+  EXPECT_EQ(error_toasts(), told);
+}
+
+// A background video cut short (its header says 10 s, its pictures run out after about 2 s) is
+// told once by name, and again only when it is put on the outputs again.
+TEST_F(PictureChecks, VideoCutShortIsToldOnceByName) {
+  if (!std::filesystem::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no FFmpeg";
+  const std::string whole = (dir / "whole.mp4").string();
+  auto made = run_and_capture({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f",
+                               "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-t", "10",
+                               "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast",
+                               "-g", "30", "-movflags", "+faststart", whole},
+                              60);
+  ASSERT_TRUE(made && made->status.success()) << (made ? made->err : made.error());
+  const std::string bytes = read_file(whole);
+  write_file(dir / "hymn.mp4", bytes.substr(0, bytes.size() / 5));
+  const std::string cut = (dir / "hymn.mp4").string();
+  app->engine->ffmpeg_path()->set("/usr/bin/ffmpeg");
+  app->compositor = Compositor::spawn(app->engine, [] { return make_canvas_renderer(); });
+
+  const std::vector<std::string> told{
+      "This video stopped early: hymn.mp4. The file may be damaged; choose another one."};
+  const auto wait_for_toast = [&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (error_toasts().empty() && std::chrono::steady_clock::now() < give_up) {
+      report_unreadable_pictures(*app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  app->engine->set_background(Background::video(cut), ClickTarget::Both, Transition::Cut);
+  wait_for_toast();
+  EXPECT_EQ(error_toasts(), told);
+  settle();  // still on the outputs: not told again
+  EXPECT_EQ(error_toasts(), told);
+
+  app->toasts.clear();
+  app->engine->set_background(Background::color({0, 0, 0}), ClickTarget::Both, Transition::Cut);
+  settle();
+  app->engine->set_background(Background::video(cut), ClickTarget::Both, Transition::Cut);
+  wait_for_toast();  // put on the outputs again: told again
   EXPECT_EQ(error_toasts(), told);
 }
 

@@ -117,6 +117,9 @@ TEST(CaptureMessages, DebianFfmpegLines) {
            t::kVideoUnreadable},
           {"file:/v/a.mp4: No such file or directory", kVideo,
            "/v/a.mp4: No such file or directory"},
+          {"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55ab] stream 0, offset 0x46a2: partial file", kVideo,
+           t::kVideoStoppedEarly},
+          {"[matroska,webm @ 0x55a4] File ended prematurely", kVideo, t::kVideoStoppedEarly},
           {"[Parsed_testsrc2_0 @ 0x1] Option 'bogus' not found.", kCamera,
            "Option 'bogus' not found."},
           {"Unrecognized option 'draw_mouse'.", kScreen, t::kNoCaptureSupport},
@@ -149,6 +152,25 @@ TEST(CaptureMessages, GenericMessagesReplaceOnlyFfmpegsOwnWords) {
   EXPECT_EQ(messages.get("v"), std::string(t::kVideoUnreadable));
   messages.offer("v", *jargon);  // later words of FFmpeg's still replace it
   EXPECT_EQ(messages.get("v"), "moov atom not found");
+}
+
+// A video cut short keeps saying so: neither the decoder complaints that follow nor the frames
+// FFmpeg goes on repeating take the message away; only starting the source again does.
+TEST(CaptureMessages, StoppedEarlyLastsUntilTheSourceStartsAgain) {
+  SourceMessages messages;
+  const std::string stopped(t::kVideoStoppedEarly);
+  messages.offer(kVideo, *capture_error_message("[mov,mp4 @ 0x1] stream 0, offset 0x9: partial file", kVideo));
+  const uint64_t stamp = messages.stamp(kVideo);
+  for (const char* later : {"[h264 @ 0x1] Invalid NAL unit size (1527 > 745).",
+                            "file:/v/a.mp4: Invalid data found when processing input"}) {
+    messages.offer(kVideo, *capture_error_message(later, kVideo));
+  }
+  messages.erase_stamped(kVideo, stamp);
+  messages.erase_passing(kVideo);
+  EXPECT_EQ(messages.get(kVideo), stopped);
+  EXPECT_TRUE(messages.lasting(kVideo));
+  messages.erase(kVideo);
+  EXPECT_FALSE(messages.get(kVideo));
 }
 
 // Invalid UTF-8, carriage returns, a line without its line feed and an endless line: the

@@ -401,6 +401,42 @@ TEST_F(MediaManager, BrokenVideoFilesSayTheyCannotBeOpened) {
   }
 }
 
+// A 10 s clip cut to a fifth of its bytes with its header intact: FFmpeg still takes it for 10 s
+// but runs out of pictures after about 2 s, and would repeat the last one for the other 8.
+TEST_F(MediaManager, VideoCutShortIsToldAndStaysOnItsLastFrame) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(
+      make_clip(dir / "whole.mp4", "10", {"-g", "30", "-movflags", "+faststart"}));
+  const std::string whole = test::read_file(dir / "whole.mp4");
+  const fs::path cut = dir / "cut.mp4";
+  test::write_file(cut, whole.substr(0, whole.size() / 5));
+  auto probed = run_and_capture({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                 "format=duration", "-of", "csv=p=0", cut.string()},
+                                60);
+  ASSERT_TRUE(probed && probed->out.starts_with("10.0")) << (probed ? probed->out : probed.error());
+
+  Media& media = make();
+  const std::string stopped(capture_text::kVideoStoppedEarly);
+  for (const int loop : {0, 1}) {  // a video slide, and a background (which loops)
+    SCOPED_TRACE(loop);
+    const std::string key = video_source_key(cut.string(), loop, 0);
+    sync({key}, {key}, 640, 360);
+    ASSERT_TRUE(wait_frame(key));
+    EXPECT_TRUE(eventually([&] { return media.source_error(key) == stopped; }))
+        << media.source_error(key).value_or("no message");
+    // It ends as a video that reached its end: FFmpeg and the reader gone, the last picture
+    // kept, and the message stays for the status line while the video is on the outputs.
+    ASSERT_TRUE(eventually([] { return ffmpeg_children() == 0; }));
+    ASSERT_TRUE(eventually([] { return threads_named("media-read") == 0; }));
+    const CaptureFramePtr last = media.latest_frame(key);
+    ASSERT_TRUE(last);
+    sync({key}, {key}, 640, 360);
+    EXPECT_EQ(media.latest_frame(key), last);
+    EXPECT_EQ(media.errors()[key], stopped);
+    media.close_source(key);
+  }
+}
+
 // The status line lists the messages of open sources: a damaged background replaced by a good
 // one takes its message with it once it has stopped.
 TEST_F(MediaManager, AStoppedSourceTakesItsMessageWithIt) {
