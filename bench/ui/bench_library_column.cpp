@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/fonts.h"
+#include "app/headless_imgui.h"
 #include "ui_kit/row_clipper.h"
 #include "ui_library/library_column.h"
 
@@ -54,28 +54,17 @@ void add_to_library(Library& library, LibrarySize size) {
   }
 }
 
-// A headless ImGui context with the program's fonts and a headless App in a folder of its own.
+// The library column of a headless App in a folder of its own, in a headless ImGui context.
 class HeadlessColumn {
  public:
   explicit HeadlessColumn(LibrarySize size) {
     char pattern[] = "/tmp/vesperine-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern);
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1600, 940);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::setup_fonts(true);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     app = App::create_headless(LaunchOptions{}, dir_ + "/config");
     add_to_library(app->library, size);
   }
   ~HeadlessColumn() {
     app.reset();
-    ui::teardown_fonts();
-    ImGui::DestroyContext(context_);
     std::filesystem::remove_all(dir_);
   }
   // One frame of the column in the 372-point wide area of the operator window.
@@ -94,8 +83,8 @@ class HeadlessColumn {
   std::unique_ptr<App> app;
 
  private:
+  test::HeadlessImGui imgui_;  // first made, last gone
   std::string dir_;
-  ImGuiContext* context_ = nullptr;
 };
 
 // Arguments: the tab (0 Songs, 1 Media) and the library (a position in kSizes).
