@@ -36,6 +36,7 @@
 #include "model/settings_saver.h"
 #include "model/store.h"
 #include "stream/encoder.h"
+#include "ui_library/library_lists.h"
 #include "ui_setup/bible_files.h"
 #include "util/channel.h"
 
@@ -164,6 +165,7 @@ struct App {
   std::vector<std::string> recent_references;
   std::string song_filter;
   std::optional<size_t> selected_song;
+  LibraryLists library_lists;  // tell library_lists.songs.songs_changed() after changing library.songs
   std::string new_ad_title;
   std::string new_ad_body;
   std::array<uint8_t, 3> new_ad_color{40, 90, 150};

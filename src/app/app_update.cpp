@@ -281,6 +281,7 @@ void draw_slide_editor(App& app) {
       app.library.songs.push_back(editor.item);
       index = app.library.songs.size() - 1;
     }
+    app.library_lists.songs.songs_changed();
     app.deck.slides = song_to_slides(editor.item);
     app.deck.title = editor.item.title;
     app.deck.live.reset();
@@ -292,6 +293,7 @@ void draw_slide_editor(App& app) {
   } else if (flags.remove) {
     if (editor.mode == SlideEditorMode::EditItem && editor.index < app.library.songs.size()) {
       app.library.songs.erase(app.library.songs.begin() + static_cast<std::ptrdiff_t>(editor.index));
+      app.library_lists.songs.songs_changed();
       app.deck.song_index.reset();
       app.selected_song.reset();
       save_now(app);

@@ -15,6 +15,7 @@
 #include "bible/reference.h"
 #include "bible/search.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/row_clipper.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_column.h"
@@ -56,6 +57,7 @@ void bible_translation_row(App& app) {
     // Hits are positions in the Bible that was searched; read in another one they would name
     // verses that never matched.
     app.search_hits.clear();
+    app.library_lists.search_hit_rows.clear();  // the same positions hold other words
     rebuild_chapter(app);
   }
 
@@ -148,21 +150,25 @@ void bible_search_row(App& app) {
   if (enter || search) search_bible_words(app, app.search_text);
 }
 
-// One card per stored hit; a click shows that verse's chapter with it on air.
+// One card per stored hit; a click shows that verse's chapter with it on air. A card's height
+// follows its verse's wrapped text, so each verse is its own row shape.
 void search_hit_cards(App& app, const Bible& bible) {
   if (app.search_hits.empty()) return;
   kit::wrapped_hint(count_of(app.search_hits.size(), "verse", "verses") + " found. Click one to show it.");
   std::optional<Verse> clicked;
-  for (size_t hit : app.search_hits) {
-    if (hit >= bible.verses().size()) continue;
-    const Verse& v = bible.verses()[hit];
-    ImGui::PushID(static_cast<int>(hit));
-    kit::Card card(kit::plain_card(8.0f));
-    kit::text(fmt::format("{} {}:{}", book_name(v.book), v.chapter, v.verse), 12.5f, ui::colors::gold, ui::Family::Semi);
-    kit::wrapped_text(v.text, 13.0f, ui::colors::light);
-    if (card.end(true, "hit").clicked) clicked = v;
-    ImGui::PopID();
-  }
+  const std::vector<size_t>& hits = app.search_hits;
+  kit::clipped_rows(hits.size(), app.library_lists.search_hit_rows, [&](size_t row) { return hits[row]; },
+                    [&](size_t row) {
+                      if (hits[row] >= bible.verses().size()) return;  // past the Bible's end: no card
+                      const Verse& v = bible.verses()[hits[row]];
+                      ImGui::PushID(static_cast<int>(hits[row]));
+                      kit::Card card(kit::plain_card(8.0f));
+                      kit::text(fmt::format("{} {}:{}", book_name(v.book), v.chapter, v.verse), 12.5f,
+                                ui::colors::gold, ui::Family::Semi);
+                      kit::wrapped_text(v.text, 13.0f, ui::colors::light);
+                      if (card.end(true, "hit").clicked) clicked = v;
+                      ImGui::PopID();
+                    });
   if (clicked) show_bible_passage(app, clicked->book, clicked->chapter, clicked->verse, {}, true);
 }
 

@@ -14,8 +14,8 @@
 #include "app/theme.h"
 #include "audio/audio.h"
 #include "model/background.h"
-#include "model/debug_text.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/row_clipper.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/break_edits.h"
 #include "ui_library/library_tabs.h"
@@ -50,10 +50,10 @@ void break_where_selector(Where& place) {
   kit::log_item("Stream");
 }
 
-void break_ad_rows(std::vector<AdItem>& ads) {
+void break_ad_rows(std::vector<AdItem>& ads, kit::RowHeights& heights) {
   std::optional<size_t> remove, move_up;
   ImGui::PushID("ads");
-  for (size_t i = 0; i < ads.size(); ++i) {
+  kit::clipped_rows(ads.size(), heights, [](size_t) -> size_t { return 0; }, [&](size_t i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
     kit::text(fmt::format("{}.", i + 1), 13.0f, ui::colors::muted);
@@ -69,7 +69,7 @@ void break_ad_rows(std::vector<AdItem>& ads) {
     }
     if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
-  }
+  });
   ImGui::PopID();
   apply_ad_row_actions(ads, remove, move_up);
 }
@@ -103,16 +103,17 @@ void break_music_rows(App& app) {
   const bool playing = app.engine->audio()->is_playing("music");
   std::optional<size_t> remove;
   ImGui::PushID("music");
-  for (size_t i = 0; i < app.library.playlist.size(); ++i) {
+  const std::vector<std::string>& playlist = app.library.playlist;
+  kit::clipped_rows(playlist.size(), app.library_lists.music_rows, [](size_t) -> size_t { return 0; }, [&](size_t i) {
     ImGui::PushID(static_cast<int>(i));
     ImGui::AlignTextToFramePadding();
     kit::text(playing && app.music_track == i ? "♪" : "·", 13.0f, ui::colors::gold);
     ImGui::SameLine();
-    kit::text(file_display_name(app.library.playlist[i]), 13.0f, ui::colors::light);
+    kit::text(file_display_name(playlist[i]), 13.0f, ui::colors::light);
     kit::align_right(kit::small_button_size("✕").x);  // break_music_row_button
     if (kit::small_button("✕")) remove = i;
     ImGui::PopID();
-  }
+  });
   ImGui::PopID();
   // Removing the playing track leaves its music playing to its end.
   if (remove) remove_playlist_entry(app.library.playlist, app.music_track, app.music_next, *remove);
@@ -123,8 +124,8 @@ void break_music_rows(App& app) {
 void breaks_tab(App& app) {
   kit::wrapped_hint("A break covers the picture with your message, a countdown and rotating ads, and can play music.");
   ImGui::Dummy(ImVec2(0, 4));
-  BreakScene copy = app.engine->snapshot().brk;
-  const std::string before = debug_text(copy);
+  const BreakScene before = app.engine->snapshot().brk;
+  BreakScene copy = before;
 
   label_on_row("Message");
   ImGui::SetNextItemWidth(-FLT_MIN);
@@ -140,7 +141,7 @@ void breaks_tab(App& app) {
 
   ImGui::Dummy(ImVec2(0, 6));
   ui::section_label("Ads & announcements in rotation");
-  break_ad_rows(copy.ads);
+  break_ad_rows(copy.ads, app.library_lists.ad_rows);
   new_text_ad_form(app, copy.ads);
 
   ImGui::Dummy(ImVec2(0, 6));
@@ -150,7 +151,7 @@ void breaks_tab(App& app) {
 
   // The engine keeps its own on-air state and countdown end, so a break on air keeps running
   // with the new texts and ads.
-  if (debug_text(copy) != before) app.engine->update_break(copy);
+  if (copy != before) app.engine->update_break(copy);
 
   ImGui::Dummy(ImVec2(0, 10));
   const float width = ImGui::GetContentRegionAvail().x;

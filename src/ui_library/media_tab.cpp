@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/actions.h"
 #include "app/app.h"
@@ -11,6 +12,7 @@
 #include "app/theme.h"
 #include "model/background.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/row_clipper.h"
 #include "ui_kit/swatches.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
@@ -118,21 +120,29 @@ bool media_item_buttons(App& app, const MediaFile& file, float right_x) {
 void media_list(App& app, std::string_view title, MediaKind kind, std::optional<size_t>& remove) {
   ImGui::Dummy(ImVec2(0, 8));
   ui::section_label(title);
-  bool any = false;
+  std::vector<size_t> of_kind;
   for (size_t i = 0; i < app.library.media.size(); ++i) {
-    if (app.library.media[i].kind != kind) continue;
-    any = true;
-    const MediaFile file = app.library.media[i];  // a button may change the library
-    ImGui::PushID(static_cast<int>(i));
-    kit::CardStyle style = kit::plain_card(10.0f);
-    style.margin = ImVec2(8, 6);
-    kit::Card card(style);  // media_item_card
-    kit::text(file_display_name(file.path), 13.0f, ui::colors::light);
-    if (media_item_buttons(app, file, card.right_x())) remove = i;
-    card.end();
-    ImGui::PopID();
+    if (app.library.media[i].kind == kind) of_kind.push_back(i);
   }
-  if (!any) ui::hint_label("Nothing yet");
+  if (of_kind.empty()) {
+    ui::hint_label("Nothing yet");
+    return;
+  }
+  // Every card of one kind has the same one-line name and the same buttons: one height.
+  kit::clipped_rows(
+      of_kind.size(), app.library_lists.media_rows[static_cast<size_t>(kind)], [](size_t) -> size_t { return 0; },
+      [&](size_t row) {
+        const size_t i = of_kind[row];
+        const MediaFile file = app.library.media[i];  // a button may change the library
+        ImGui::PushID(static_cast<int>(i));
+        kit::CardStyle style = kit::plain_card(10.0f);
+        style.margin = ImVec2(8, 6);
+        kit::Card card(style);  // media_item_card
+        kit::text(file_display_name(file.path), 13.0f, ui::colors::light);
+        if (media_item_buttons(app, file, card.right_x())) remove = i;
+        card.end();
+        ImGui::PopID();
+      });
 }
 
 }  // namespace

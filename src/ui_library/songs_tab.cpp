@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "ui_kit/panel_kit.h"
 #include "ui_kit/panel_widgets.h"
+#include "ui_kit/row_clipper.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/deck.h"
 #include "ui_library/library_tabs.h"
@@ -47,7 +48,7 @@ struct RowClicks {
 };
 
 // One listed item: kind tag, title, slide count on the right, author under it.
-void song_list_row(const Song& song, size_t index, bool selected, RowClicks& clicks) {
+void song_list_row(const Song& song, size_t index, size_t slides, bool selected, RowClicks& clicks) {
   kit::CardStyle style = kit::plain_card(8.0f);
   style.margin = ImVec2(10, 7);
   if (selected) {
@@ -59,8 +60,8 @@ void song_list_row(const Song& song, size_t index, bool selected, RowClicks& cli
   // song_row_line
   kit::text(song_kind_tag(song.kind), 10.5f, ui::colors::gold, ui::Family::Bold);
   ImGui::SameLine();
-  // song_slide_count, worked out again each frame so it follows edits at once
-  const std::string count = count_of(song_to_slides(song).size(), "slide", "slides");
+  // song_slide_count
+  const std::string count = count_of(slides, "slide", "slides");
   ImFont* small = ui::font(ui::Family::Proportional, 11.5f);
   const float count_w = small->CalcTextSizeA(11.5f, 1e9f, 0.0f, count.c_str()).x;
   // A long title is shortened after a whole word, leaving the count its room on the line.
@@ -80,7 +81,10 @@ void song_list_row(const Song& song, size_t index, bool selected, RowClicks& cli
 void song_item_menu(App& app, size_t index) {
   if (kit::small_button("Edit")) open_editor(app, SlideEditorMode::EditItem, index, app.library.songs[index]);
   ImGui::SameLine();
-  if (kit::small_button("Duplicate")) app.library.songs.push_back(duplicate_song(app.library.songs[index]));
+  if (kit::small_button("Duplicate")) {
+    app.library.songs.push_back(duplicate_song(app.library.songs[index]));
+    app.library_lists.songs.songs_changed();
+  }
 }
 
 }  // namespace
@@ -92,9 +96,16 @@ void songs_tab(App& app) {
   ImGui::Dummy(ImVec2(0, 4));
 
   RowClicks clicks;
-  for (size_t i : filter_songs(app.library.songs, app.song_filter)) {
-    song_list_row(app.library.songs[i], i, app.selected_song == i, clicks);
-  }
+  LibraryLists& lists = app.library_lists;
+  const std::vector<Song>& songs = app.library.songs;
+  const std::vector<size_t>& listed = lists.songs.listed(songs, app.song_filter);
+  // A row is one line taller with an author under the title.
+  kit::clipped_rows(
+      listed.size(), lists.song_rows, [&](size_t row) -> size_t { return songs[listed[row]].author.empty() ? 0 : 1; },
+      [&](size_t row) {
+        const size_t i = listed[row];
+        song_list_row(songs[i], i, lists.songs.slide_count(songs, i), app.selected_song == i, clicks);
+      });
   if (clicks.clicked) {
     const size_t i = *clicks.clicked;
     const Song song = app.library.songs[i];

@@ -4,28 +4,16 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/fonts.h"
+#include <optional>
+
+#include "app/headless_imgui.h"
 
 namespace vesperine::test {
 
 class ImGuiFixture : public testing::Test {
  protected:
-  void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1600, 940);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::setup_fonts(true);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override {
-    ui::teardown_fonts();
-    ImGui::DestroyContext(context_);
-  }
+  void SetUp() override { imgui_.emplace(); }
+  void TearDown() override { imgui_.reset(); }
   void begin_frame() {
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -36,7 +24,8 @@ class ImGuiFixture : public testing::Test {
     ImGui::Render();
   }
 
-  ImGuiContext* context_ = nullptr;
+ private:
+  std::optional<HeadlessImGui> imgui_;
 };
 
 }  // namespace vesperine::test

@@ -1,5 +1,6 @@
-// The library column's rules that need no window: song filtering, new items, ad and music
-// list edits, media slides and the music-list position of "Play now".
+// The library column's rules that need no window: song filtering and what the Songs list keeps
+// between frames, new items, ad and music list edits, media slides and the music-list position
+// of "Play now".
 #include <gtest/gtest.h>
 
 #include "ui_library/break_edits.h"
@@ -28,10 +29,51 @@ TEST(SongFilter, MatchesTitleOrLyricsCaseAsideButNotAuthorAndKeepsListPositions)
       {"été", {3}},            // full Unicode lower-casing
       {"nothing like this", {}},
   };
+  SongListCache cache;  // keystroke after keystroke, the kept list answers as a fresh filter does
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
     EXPECT_EQ(filter_songs(songs, c.filter), c.listed);
+    EXPECT_EQ(cache.listed(songs, c.filter), c.listed);
   }
+}
+
+TEST(SongListCache, TheListedSongsFollowEditsAdditionsAndRemovals) {
+  std::vector<Song> songs = {{"Alpha", "", "one", SlideKind::Lyrics}, {"Beta", "", "two", SlideKind::Lyrics}};
+  SongListCache cache;
+  EXPECT_EQ(cache.listed(songs, "two"), std::vector<size_t>{1});
+  songs[0].lyrics = "two";  // an edit in place, told
+  cache.songs_changed();
+  EXPECT_EQ(cache.listed(songs, "two"), (std::vector<size_t>{0, 1}));
+  songs.erase(songs.begin());  // a removal changes the number of songs: no word needed
+  EXPECT_EQ(cache.listed(songs, "two"), std::vector<size_t>{0});
+  songs.push_back({"Gamma", "", "TWO", SlideKind::Lyrics});
+  EXPECT_EQ(cache.listed(songs, "two"), (std::vector<size_t>{0, 1}));
+  EXPECT_EQ(cache.listed(songs, ""), (std::vector<size_t>{0, 1}));
+}
+
+TEST(SongListCache, ASlideCountIsWorkedOutOncePerLyricsAndAgainAfterAnEdit) {
+  std::vector<Song> songs = {{"Alpha", "", "one\n\ntwo", SlideKind::Lyrics},
+                             {"Beta", "", "one\n\ntwo\n\nthree", SlideKind::Lyrics},
+                             {"Gamma", "", "one", SlideKind::Lyrics}};
+  SongListCache cache;
+  const auto counts = [&] {
+    std::vector<size_t> all;
+    for (size_t i = 0; i < songs.size(); ++i) all.push_back(cache.slide_count(songs, i));
+    return all;
+  };
+  EXPECT_EQ(counts(), (std::vector<size_t>{2, 3, 1}));
+  EXPECT_EQ(cache.slide_counts_worked_out(), 3u);
+  EXPECT_EQ(counts(), (std::vector<size_t>{2, 3, 1}));  // frame after frame: from the cache
+  songs[1].title = "Beta, renamed";
+  EXPECT_EQ(counts(), (std::vector<size_t>{2, 3, 1}));
+  EXPECT_EQ(cache.slide_counts_worked_out(), 3u);
+
+  songs[0].lyrics = "one\n\nTWO\n\nsix";  // edited; and one of the same length
+  songs[2].lyrics = "eno";
+  EXPECT_EQ(counts(), (std::vector<size_t>{3, 3, 1}));
+  EXPECT_EQ(cache.slide_counts_worked_out(), 5u);
+  songs.erase(songs.begin());  // every later song moves up a place
+  EXPECT_EQ(counts(), (std::vector<size_t>{3, 1}));
 }
 
 TEST(SongItems, TagsStartersAndDuplicates) {

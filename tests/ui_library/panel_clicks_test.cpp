@@ -1,7 +1,10 @@
 // Buttons of the library column pressed with the mouse on a headless App: what each press
 // changes in the App, the library and the engine.
 #include "ui_kit/click_fixture.h"
+#include "ui_kit/row_clipper.h"
 #include "ui_library/library_column.h"
+
+#include <fmt/format.h>
 
 #include <chrono>
 #include <future>
@@ -139,6 +142,45 @@ TEST_F(LibraryClicks, FilteredRowsSelectTheirPlaceInTheWholeList) {
   ASSERT_TRUE(click("row", 1));
   EXPECT_EQ(app->selected_song, 2u);
   EXPECT_EQ(app->deck.title, "Gamma");
+}
+
+// A church's whole library: only the rows in view are laid out, the rest stand in as space of
+// their height (rows with an author line are taller), so the last song is where scrolling to
+// the end puts it and a click there selects it. Frames with nothing changed count no slides.
+TEST_F(LibraryClicks, ALongSongListLaysOutOnlyTheRowsInViewAndScrollsToItsLastSong) {
+  app->library_tab = LibraryTab::Songs;
+  app->library.songs.clear();
+  for (int i = 0; i < 2000; ++i) {
+    app->library.songs.push_back(Song{fmt::format("Song {}", i), i % 3 ? "" : "Writer",
+                                      "[Verse 1]\none\n\n[Verse 2]\ntwo", SlideKind::Lyrics});
+  }
+  const auto rows = [&] {
+    std::vector<kit::ItemLog::Item> found;
+    for (const auto& item : log.items) {
+      if (item.label == "row") found.push_back(item);
+    }
+    return found;
+  };
+  frame();
+  const uint64_t laid_out = kit::rows_laid_out();
+  const uint64_t counted = app->library_lists.songs.slide_counts_worked_out();
+  frame();
+  EXPECT_LT(kit::rows_laid_out() - laid_out, 40u);
+  EXPECT_EQ(kit::rows_laid_out() - laid_out, rows().size());
+  EXPECT_EQ(app->library_lists.songs.slide_counts_worked_out(), counted);
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(100, 500);
+  io.MouseWheel = -1e5f;  // to the end
+  frame();
+  io.MouseWheel = 0;
+  frame();
+  const auto shown = rows();
+  ASSERT_GT(shown.size(), 2u);
+  for (size_t k = 1; k < shown.size(); ++k) EXPECT_GT(shown[k].min.y, shown[k - 1].max.y) << "row " << k;
+  ASSERT_TRUE(click("row", shown.size() - 1));
+  EXPECT_EQ(app->selected_song, 1999u);
+  EXPECT_EQ(app->deck.title, "Song 1999");
 }
 
 TEST_F(LibraryClicks, BreakAdsMoveAndGoThroughTheEngine) {
