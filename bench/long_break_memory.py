@@ -24,8 +24,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from operator_window_cost import (Xvfb, XPixels, click_go_live, click_in_main_window, descendants,  # noqa: E402
-                                  free_port, start_program, stop_program, wait_first_frame)
+from operator_window_cost import (Xvfb, XPixels, clean_up, click_go_live, click_in_main_window,  # noqa: E402
+                                  descendants, free_port, start_program, start_receiver, stop_program,
+                                  wait_first_frame)
 
 SAMPLER = r"""
 #define _GNU_SOURCE
@@ -63,13 +64,12 @@ __attribute__((constructor)) static void start(void) {
 """
 
 
-def make_media(folder):
+def make_media(folder, jpegs):
     """Pictures (1080p JPEGs and large PNGs), short videos with sound and music files."""
     def ffmpeg(*args):
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args], check=True)
     pictures, videos, music = [], [], []
-    # More pictures than the program keeps decoded, so its caches drop and load them again.
-    for i in range(36):
+    for i in range(jpegs):
         path = os.path.join(folder, f"picture{i}.jpg")
         ffmpeg("-f", "lavfi", "-i", f"testsrc2=size=1920x1080:rate=1,hue=h={i * 10}", "-frames:v", "1", path)
         pictures.append(path)
@@ -166,6 +166,26 @@ def sample(pid, malloc_file):
     return line
 
 
+def print_summary(samples, warmup):
+    """Mean (lowest-highest) of each figure about 5, 15 and 30 minutes in, and its trend per hour
+    after the warm-up (a least-squares line: the caches' churn makes single samples swing)."""
+    keys = [k for k in ("rss", "in_use", "free") if k in samples[-1][1]]
+    for key in keys:
+        parts = []
+        for at in (5, 15, 30):
+            values = [s[key] for m, s in samples if abs(m - at) <= 1.0 and key in s]
+            if values:
+                parts.append(f"{at} min {sum(values) / len(values):.0f} ({min(values):.0f}-{max(values):.0f})")
+        points = [(m, s[key]) for m, s in samples if m >= warmup and key in s]
+        if len(points) >= 3:
+            mean_m = sum(m for m, _ in points) / len(points)
+            mean_v = sum(v for _, v in points) / len(points)
+            slope = (sum((m - mean_m) * (v - mean_v) for m, v in points) /
+                     sum((m - mean_m) ** 2 for m, _ in points))
+            parts.append(f"trend after {warmup:g} min {slope * 60:+.0f} MB/h")
+        print(f"{key:>7} MB: " + ", ".join(parts))
+
+
 def main():
     parser = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -174,6 +194,9 @@ def main():
     parser.add_argument("--every", type=float, default=30.0, help="seconds between samples")
     parser.add_argument("--warmup", type=float, default=5.0, help="minutes left out of the growth rate")
     parser.add_argument("--ad-seconds", type=float, default=3.0)
+    # The default is more pictures than the program keeps decoded, so its caches drop and load
+    # them again; with 12 all stay decoded, and memory in use must then stay flat.
+    parser.add_argument("--jpegs", type=int, default=36, help="1080p pictures, besides 4 larger ones")
     parser.add_argument("--malloc", action="store_true", help="also sample the allocator's totals")
     parser.add_argument("--env", action="append", default=[], help="NAME=value for the program")
     parser.add_argument("--shot", help="PNG of the screen once the break runs")
@@ -187,7 +210,7 @@ def main():
     receiver = None
     process = None
     try:
-        media = make_media(work)
+        media = make_media(work, options.jpegs)
         port = free_port()
         record_dir = os.path.join(work, "recordings")
         os.makedirs(record_dir)
@@ -203,10 +226,7 @@ def main():
             subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", library, source, "-lpthread"], check=True)
             malloc_file = os.path.join(work, "malloc.txt")
             extra_env.update(LD_PRELOAD=library, MALLOC_SAMPLE_FILE=malloc_file)
-        receiver = subprocess.Popen(
-            ["ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i",
-             f"rtmp://127.0.0.1:{port}/live/bench", "-f", "null", "-"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        receiver = start_receiver(port)
         process = start_program(program, xvfb.display, config, [], extra_env)
         wait_first_frame(pixels, time.monotonic())
         # FFmpeg is found and its encoders tried (child processes) before the clicks.
@@ -217,8 +237,11 @@ def main():
         click_in_main_window(xvfb.display, from_right, y)
         time.sleep(2)
         click_go_live(xvfb.display)
-        if not wait_for(lambda: streaming(process.pid), 30):
-            print("the stream did not start (no encoder sending to 127.0.0.1)")
+        # On a busy machine the click can come before the window takes it: once more, later.
+        if not wait_for(lambda: streaming(process.pid), 45):
+            click_go_live(xvfb.display)
+            if not wait_for(lambda: streaming(process.pid), 45):
+                print("the stream did not start (no encoder sending to 127.0.0.1)")
         if options.shot:
             subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1600x940",
                             "-i", xvfb.display + "+0,0", "-frames:v", "1", options.shot])
@@ -235,20 +258,11 @@ def main():
             if minutes >= options.minutes or process.poll() is not None:
                 break
             time.sleep(options.every)
-        later = [(m, s) for m, s in samples if m >= options.warmup]
-        if len(later) >= 2:
-            (m0, s0), (m1, s1) = later[0], later[-1]
-            hours = (m1 - m0) / 60
-            rates = {k: (s1[k] - s0[k]) / hours for k in ("rss", "anon", "heap", "in_use", "free") if k in s0}
-            print(f"growth from {m0:.1f} to {m1:.1f} min: " + ", ".join(f"{k} {v:+.1f} MB/h" for k, v in rates.items()))
+        print_summary(samples, options.warmup)
     finally:
         if process:
             stop_program(process)
-        if receiver:
-            receiver.kill()
-            receiver.wait()
-        xvfb.stop()
-        subprocess.run(["rm", "-rf", work])
+        clean_up(xvfb, receiver, work)
 
 
 if __name__ == "__main__":
