@@ -257,6 +257,22 @@ def write_live_settings(program, display, pixels, config, port, record_dir):
         json.dump(saved, f)
 
 
+def start_receiver(port):
+    """A local RTMP receiver (ffmpeg -listen) for the stream key "bench", throwing away what comes."""
+    return subprocess.Popen(
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i",
+         f"rtmp://127.0.0.1:{port}/live/bench", "-f", "null", "-"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def clean_up(xvfb, receiver, work):
+    if receiver:
+        receiver.kill()
+        receiver.wait()
+    xvfb.stop()
+    subprocess.run(["rm", "-rf", work])
+
+
 def click_in_main_window(display, from_right, y):
     """Clicks the main window `from_right` pixels left of its right edge, `y` pixels down."""
     env = dict(os.environ, DISPLAY=display)
@@ -329,10 +345,7 @@ def main():
         record_dir = os.path.join(work, "recordings")
         os.makedirs(record_dir)
         write_live_settings(program, xvfb.display, pixels, config, port, record_dir)
-        receiver = subprocess.Popen(
-            ["ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i",
-             f"rtmp://127.0.0.1:{port}/live/bench", "-f", "null", "-"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        receiver = start_receiver(port)
         process = start_program(program, xvfb.display, config, [])
         wait_first_frame(pixels, time.monotonic())
         time.sleep(options.settle)  # FFmpeg found before the click
@@ -349,11 +362,7 @@ def main():
                     seconds=options.seconds)
         stop_program(process)
     finally:
-        if receiver:
-            receiver.kill()
-            receiver.wait()
-        xvfb.stop()
-        subprocess.run(["rm", "-rf", work])
+        clean_up(xvfb, receiver, work)
 
 
 if __name__ == "__main__":

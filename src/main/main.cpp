@@ -14,12 +14,14 @@
 #include "model/folder_lock.h"
 #include "model/store.h"
 #include "util/atomic_file.h"
+#include "util/large_buffers.h"
 #include "util/log.h"
 #include "util/subprocess.h"
 
 namespace vesperine {
 
 int run_main(int argc, char** argv) {
+  return_large_buffers_to_system();
   note_start_step("main");
   ignore_sigpipe();
   ignore_file_size_signal();
