@@ -63,6 +63,9 @@ int run_main(int argc, char** argv) {
   app->on_exit();
   const int code = app->exit_code;
   app.reset();
+  // No child outlives the program: whatever is still running (a probe, a capture, an FFmpeg that
+  // did not finish in time) is ended here.
+  (void)end_all_children(2.0);
   return code;
 }
 

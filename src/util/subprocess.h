@@ -2,7 +2,8 @@
 // Threads: a Subprocess is owned by one thread at a time; its descriptors may be handed to
 // reader/writer threads, which must finish before the object is destroyed.
 //
-// Rules: argument list only, never a shell; standard input is /dev/null unless piped; every
+// Rules: argument list only, never a shell; no child outlives the program: each gets SIGTERM
+// when the program ends without ending it (child_start.h), and end_all_children ends the rest; standard input is /dev/null unless piped; every
 // other descriptor of ours is closed in the child; the exit status is cached once reaped;
 // destroying a running child kills it and waits for it. SIGPIPE is ignored process-wide as
 // soon as the first child starts, so a dead reader gives EPIPE instead of ending the program.
@@ -92,5 +93,9 @@ Result<CapturedRun> run_and_capture(const std::vector<std::string>& argv, double
 bool write_all(int fd, const void* data, size_t size);
 
 void ignore_sigpipe();
+
+// Ends every child still running, whoever holds it: SIGTERM, up to grace_s to end, then
+// SIGKILL. For the end of the program. How many were still running after all that.
+size_t end_all_children(double grace_s);
 
 }  // namespace vesperine

@@ -2,18 +2,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "util/child_start.h"
 #include "util/subprocess.h"
 #include "util/time.h"
 
@@ -54,6 +56,44 @@ struct PipePair {
   }
 };
 
+// Every child started and not yet reaped. A process id stays here until it is reaped under
+// the lock, so it can never name another process while it is here.
+struct RunningChildren {
+  std::mutex mutex;
+  std::set<pid_t> pids;  // guarded by mutex
+};
+
+RunningChildren& running_children() {
+  static auto* children = new RunningChildren();  // outlives every thread that reaps
+  return *children;
+}
+
+// `name` itself when it holds a slash, else its first executable match on PATH (the name
+// itself when none, so that starting it reports it missing).
+std::string find_executable(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path_env = std::getenv("PATH");
+  const std::string_view dirs = path_env ? path_env : "/usr/local/bin:/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= dirs.size()) {
+    size_t end = dirs.find(':', begin);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string candidate(dirs.substr(begin, end - begin));
+    candidate += candidate.empty() ? "./" : "/";
+    candidate += name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    begin = end + 1;
+  }
+  return name;
+}
+
+// Whether the child has ended (without reaping it).
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -76,41 +116,22 @@ Result<std::unique_ptr<Subprocess>> Subprocess::spawn(const SpawnOptions& option
     return Error{fmt::format("Could not create a pipe: {}", std::strerror(errno))};
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  ChildPlan plan;
   if (options.pipe_stdin) {
-    posix_spawn_file_actions_adddup2(&actions, in.fds[0], STDIN_FILENO);
+    plan.stdio_from[0] = in.fds[0];
   } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    plan.stdio_null[0] = true;
   }
   if (options.pipe_stdout) {
-    posix_spawn_file_actions_adddup2(&actions, out.fds[1], STDOUT_FILENO);
-  } else if (options.stdout_to_null) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    plan.stdio_from[1] = out.fds[1];
+  } else {
+    plan.stdio_null[1] = options.stdout_to_null;
   }
   if (options.pipe_stderr) {
-    posix_spawn_file_actions_adddup2(&actions, err.fds[1], STDERR_FILENO);
-  } else if (options.stderr_to_null) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    plan.stdio_from[2] = err.fds[1];
+  } else {
+    plan.stdio_null[2] = options.stderr_to_null;
   }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // Descriptors opened by libraries without close-on-exec must not leak into FFmpeg.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts with default signal handling, whatever this process ignores.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t no_mask;
-  sigemptyset(&no_mask);
-  posix_spawnattr_setsigmask(&attr, &no_mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv;
   for (const auto& arg : options.argv) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -137,15 +158,18 @@ Result<std::unique_ptr<Subprocess>> Subprocess::spawn(const SpawnOptions& option
     env = envp.data();
   }
 
-  pid_t pid = -1;
-  const bool search_path = options.argv[0].find('/') == std::string::npos;
-  const int rc = search_path ? posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), env)
-                             : posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    return Error{fmt::format("Could not start {}: {}", options.argv[0], std::strerror(rc))};
+  const std::string path = find_executable(options.argv[0]);
+  plan.path = path.c_str();
+  plan.argv = argv.data();
+  plan.envp = env;
+  // Registered before it can end, so no reaping can miss it.
+  std::lock_guard lock(running_children().mutex);
+  auto started = start_child(plan);
+  if (!started) {
+    return Error{fmt::format("Could not start {}: {}", options.argv[0], started.error())};
   }
+  const pid_t pid = started.value();
+  running_children().pids.insert(pid);
 
   std::unique_ptr<Subprocess> proc(new Subprocess());
   proc->pid_ = pid;
@@ -171,21 +195,23 @@ std::optional<ExitStatus> Subprocess::try_wait() {
   if (pid_ <= 0) return std::nullopt;
   int raw = 0;
   pid_t r;
+  std::lock_guard lock(running_children().mutex);
   do {
     r = ::waitpid(pid_, &raw, WNOHANG);
   } while (r < 0 && errno == EINTR);
   if (r == pid_) status_ = decode_status(raw);
+  if (status_ || r < 0) running_children().pids.erase(pid_);
   return status_;
 }
 
 ExitStatus Subprocess::wait() {
   if (status_) return *status_;
-  int raw = 0;
-  pid_t r;
-  do {
-    r = ::waitpid(pid_, &raw, 0);
-  } while (r < 0 && errno == EINTR);
-  status_ = (r == pid_) ? decode_status(raw) : ExitStatus{};
+  // Waits without reaping, then reaps under the lock (try_wait).
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  if (auto status = try_wait()) return *status;
+  status_ = ExitStatus{};
   return *status_;
 }
 
@@ -217,6 +243,33 @@ ExitStatus Subprocess::stop(double grace_s) {
 }
 
 bool Subprocess::running() { return !try_wait().has_value(); }
+
+size_t end_all_children(double grace_s) {
+  const auto signal_running = [](int sig) {
+    std::lock_guard lock(running_children().mutex);
+    size_t left = 0;
+    for (const pid_t pid : running_children().pids) {
+      if (has_ended(pid)) continue;
+      ++left;
+      if (sig != 0) ::kill(pid, sig);
+    }
+    return left;
+  };
+  if (signal_running(SIGTERM) == 0) return 0;
+  const double deadline = now_s() + grace_s;
+  while (now_s() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (signal_running(0) == 0) return 0;
+  }
+  signal_running(SIGKILL);
+  const double kill_deadline = now_s() + 2.0;
+  size_t left = signal_running(0);
+  while (left > 0 && now_s() < kill_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left = signal_running(0);
+  }
+  return left;
+}
 
 bool write_all(int fd, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);

@@ -3,11 +3,33 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+
+#include "util/time.h"
 
 namespace vesperine {
 namespace {
+
+// The one-letter state of a process ('S', 'R', 'Z', ...), or 0 once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+bool ended(pid_t pid) {
+  const char state = process_state(pid);
+  return state == 0 || state == 'Z' || state == 'X';
+}
 
 TEST(Subprocess, RunsArgumentListWithoutShell) {
   // A shell would expand the "$HOME" and the ";" here; an argument list passes them as is.
@@ -69,6 +91,57 @@ TEST(Subprocess, StopEndsWithTermThenKill) {
   EXPECT_EQ(std::string(ready, 6), "ready\n");
   const ExitStatus status = proc.value()->stop(0.2);
   EXPECT_EQ(status.signal, SIGKILL);
+}
+
+// Run again as a helper by the test below: starts a child from a thread that then ends, tells
+// its process id, and waits to be killed.
+constexpr const char* kOrphanHelper = "VESPERINE_ORPHAN_HELPER";
+
+TEST(Subprocess, ChildrenEndWhenTheProgramIsKilledEvenIfTheirStartingThreadEnded) {
+  if (std::getenv(kOrphanHelper)) {
+    std::unique_ptr<Subprocess> child;
+    std::thread([&] { child = std::move(Subprocess::spawn({.argv = {"sleep", "600"}}).value()); }).join();
+    std::printf("CHILD=%d\n", child->pid());
+    std::fflush(stdout);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto helper = Subprocess::spawn(
+      {.argv = {self, "--gtest_filter=Subprocess.ChildrenEndWhenTheProgramIsKilledEvenIfTheirStartingThreadEnded"},
+       .pipe_stdout = true,
+       .extra_env = {std::string(kOrphanHelper) + "=1"}});
+  ASSERT_TRUE(helper) << helper.error();
+  std::string out;
+  char buffer[256];
+  size_t marker = std::string::npos;
+  while ((marker = out.find("CHILD=")) == std::string::npos || out.find('\n', marker) == std::string::npos) {
+    const ssize_t n = ::read(helper.value()->stdout_fd(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  const pid_t child = std::atoi(out.c_str() + marker + 6);
+  ASSERT_GT(child, 0);
+  // Its starting thread has ended, and the child is still there.
+  EXPECT_FALSE(ended(child));
+  helper.value()->kill_and_wait();
+  const double deadline = now_s() + 10.0;
+  while (!ended(child) && now_s() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ended(child)) << "the child outlived the killed program";
+  if (!ended(child)) ::kill(child, SIGKILL);
+}
+
+TEST(Subprocess, EndAllChildrenEndsEveryChildWhoeverHoldsIt) {
+  auto quiet = Subprocess::spawn({.argv = {"sleep", "600"}});
+  auto stubborn = Subprocess::spawn(
+      {.argv = {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 1; done"}, .pipe_stdout = true});
+  ASSERT_TRUE(quiet && stubborn);
+  char ready[6] = {};
+  ASSERT_EQ(::read(stubborn.value()->stdout_fd(), ready, sizeof ready), 6);
+  EXPECT_EQ(end_all_children(0.5), 0u);
+  EXPECT_TRUE(ended(quiet.value()->pid()));
+  EXPECT_TRUE(ended(stubborn.value()->pid()));
+  EXPECT_EQ(quiet.value()->wait().signal, SIGTERM);
+  EXPECT_EQ(stubborn.value()->wait().signal, SIGKILL);
 }
 
 }  // namespace
