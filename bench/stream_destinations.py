@@ -15,6 +15,10 @@ RTMP receivers on 127.0.0.1 and prints their figures:
     before the stop, from during it (of those the stream held), from after it, the widest gap
     between two recorded frames, when the program showed it behind and how soon after the resume
     it had caught up, and how much more memory the program held at the resume.
+  - END LIVE while behind: both of two receivers stop reading 10 s before END LIVE; one reads
+    again 12 s after it, the other never does. Made: the frames the encoder made; Delivered: those
+    the one that came back received; Left: the most seconds of the end shown still to send;
+    Finished: seconds from END LIVE until every relay had ended (the program had finished).
 --parallel K runs K copies at once, to see the figures on a busy machine.
 
 Usage: bench/stream_destinations.py [--tests build/tests/test_stream] [--runs 1] [--parallel 1]
@@ -25,7 +29,8 @@ import re
 import subprocess
 import sys
 
-FILTER = "IndependenceTest.*:EncoderTest.AServerThatStopsReadingForAWhile*"
+FILTER = ("IndependenceTest.*:EncoderTest.AServerThatStopsReadingForAWhile*:"
+          "EncoderTest.EndingWhileBehind*")
 CASE = re.compile(r"^(Moving|Still) stream at (\d+) kbps.*in the (\d+) s after:")
 MADE = re.compile(r"^\s+Encoder\s+made (\d+) frames, the one beside it (\d+)")
 GOOD = re.compile(r"^\s+Good\s+received (\d+) of (\d+) frames in time, (\d+) late "
@@ -36,11 +41,14 @@ HICCUP = re.compile(r"^Hiccup: .* for (\d+) s; frames it recorded from before th
                     r"from during it (\d+) of (\d+), from after it (\d+); widest gap ([\d.]+) s; "
                     r"shown behind after (-?[\d.]+) s .* caught up ([\d.]+) s after the resume; the program "
                     r"held ([\d.]+) MB more")
+ENDING = re.compile(r"^END LIVE (\d+) s behind: frames made (\d+), delivered to the one back after "
+                    r"(\d+) s (\d+); ([\d.]+) s of the end shown left to send; all finished "
+                    r"([\d.]+) s after END LIVE")
 
 
 def figures(output):
-    """The stopped-receiver cases and the hiccup of one test run, in the order printed."""
-    cases, hiccups, case = [], [], None
+    """The stopped-receiver cases, the hiccups and the END LIVE cases of one test run."""
+    cases, hiccups, endings, case = [], [], [], None
     for line in output.splitlines():
         if m := CASE.match(line):
             case = {"case": f"{m[1].lower()} {m[2]} kbps, {m[3]} s"}
@@ -55,7 +63,10 @@ def figures(output):
             hiccups.append({"stall": int(m[1]), "before": int(m[2]), "during": int(m[3]),
                             "held": int(m[4]), "after": int(m[5]), "gap": float(m[6]),
                             "behind": float(m[7]), "caught_up": float(m[8]), "memory": float(m[9])})
-    return cases, hiccups
+        elif m := ENDING.match(line):
+            endings.append({"behind": int(m[1]), "made": int(m[2]), "back": int(m[3]),
+                            "delivered": int(m[4]), "left": float(m[5]), "finished": float(m[6])})
+    return cases, hiccups, endings
 
 
 def main():
@@ -80,7 +91,7 @@ def main():
     print("Stopped receiver (the second of two stops reading for good):")
     print(f"{'run':>5}  {'case':<24} {'made (beside)':>14} {'good in time':>13} {'worst':>7} "
           f"{'stopped got':>11} {'behind':>7} {'given up':>9}")
-    for label, cases, _ in results:
+    for label, cases, _, _ in results:
         for c in cases:
             if any(k not in c for k in ("given_up", "good", "made")):
                 print(f"{label:>5}  {c['case']:<24} (no figures: the run failed early)")
@@ -92,11 +103,19 @@ def main():
     print("Hiccup (the only receiver stops reading for a while, then goes on):")
     print(f"{'run':>5}  {'stall':>5} {'before':>7} {'during':>13} {'after':>6} {'widest gap':>11} "
           f"{'behind':>7} {'caught up':>10} {'memory held':>12}")
-    for label, _, hiccups in results:
+    for label, _, hiccups, _ in results:
         for h in hiccups:
             print(f"{label:>5}  {h['stall']:>4}s {h['before']:>7} {h['during']:>5} of {h['held']:<5} "
                   f"{h['after']:>6} {h['gap']:>10.3f}s {h['behind']:>6.1f}s {h['caught_up']:>9.1f}s "
                   f"{h['memory']:>9.1f} MB")
+    print()
+    print("END LIVE while behind (both stop reading before the end; one reads again, one never):")
+    print(f"{'run':>5}  {'behind':>6} {'back after':>10} {'made':>6} {'delivered':>10} {'left':>6} "
+          f"{'finished':>9}")
+    for label, _, _, endings in results:
+        for e in endings:
+            print(f"{label:>5}  {e['behind']:>5}s {e['back']:>9}s {e['made']:>6} {e['delivered']:>10} "
+                  f"{e['left']:>5.1f}s {e['finished']:>8.1f}s")
     if failed:
         print("Some runs failed; run the tests alone to see why.", file=sys.stderr)
     return 1 if failed else 0

@@ -1,6 +1,7 @@
 // Building the application at start and winding it down at exit.
 #include "app/app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -201,10 +202,9 @@ void App::on_exit() {
   save_now(*this);
   // The window is closing: the last save must be on disk before the process ends.
   if (saver) saver->wait_until_idle();
-  if (auto job = std::move(stream)) job->stop(*engine->audio());
-  stream.reset();
-  if (auto job = std::move(recording)) job->stop(*engine->audio());
-  recording.reset();
+  // The live stream ends as END LIVE ends it: its destinations get what is queued for them.
+  if (stream) end_live(*this);
+  stop_recording(*this);
   engine->media().stop_all_sources();
   // The sound devices are opened and listed from the first frame on: a window closed at once
   // must not end the process half-way through a sound library (JACK keeps a lock in shared memory
@@ -213,8 +213,13 @@ void App::on_exit() {
     (void)engine->audio()->stop_devices(5.0);
     if (device_lists_rx) (void)device_lists_rx->recv_for(std::chrono::seconds(5));
   }
-  // Lets the stopping FFmpeg processes finish (a recording closes its file).
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Every FFmpeg finishes its outputs (a recording closes its file, a destination gets the end
+  // of the stream) within the encoders' own bounds; whatever is left is ended on the way out
+  // (run_main).
+  const double deadline = now_s() + kEncoderLongestEndSeconds;
+  std::vector<std::shared_ptr<Encoder>> ending = std::move(finishing_recordings);
+  if (ending_stream) ending.push_back(std::move(ending_stream));
+  for (const auto& encoder : ending) (void)encoder->wait_finished(std::max(0.0, deadline - now_s()));
 }
 
 }  // namespace vesperine

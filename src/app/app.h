@@ -132,6 +132,9 @@ struct App {
 
   // ---- Jobs ----
   std::shared_ptr<Encoder> stream;
+  // The live stream after END LIVE (or its failure) while its destinations are still sent what
+  // was queued for them; GO LIVE waits for it.
+  std::shared_ptr<Encoder> ending_stream;
   std::shared_ptr<Encoder> recording;
 
   // ---- Choices of the operator ----

@@ -2,6 +2,7 @@
 // must do, handing the encoder to the engine, stopping it and watching it every frame.
 #include <fmt/format.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/actions.h"
@@ -40,6 +41,39 @@ void open_setup(App& app, SetupTab tab) {
   app.setup_tab = tab;
 }
 
+// Stops the live stream's encoder; its destinations still get what is queued for them
+// (relays.h), and until they have it, it is the ending stream.
+void end_stream_job(App& app) {
+  auto stream = std::move(app.stream);
+  app.stream.reset();
+  if (!stream) return;
+  stream->stop(*app.engine->audio());
+  app.ending_stream = std::move(stream);
+}
+
+// "YouTube did not get the last 12 s of the stream: ..." for a destination given up after the end.
+std::string missed_end_text(const MissedEnd& missed) {
+  if (missed.seconds < 0.5) {
+    return fmt::format("{} may not have got the very end of the stream: its server did not take it in time.",
+                       missed.name);
+  }
+  return fmt::format("{} did not get the last {:.0f} s of the stream: its server did not take it in time.",
+                     missed.name, std::ceil(missed.seconds));
+}
+
+// The ending stream: once its destinations have what they can get, anything they missed is told.
+void watch_ending_stream(App& app) {
+  if (!app.ending_stream) return;
+  if (!app.ending_stream->wait_finished(0.0)) {
+    // Look again soon: the top bar and the status line tell how the end goes.
+    if (app.host) app.host->repaint()->request_after(0.25, now_s());
+    return;
+  }
+  const EncoderState state = app.ending_stream->state_copy();
+  app.ending_stream.reset();
+  for (const MissedEnd& missed : state.missed_end) push_toast(app, missed_end_text(missed), true);
+}
+
 }  // namespace
 
 std::string recording_file_path(const std::string& folder, const std::string& date_time) {
@@ -55,6 +89,10 @@ std::string recording_file_path(const std::string& folder, const std::string& da
 }
 
 void go_live(App& app) {
+  if (app.ending_stream) {
+    push_toast(app, "The last stream is still sending its end. GO LIVE again once it has finished.", false);
+    return;
+  }
   if (tell_ffmpeg_still_looked_for(app)) return;
   if (!app.ffmpeg) {
     push_toast(app, "Vesperine needs FFmpeg to stream. Open Stream setup to add it.", true);
@@ -105,10 +143,7 @@ void go_live(App& app) {
 }
 
 void end_live(App& app) {
-  if (auto stream = std::move(app.stream)) {
-    app.stream.reset();
-    stream->stop(*app.engine->audio());
-  }
+  end_stream_job(app);
   app.engine->live_off();
   if (app.settings.record_with_live) stop_recording(app);
   push_toast(app, "The live stream has ended", false);
@@ -190,11 +225,10 @@ void watch_finishing_recordings(App& app) {
 
 void watch_job_failures(App& app) {
   watch_finishing_recordings(app);
+  watch_ending_stream(app);
   if (app.stream) {
     if (auto failure = take_job_failure(*app.stream)) {
-      auto stream = std::move(app.stream);
-      app.stream.reset();
-      stream->stop(*app.engine->audio());
+      end_stream_job(app);
       app.engine->live_off();
       push_toast(app, fmt::format("The live stream stopped: {}", *failure), true);
     }

@@ -46,6 +46,11 @@ class Subprocess;
 // The same type the engine publishes; shared read-only and never copied on the way to FFmpeg.
 using EncoderFrame = std::shared_ptr<const std::vector<uint8_t>>;
 
+// How long an encoder takes at most, after stop, until wait_finished holds: the watchdog's
+// 10 s, or for the live stream its relays sending what is still queued (the backlog limit,
+// then finishing; relays.h).
+inline constexpr double kEncoderLongestEndSeconds = 40.0;
+
 // Frames that may wait for the frame writer (1.5 s); push_frame only try-sends, and what does
 // not fit stays owed to the next tick.
 inline constexpr size_t kFrameChannelCapacity = 45;
@@ -81,6 +86,13 @@ struct EncoderStatus {
   friend bool operator==(const EncoderStatus&, const EncoderStatus&) = default;
 };
 
+// A destination given up after the stream ended, before it had all of it (relays.h).
+struct MissedEnd {
+  std::string name;
+  double seconds = 0.0;  // of the stream's end it did not get; 0: a moment, not known exactly
+  friend bool operator==(const MissedEnd&, const MissedEnd&) = default;
+};
+
 // An encoder's status as the UI reads it: copy it with Encoder::state_copy.
 struct EncoderState {
   std::optional<double> paused_since;  // start of the current pause (process time)
@@ -100,6 +112,10 @@ struct EncoderState {
   // Per destination number: seconds of stream it is behind the encoder, to a tenth (under a
   // second while it keeps up; 0 once given up).
   std::vector<float> behind_s;
+  // Once the stream has ended, per destination number: seconds of it still to be sent, to a
+  // tenth (empty before; 0 once sent or given up).
+  std::vector<float> sending_last_s;
+  std::vector<MissedEnd> missed_end;
 };
 
 // EncoderState behind its own (leaf) lock, shared by the encoder and its worker threads.
@@ -159,7 +175,7 @@ class Encoder {
   bool is_paused() const { return paused->load(); }
   uint64_t dropped_total() const { return dropped_frames->load() + dropped_sound->load(); }
   // Waits until every worker thread (and the watchdog, after stop) has ended; false on
-  // timeout. For tests and the end of the process.
+  // timeout. After stop, a live stream's relays are then done sending what they held.
   bool wait_finished(double timeout_s) const;
   // The FFmpeg process id while it is held (tests).
   std::optional<int> child_pid() const;

@@ -24,21 +24,16 @@ namespace vesperine {
 
 namespace {
 
+// A destination behind at the end is waited for at most until it is past the backlog limit.
+static_assert(kRelayEndSeconds + 1.0 < kEncoderLongestEndSeconds);
+
 constexpr int kPollMs = 100;
 constexpr size_t kReadBytes = 64 * 1024;
 // What a relay's input pipe holds: little, so that a relay held up by its destination is seen
 // as one at once rather than after the seconds of stream a full-sized pipe takes.
 constexpr int kRelayPipeBytes = 16 * 1024;
-// Once the encoder's stream has ended: time for the relays to take what is still queued, and
-// then to send it and finish their destinations' streams.
-constexpr double kDrainSeconds = 3.0;
-constexpr double kFinishSeconds = 3.0;
 // How often the servers' reading is looked at.
 constexpr double kReadCheckSeconds = 0.5;
-// What a destination's server must have acknowledged to count as having taken stream data:
-// more than the connection's opening (RTMP's handshake is about 3 KiB, a secure one's a little
-// more), less than a second of any stream.
-constexpr uint64_t kTakenBytes = 16 * 1024;
 
 struct Chunk {
   std::shared_ptr<const std::string> bytes;
@@ -56,16 +51,10 @@ struct Relay {
   bool logged = false;
   bool certificate = false;  // its server's certificate was refused
   bool connected = false;    // it reported progress: its server answered and took the stream
-  bool taken = false;        // its server has taken stream data
-  // When the stream's first bytes were queued for it: its server has to answer from then on
-  // (the encoder itself may take a while to start on a busy machine).
-  std::optional<double> fed_since;
-  // While the system tells its server's window (peer_window.h): the window when its server
-  // was last seen keeping up with reading, and when.
-  std::optional<std::pair<double, PeerWindow>> kept_up;
-  // When its server was first seen not keeping up since then: the stall began between the two.
-  std::optional<double> lagging_since;
-  uint32_t behind_shown = 0;  // tenths of a second, as last put in the state
+  RelayTrack track;
+  uint32_t behind_shown = 0;   // tenths of a second, as last put in the state
+  uint32_t sending_shown = 0;  // the same for the stream it still has to send at the end
+  std::optional<double> finishing_since;  // its input closed at the end: it finishes
   bool lost = false;
 };
 
@@ -115,20 +104,19 @@ class RelayFanout {
     listener.reset();
     if (source.get() < 0) return;
     start_relays();
-    bool source_open = true;
-    double drain_until = 0.0;
     for (;;) {
-      const double now = now_s();
-      judge_relays(now);
+      judge_relays(now_s());
       if (std::none_of(relays_.begin(), relays_.end(), [](const Relay& r) { return !r.lost; })) {
-        fail_all_lost();
+        if (source_open_) fail_all_lost();
         return;  // closing `source` makes the encoder end
       }
-      if (!source_open && (nothing_pending() || now >= drain_until)) break;
-      poll_once(source, source_open);
-      if (!source_open && drain_until == 0.0) drain_until = now_s() + kDrainSeconds;
+      // Once the stream has ended, each destination gets what is queued for it; the rules
+      // above bound how long that may take.
+      if (!source_open_ && nothing_pending()) break;
+      poll_once(source);
+      if (!source_open_) show_sending_last();
     }
-    finish();
+    finish(source);
   }
 
  private:
@@ -169,16 +157,16 @@ class RelayFanout {
     }
   }
 
-  void poll_once(UniqueFd& source, bool& source_open) {
+  void poll_once(const UniqueFd& source) {
     enum class Kind { Source, Stdin, Stdout, Stderr };
     std::vector<pollfd> fds;
     std::vector<std::pair<Kind, Relay*>> owners;
-    if (source_open) {
+    if (source_open_) {
       fds.push_back({source.get(), POLLIN, 0});
       owners.emplace_back(Kind::Source, nullptr);
     }
     for (Relay& relay : relays_) {
-      if (relay.lost) continue;
+      if (relay.lost || !relay.process) continue;  // given up, or finished and reaped
       const Subprocess& p = *relay.process;
       if (!relay.pending.empty() && p.stdin_fd() >= 0) {
         fds.push_back({p.stdin_fd(), POLLOUT, 0});
@@ -199,11 +187,15 @@ class RelayFanout {
       auto [kind, relay] = owners[i];
       if (relay && relay->lost) continue;
       switch (kind) {
-        case Kind::Source: source_open = read_source(source); break;
+        case Kind::Source:
+          source_open_ = read_source(source);
+          if (!source_open_) ended_at_ = now_s();
+          break;
         case Kind::Stdin: write_pending(*relay); break;
         case Kind::Stdout: read_progress(*relay); break;
         case Kind::Stderr:
-          if (!read_log(*relay)) give_up(*relay, {});
+          // A finishing relay's output ends as it ends; it is reaped in finish().
+          if (!read_log(*relay) && !relay->finishing_since) give_up(*relay, {});
           break;
       }
     }
@@ -220,7 +212,7 @@ class RelayFanout {
                       now_s()};
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
-      if (!relay.fed_since) relay.fed_since = chunk.queued_at;
+      if (!relay.track.fed_since) relay.track.fed_since = chunk.queued_at;
       relay.pending.push_back(chunk);
       write_pending(relay);
     }
@@ -280,34 +272,33 @@ class RelayFanout {
     const bool look = now - read_checked_at_ >= kReadCheckSeconds;
     if (look) read_checked_at_ = now;
     for (Relay& relay : relays_) {
-      if (relay.lost) continue;
-      if (look && relay.connected) look_at_server(relay, now);
-      if (!relay.connected && relay.fed_since && now - *relay.fed_since > kRelayConnectSeconds) {
-        give_up(relay, fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
-        continue;
+      if (relay.lost || !relay.process) continue;
+      RelaySample sample;
+      sample.now = now;
+      if (!source_open_) sample.ended_at = ended_at_;
+      sample.finishing_since = relay.finishing_since;
+      if (!relay.pending.empty()) sample.oldest_queued_at = relay.pending.front().queued_at;
+      sample.reported_progress = relay.connected;
+      sample.looked = look && relay.connected;
+      if (sample.looked) sample.window = peer_window(relay.process->pid());
+      const RelayJudgement judgement = judge_relay(relay.track, sample);
+      if (judgement.taken_now) mark_taken();
+      switch (judgement.verdict) {
+        case RelayVerdict::NoAnswer:
+          give_up(relay, fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
+          break;
+        case RelayVerdict::TooFarBehind:
+          give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
+          break;
+        case RelayVerdict::NotFinishing:
+          give_up(relay, "its server stopped taking the end of the stream");
+          break;
+        case RelayVerdict::Keep: show_behind(relay, judgement.behind_s); break;
       }
-      // The operator hears of a stall as early as it may have begun; a destination is given
-      // up only once it surely passed the limit.
-      if (behind_seconds(relay, relay.lagging_since, now) > kRelayBacklogSeconds) {
-        give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
-        continue;
-      }
-      // Stream queued for a server that is still answering is not lateness yet.
-      const std::optional<double> kept_up_at =
-          relay.kept_up ? std::optional<double>(relay.kept_up->first) : std::nullopt;
-      show_behind(relay, relay.connected ? behind_seconds(relay, kept_up_at, now) : 0.0);
     }
   }
 
-  void look_at_server(Relay& relay, double now) {
-    const std::optional<PeerWindow> window = peer_window(relay.process->pid());
-    // Where the system cannot tell, the relay's first report stands for it.
-    if (!relay.taken && (!window || window->acknowledged >= kTakenBytes)) mark_taken(relay);
-    if (window) note_reading(relay, *window, now);
-  }
-
-  void mark_taken(Relay& relay) {
-    relay.taken = true;
+  void mark_taken() {
     state_->edit([](EncoderState& s) {
       s.awaits_destination = false;
       if (s.status.kind == EncoderStatus::Kind::Starting && s.frames > 0) {
@@ -316,44 +307,35 @@ class RelayFanout {
     });
   }
 
-  // Notes whether its server has read nearly all that its system took in since it last kept
-  // up. A server that has stopped reading still takes the stream into its buffers (and its
-  // window still grows a little), which hides it for seconds before the relay itself is held
-  // up.
-  static void note_reading(Relay& relay, const PeerWindow& window, double now) {
-    constexpr uint64_t kEnoughToJudge = 4096;
-    bool kept_up = !relay.kept_up || window.acknowledged < relay.kept_up->second.acknowledged;
-    if (!kept_up) {
-      const auto& before = relay.kept_up->second;
-      const uint64_t taken_in = window.acknowledged - before.acknowledged;
-      const uint64_t read =
-          window.right_edge > before.right_edge ? window.right_edge - before.right_edge : 0;
-      // So little taken in tells nothing of the server; the relay does: one held up by its
-      // server leaves stream waiting in its queue.
-      kept_up = taken_in < kEnoughToJudge ? relay.pending.empty() : 4 * read >= 3 * taken_in;
-    }
-    if (kept_up) {
-      relay.kept_up.emplace(now, window);
-      relay.lagging_since.reset();
-    } else if (!relay.lagging_since) {
-      relay.lagging_since = now;
-    }
+  // Seconds of stream still queued for it: the stream arrives in real time, so the span of
+  // its queue's arrival times.
+  static double queued_seconds(const Relay& relay) {
+    if (relay.pending.empty()) return 0.0;
+    return relay.pending.back().queued_at - relay.pending.front().queued_at;
   }
 
-  // The age of the oldest stream waiting in its queue, or how long its server has not kept up
-  // with reading (since `lagging_from`), whichever is more.
-  static double behind_seconds(const Relay& relay, std::optional<double> lagging_from, double now) {
-    double behind = relay.pending.empty() ? 0.0 : now - relay.pending.front().queued_at;
-    if (lagging_from) behind = std::max(behind, now - *lagging_from);
-    return behind;
+  static uint32_t tenths(double seconds) {
+    return static_cast<uint32_t>(std::clamp(seconds * 10.0, 0.0, 1e9));
+  }
+
+  void show_sending_last() {
+    for (Relay& relay : relays_) {
+      const uint32_t shown = relay.lost ? 0 : tenths(queued_seconds(relay));
+      if (shown == relay.sending_shown) continue;
+      relay.sending_shown = shown;
+      state_->edit([&](EncoderState& s) {
+        if (s.sending_last_s.size() < relays_.size()) s.sending_last_s.resize(relays_.size(), 0.0f);
+        s.sending_last_s[relay.number] = static_cast<float>(shown) / 10.0f;
+      });
+    }
   }
 
   void show_behind(Relay& relay, double behind) {
-    const auto tenths = static_cast<uint32_t>(std::clamp(behind * 10.0, 0.0, 1e9));
-    if (tenths == relay.behind_shown) return;
-    relay.behind_shown = tenths;
+    const uint32_t shown = tenths(behind);
+    if (shown == relay.behind_shown) return;
+    relay.behind_shown = shown;
     state_->edit([&](EncoderState& s) {
-      if (relay.number < s.behind_s.size()) s.behind_s[relay.number] = static_cast<float>(tenths) / 10.0f;
+      if (relay.number < s.behind_s.size()) s.behind_s[relay.number] = static_cast<float>(shown) / 10.0f;
     });
   }
 
@@ -361,6 +343,11 @@ class RelayFanout {
   void give_up(Relay& relay, std::string why) {
     if (relay.lost) return;
     relay.lost = true;
+    // Given up after the stream ended: the end of the service is what it misses.
+    if (!source_open_) {
+      const double missed = missed_end_seconds(relay.track, ended_at_, queued_seconds(relay));
+      state_->edit([&](EncoderState& s) { s.missed_end.push_back({relay.name, missed}); });
+    }
     relay.pending.clear();
     if (relay.process) {
       const ExitStatus status = relay.process->kill_and_wait();
@@ -398,18 +385,32 @@ class RelayFanout {
                        [](const Relay& r) { return r.lost || r.pending.empty(); });
   }
 
-  // The encoder's stream has ended: each relay finishes its destination's stream and ends.
-  void finish() {
-    for (Relay& relay : relays_) {
-      if (!relay.lost) relay.process->close_stdin();
-    }
-    const double deadline = now_s() + kFinishSeconds;
+  // Every relay has taken all of the stream: each sends what it still holds, finishes its
+  // destination's stream and ends, as long as the rules allow.
+  void finish(const UniqueFd& source) {
+    show_sending_last();
+    const double closed_at = now_s();
     for (Relay& relay : relays_) {
       if (relay.lost) continue;
-      const double left = std::max(0.0, deadline - now_s());
-      if (!relay.process->wait_for(left)) relay.process->kill_and_wait();
-      if (relay.process->stderr_fd() >= 0) read_log(relay);
-      relay.process.reset();
+      relay.process->close_stdin();
+      relay.finishing_since = closed_at;
+    }
+    read_checked_at_ = 0.0;  // look at the servers at once
+    for (;;) {
+      bool running = false;
+      for (Relay& relay : relays_) {
+        if (relay.lost || !relay.process) continue;
+        if (relay.process->try_wait()) {
+          if (relay.process->stderr_fd() >= 0) read_log(relay);
+          relay.process.reset();
+          show_behind(relay, 0.0);
+        } else {
+          running = true;
+        }
+      }
+      if (!running) return;
+      judge_relays(now_s());
+      poll_once(source);
     }
   }
 
@@ -423,6 +424,8 @@ class RelayFanout {
   std::vector<Relay> relays_;
   std::string read_buffer_;
   double read_checked_at_ = 0.0;
+  bool source_open_ = true;  // the encoder's stream has not ended
+  double ended_at_ = 0.0;    // when it ended
 };
 
 }  // namespace

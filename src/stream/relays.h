@@ -15,9 +15,14 @@
 // where the system tells).
 //
 // A destination is given up (its relay killed, its number added to EncoderState::failed) when
-// its relay ends, when its server has not answered kRelayConnectSeconds after the stream began,
-// or when it falls more than kRelayBacklogSeconds behind. When every destination is lost the encoder
-// fails with a plain sentence. No destination is ever connected again.
+// its relay ends, or when relay_rules.h says so: its server has not answered, or it fell too far
+// behind. When every destination is lost the encoder fails with a plain sentence. No destination
+// is ever connected again.
+//
+// When the encoder's stream ends (END LIVE), each destination still gets all that is queued for
+// it, under the same rules, so one that is behind is not cut off before the end of the service
+// (at most the backlog limit from when its server last read); meanwhile EncoderState::sending_last_s
+// tells how much each still has to send. One given up then is noted in EncoderState::missed_end.
 //
 // Locks: the thread takes the state lock alone, for one step at a time.
 #pragma once
@@ -27,15 +32,9 @@
 #include <vector>
 
 #include "stream/encoder_workers.h"
+#include "stream/relay_rules.h"
 
 namespace vesperine {
-
-// How far behind the encoder a destination may fall (a stalled or slow server) before it is
-// given up. Its queue holds that much stream, so it also bounds the memory it takes (the
-// encoder's rate is capped by its -maxrate).
-inline constexpr double kRelayBacklogSeconds = 30.0;
-// How long a destination's server has, from the stream's first bytes, to answer and take them.
-inline constexpr double kRelayConnectSeconds = 10.0;
 
 struct RelayJob {
   std::string ffmpeg_path;
@@ -46,8 +45,8 @@ struct RelayJob {
 };
 
 // Accepts the encoder's connection on `listener` (giving up once the encoder stops running),
-// starts the relays and feeds them until the encoder's stream ends; then lets them finish and
-// reaps them.
+// starts the relays and feeds them until the encoder's stream ends; then lets them send what
+// they still hold, finish, and reaps them.
 void encoder_relay_thread(RelayJob job, UniqueFd listener,
                           std::shared_ptr<SharedEncoderState> state);
 

@@ -9,6 +9,7 @@
 #include "app/theme.h"
 #include "media/media.h"
 #include "ui_outputs/bar_pieces.h"
+#include "ui_outputs/ending_texts.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
 #include "ui_outputs/status_texts.h"
@@ -88,6 +89,13 @@ void status_line(App& app, ImVec2 origin, ImVec2 size) {
                            app.stream->dropped_sound->load(), state.failed, app.stream->dest_names,
                            state.behind_s);
     text(row, line.amber ? kAmber : kMuted, line.text);
+  }
+
+  if (!app.stream && app.ending_stream) {
+    separator(row);
+    dot(row, kAmber);
+    text(row, kMuted,
+         ending_stream_text(app.ending_stream->state_copy().sending_last_s, app.ending_stream->dest_names));
   }
 
   const std::string media = media_problem_text(app.engine->media().errors());

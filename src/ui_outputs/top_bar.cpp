@@ -121,6 +121,12 @@ bool action(RowLayout& row, ui::Label label, ImU32 fill, ImU32 text_color, float
 }
 
 void stream_button(App& app, bool compact, double now, RowLayout& row) {
+  if (!app.stream && app.ending_stream) {
+    const std::string label = stream_button_label(app.ending_stream->state_copy(), now);
+    (void)ui::switch_click("stream", action(row, {label, "stream"}, kButton, ui::colors::light, compact ? 0 : 150));
+    ui::hover_text("The end of the stream is still being sent. GO LIVE again once it has finished.");
+    return;
+  }
   if (!app.stream) {
     const std::string label = go_live_label(app.settings.destinations);
     if (ui::switch_click("stream", action(row, {label, "stream"}, kDeepRed, kWhite, compact ? 0 : 128))) go_live(app);

@@ -23,8 +23,9 @@ std::string format_running_seconds(double seconds);
 // The running time of an encoder: now - start - finished pauses - the current pause.
 std::string encoder_running_time(const EncoderState& state, double now);
 
-// The running stream's button: "END LIVE  mm:ss" with its running time once it is Live,
-// "CONNECTING…" before (while no server has taken the stream yet).
+// The stream's button: "END LIVE  mm:ss" with its running time once it is Live,
+// "CONNECTING…" before (while no server has taken the stream yet), "ENDING…" after (while its
+// destinations are still sent what was queued for them).
 std::string stream_button_label(const EncoderState& state, double now);
 
 // "GO LIVE", or "GO LIVE (n)" with two or more usable destinations.

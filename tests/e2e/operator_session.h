@@ -49,6 +49,8 @@ class OperatorSession {
   // The id of the display's root window: what the screen shows.
   std::string root_window();
   bool program_running();
+  // The running program itself, as the system sees it (signals, its process id, its end).
+  Subprocess* program() { return program_.get(); }
 
   // xdotool with `args` on this display; its standard output, empty on failure.
   std::string xdotool(const std::vector<std::string>& args);

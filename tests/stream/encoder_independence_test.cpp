@@ -305,6 +305,8 @@ TEST_F(EncoderTest, AServerThatNeverAnswersDoesNotDelayTheFirstFrames) {
                          kRelayConnectSeconds + 10.0));
   EXPECT_EQ(encoder->state_copy().failed, std::vector<uint32_t>{0});
   EXPECT_TRUE(encoder->is_running());
+  const uint64_t frames = encoder->state_copy().frames;
+  EXPECT_TRUE(wait_until([&] { return beside.frames_received("besideKEY-3") > 0 && encoder->state_copy().frames > frames + 30; }, 15.0));
   expect_no_key(*encoder, {"silentKEY-2", "besideKEY-3"});
 }
 

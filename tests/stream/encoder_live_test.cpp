@@ -97,31 +97,6 @@ TEST_F(EncoderTest, AReceiverKilledMidStreamLeavesTheOthersLive) {
   expect_stream_format(first.recording("firstKEY-1"));
 }
 
-TEST_F(EncoderTest, AReceiverThatNeverAnswersIsDroppedWithinTheTimeout) {
-  SilentServer silent;
-  NginxRtmp nginx;
-  ASSERT_NE(silent.port(), 0);
-  ASSERT_TRUE(nginx.ok()) << nginx.error();
-  // The stalled one comes first.
-  auto encoder = start(stream_job(
-      {make_destination("Stalled", fmt::format("rtmp://127.0.0.1:{}/live", silent.port()),
-                        "stalledKEY-1"),
-       make_destination("Main", nginx.server_url(), "mainKEY-2")},
-      {}));
-  ASSERT_TRUE(encoder);
-  ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  ASSERT_TRUE(wait_until([&] { return !encoder->state_copy().failed.empty(); },
-                         kRelayConnectSeconds + 10.0));
-  EXPECT_EQ(encoder->state_copy().failed, std::vector<uint32_t>{0});
-  const uint64_t frames = encoder->state_copy().frames;
-  EXPECT_TRUE(wait_until([&] { return encoder->state_copy().frames > frames + 30; }, 15.0));
-  encoder->stop(bus_);
-  EXPECT_TRUE(wait_status(*encoder, Kind::Stopped, 15.0));
-  EXPECT_TRUE(encoder->wait_finished(15.0));
-  expect_no_key(*encoder, {"stalledKEY-1", "mainKEY-2"});
-  expect_stream_format(nginx.recording("mainKEY-2"));
-}
-
 TEST_F(EncoderTest, AStreamThatNoServerTakesIsNeverShownLive) {
   SilentServer silent;
   ASSERT_NE(silent.port(), 0);

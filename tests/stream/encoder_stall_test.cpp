@@ -133,7 +133,9 @@ TEST_F(EncoderTest, AServerThatStopsReadingForAWhileGetsTheWholeStreamAndIsNever
   EXPECT_GE(times.back(), stall_to + 2.0);
   EXPECT_EQ(encoder->state_copy().status.kind, Kind::Live);
   // The queue holds the stream, not much more: 15 s at this rate is under 3 MB.
-  if (kResidentMemoryTells) EXPECT_LT(memory_held, 30'000'000u);
+  if (kResidentMemoryTells) {
+    EXPECT_LT(memory_held, 8'000'000u);
+  }
   expect_no_key(*encoder, {key});
 }
 

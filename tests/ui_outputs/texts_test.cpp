@@ -3,6 +3,7 @@
 
 #include "model/settings.h"
 #include "ui_outputs/central_texts.h"
+#include "ui_outputs/ending_texts.h"
 #include "ui_outputs/status_texts.h"
 #include "ui_outputs/strip_geometry.h"
 #include "ui_outputs/top_bar_texts.h"
@@ -113,13 +114,26 @@ TEST(TopBar, TheStreamButtonSaysEndLiveOnlyOnceLive) {
     const char* label;
   } cases[] = {{K::Starting, "CONNECTING…"},
                {K::Live, "END LIVE  00:05"},
-               {K::Stopping, "CONNECTING…"},
-               {K::Stopped, "CONNECTING…"},
-               {K::Failed, "CONNECTING…"}};
+               {K::Stopping, "ENDING…"},
+               {K::Stopped, "ENDING…"},
+               {K::Failed, "ENDING…"}};
   for (const auto& c : cases) {
     state.status.kind = c.kind;
     EXPECT_EQ(stream_button_label(state, 105.5), c.label) << static_cast<int>(c.kind);
   }
+}
+
+TEST(StatusLine, AnEndingStreamTellsWhoIsStillSentMostOfItsEnd) {
+  const std::vector<std::string> names = {"YouTube", "Facebook"};
+  const struct {
+    std::vector<float> left;
+    const char* text;
+  } cases[] = {{{}, "Ending the live stream…"},
+               {{0.0f, 0.0f}, "Ending the live stream…"},
+               {{0.2f, 0.0f}, "Sending the last 1 s to YouTube"},
+               {{11.3f, 14.0f}, "Sending the last 14 s to Facebook"},
+               {{3.0f}, "Sending the last 3 s to YouTube"}};
+  for (const auto& c : cases) EXPECT_EQ(ending_stream_text(c.left, names), c.text);
 }
 
 TEST(TopBar, GoLiveCountsUsableDestinations) {

@@ -1,0 +1,108 @@
+#include "stream/relay_rules.h"
+
+#include <algorithm>
+
+namespace vesperine {
+
+namespace {
+
+// Taken in since the server last kept up: less tells nothing of the server.
+constexpr uint64_t kEnoughToJudge = 4096;
+
+// Notes whether its server has read nearly all that its system took in since it last kept up.
+// A server that has stopped reading still takes the stream into its buffers (and its window
+// still grows a little), which hides it for seconds before the relay itself is held up.
+void note_reading(RelayTrack& track, const RelaySample& sample) {
+  const PeerWindow& window = *sample.window;
+  bool kept_up = !track.kept_up || window.acknowledged < track.kept_up->second.acknowledged;
+  if (!kept_up) {
+    const PeerWindow& before = track.kept_up->second;
+    const uint64_t taken_in = window.acknowledged - before.acknowledged;
+    const uint64_t read = window.right_edge > before.right_edge ? window.right_edge - before.right_edge : 0;
+    // With little taken in, the relay tells: one held up by its server leaves stream queued.
+    kept_up = taken_in < kEnoughToJudge ? !sample.oldest_queued_at : 4 * read >= 3 * taken_in;
+  }
+  if (kept_up) {
+    track.kept_up.emplace(sample.now, window);
+    track.lagging_since.reset();
+  } else if (!track.lagging_since) {
+    track.lagging_since = sample.now;
+  }
+}
+
+double behind_seconds(const RelaySample& sample, std::optional<double> lagging_from) {
+  double behind = sample.oldest_queued_at ? sample.now - *sample.oldest_queued_at : 0.0;
+  if (lagging_from) behind = std::max(behind, sample.now - *lagging_from);
+  return behind;
+}
+
+bool not_answering(const RelayTrack& track, const RelaySample& sample) {
+  return !sample.reported_progress && track.fed_since && sample.now - *track.fed_since > kRelayConnectSeconds;
+}
+
+RelayJudgement judge_finishing(RelayTrack& track, const RelaySample& sample) {
+  RelayJudgement judgement;
+  if (not_answering(track, sample)) {
+    judgement.verdict = RelayVerdict::NoAnswer;
+    return judgement;
+  }
+  if (!track.finish_progress_at) {
+    track.finish_progress_at = track.kept_up ? track.kept_up->first : *sample.finishing_since;
+  }
+  if (sample.looked && sample.window) {
+    if (track.finish_acknowledged && sample.window->acknowledged != *track.finish_acknowledged) {
+      track.finish_progress_at = sample.now;
+    }
+    track.finish_acknowledged = sample.window->acknowledged;
+  }
+  const bool told = track.finish_acknowledged.has_value();
+  const double waited = sample.now - (told ? *track.finish_progress_at : *sample.finishing_since);
+  if (waited > (told ? kRelayBacklogSeconds : kRelayFinishSeconds)) {
+    judgement.verdict = RelayVerdict::NotFinishing;
+  } else if (told) {
+    judgement.behind_s = waited;
+  }
+  return judgement;
+}
+
+}  // namespace
+
+double missed_end_seconds(const RelayTrack& track, double ended_at, double queued_s) {
+  const std::optional<double> last_read = track.finish_progress_at
+                                              ? track.finish_progress_at
+                                              : (track.kept_up ? std::optional<double>(track.kept_up->first) : std::nullopt);
+  return std::max(queued_s, last_read ? ended_at - *last_read : 0.0);
+}
+
+RelayJudgement judge_relay(RelayTrack& track, const RelaySample& sample) {
+  if (sample.ended_at && sample.now - *sample.ended_at > kRelayEndSeconds) {
+    return {RelayVerdict::NotFinishing, false, 0.0};
+  }
+  if (sample.finishing_since) return judge_finishing(track, sample);
+  RelayJudgement judgement;
+  if (sample.looked && sample.reported_progress) {
+    if (!track.taken && (!sample.window || sample.window->acknowledged >= kRelayTakenBytes)) {
+      track.taken = judgement.taken_now = true;
+    }
+    if (sample.window) note_reading(track, sample);
+  }
+  if (not_answering(track, sample)) {
+    judgement.verdict = RelayVerdict::NoAnswer;
+    return judgement;
+  }
+  // The operator hears of a stall as early as it may have begun; a destination is given up
+  // only once it surely passed the limit.
+  if (behind_seconds(sample, track.lagging_since) > kRelayBacklogSeconds) {
+    judgement.verdict = RelayVerdict::TooFarBehind;
+    return judgement;
+  }
+  // Stream queued for a server that has not answered yet is not lateness.
+  if (sample.reported_progress) {
+    const std::optional<double> kept_up_at =
+        track.kept_up ? std::optional<double>(track.kept_up->first) : std::nullopt;
+    judgement.behind_s = behind_seconds(sample, kept_up_at);
+  }
+  return judgement;
+}
+
+}  // namespace vesperine

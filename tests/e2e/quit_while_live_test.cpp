@@ -1,0 +1,238 @@
+// The real program ended while it streams: asked to quit (a logout sends SIGTERM) or killed
+// outright, no FFmpeg it started is left running, and the recording it was making can be read.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/operator_session.h"
+#include "util/time.h"
+
+namespace vesperine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Accepts TCP connections (the kernel completes them) and never reads or answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// The one-letter state of a process, 0 once it is gone.
+char process_state(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+bool ended(int pid) {
+  const char state = process_state(pid);
+  return state == 0 || state == 'Z' || state == 'X';
+}
+
+std::string command_line(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  return text;
+}
+
+// Adds the FFmpeg children of `parent` to `seen`, with their command lines.
+void note_ffmpeg_children(int parent, std::map<int, std::string>& seen) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
+    const std::string comm = line.substr(open + 1, close - open - 1);
+    const int ppid = std::atoi(line.c_str() + line.find(' ', close + 3) + 1);
+    const int pid = std::stoi(name);
+    if (comm == "ffmpeg" && ppid == parent && !seen.count(pid)) seen[pid] = command_line(pid);
+  }
+}
+
+std::vector<int> still_running(const std::map<int, std::string>& pids) {
+  std::vector<int> running;
+  for (const auto& [pid, command] : pids) {
+    if (!ended(pid)) running.push_back(pid);
+  }
+  return running;
+}
+
+class QuitWhileLiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session.ok()) GTEST_SKIP() << "Xvfb could not start";
+    ASSERT_NE(silent.port(), 0);
+  }
+  void TearDown() override {
+    for (int pid : still_running(children)) ::kill(pid, SIGKILL);
+    if (HasFailure()) {
+      for (const auto& [pid, command] : children) std::printf("FFmpeg %d: %s\n", pid, command.c_str());
+    }
+  }
+
+  // The settings the program starts with: one destination, the server that never answers.
+  void write_settings(bool record_with_live) {
+    nlohmann::json destination = {{"service", "custom"},
+                                  {"name", "Silent"},
+                                  {"server", "rtmp://127.0.0.1:" + std::to_string(silent.port()) + "/live"},
+                                  {"key", "quitKEY-1234"},
+                                  {"enabled", true}};
+    nlohmann::json settings = {{"destinations", {destination}},
+                               {"record_with_live", record_with_live},
+                               {"record_dir", recordings().string()},
+                               {"bitrate_kbps", 1000}};
+    fs::create_directories(session.saved_file().parent_path());
+    std::ofstream(session.saved_file()) << nlohmann::json{{"settings", settings}}.dump(2);
+  }
+
+  fs::path recordings() const { return dir / "Recordings"; }
+  std::string silent_port_mark() const { return "127.0.0.1:" + std::to_string(silent.port()); }
+
+  // Clicks GO LIVE (once FFmpeg has been found, which takes a while at start) until the program
+  // runs an FFmpeg whose command line holds each of `marks`, noting every FFmpeg it starts.
+  bool go_live(const std::string& main, const std::vector<std::string>& marks) {
+    const int pid = session.program()->pid();
+    double clicked_at = -1e9;
+    return wait_until(
+        [&] {
+          note_ffmpeg_children(pid, children);
+          const bool all_seen = std::all_of(marks.begin(), marks.end(), [&](const std::string& mark) {
+            return std::any_of(children.begin(), children.end(),
+                               [&](const auto& child) { return child.second.find(mark) != std::string::npos; });
+          });
+          if (all_seen) return true;
+          if (now_s() - clicked_at > 3.0) {
+            if (const auto button = go_live_button(main)) {
+              // The pointer leaves the button, which is lit while it hovers there.
+              session.xdotool({"mousemove", "--window", main, std::to_string(button->first),
+                               std::to_string(button->second), "click", "1", "mousemove", "--window", main,
+                               "5", "400"});
+              clicked_at = now_s();
+            }
+          }
+          return false;
+        },
+        120.0);
+  }
+
+  // The middle of the GO LIVE button (its deep red) in the top bar, if it is shown.
+  std::optional<std::pair<int, int>> go_live_button(const std::string& main) {
+    const auto [width, height] = session.size_of(main);
+    const Pixels bar = session.grab(main, 0, 0, width, std::min(height, 90));
+    long sum_x = 0, sum_y = 0, count = 0;
+    for (int y = 0; y < bar.height; ++y) {
+      for (int x = 0; x < bar.width; ++x) {
+        const uint32_t rgb = bar.rgb[static_cast<size_t>(y) * bar.width + x];
+        const auto near = [](uint32_t value, int want) { return std::abs(static_cast<int>(value & 0xff) - want) <= 10; };
+        if (near(rgb >> 16, 196) && near(rgb >> 8, 46) && near(rgb, 52)) {
+          sum_x += x;
+          sum_y += y;
+          ++count;
+        }
+      }
+    }
+    last_button_pixels = count;
+
+    if (count < 200) return std::nullopt;
+    return std::make_pair(static_cast<int>(sum_x / count), static_cast<int>(sum_y / count));
+  }
+
+  OperatorSession session;
+  SilentListener silent;
+  TempDir dir;
+  std::map<int, std::string> children;  // every FFmpeg the program started, by process id
+  long last_button_pixels = 0;
+};
+
+TEST_F(QuitWhileLiveTest, QuittingWhileLiveToAServerThatNeverAnswersLeavesNoFfmpeg) {
+  write_settings(/*record_with_live=*/false);
+  const std::string main = session.start({});
+  ASSERT_FALSE(main.empty());
+  // The relay to the silent server (its encoder started first).
+  ASSERT_TRUE(go_live(main, {silent_port_mark()})) << "the program never went live; GO LIVE pixels " << last_button_pixels;
+
+  const double asked_at = now_s();
+  session.program()->send_signal(SIGTERM);
+  const auto status = session.program()->wait_for(60.0);
+  ASSERT_TRUE(status) << "the program did not quit within a minute";
+  std::printf("Quit while live to a silent server: the program ended %.1f s after SIGTERM\n", now_s() - asked_at);
+  EXPECT_TRUE(status->success()) << status->describe();
+  // Ended before the program did, not after.
+  EXPECT_EQ(still_running(children), std::vector<int>{});
+}
+
+TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndAReadableRecording) {
+  write_settings(/*record_with_live=*/true);
+  const std::string main = session.start({});
+  ASSERT_FALSE(main.empty());
+  // The relay to the silent server and the recording's encoder.
+  ASSERT_TRUE(go_live(main, {silent_port_mark(), recordings().string()}))
+      << "the program never went live and recorded";
+  const auto recording = [&]() -> fs::path {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
+    return {};
+  };
+  // A few seconds recorded.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const fs::path file = recording();
+        std::error_code error;
+        return !file.empty() && fs::file_size(file, error) > 100'000;
+      },
+      60.0));
+
+  session.program()->send_signal(SIGKILL);
+  (void)session.program()->wait();
+  EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
+      << still_running(children).size() << " FFmpeg left running";
+
+  const auto probe = run_and_capture(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recording().string()}, 30.0);
+  ASSERT_TRUE(probe) << probe.error();
+  EXPECT_TRUE(probe->status.success()) << probe->err;
+  EXPECT_GT(std::atof(probe->out.c_str()), 1.0) << probe->out << probe->err;
+}
+
+}  // namespace
+}  // namespace vesperine::test
