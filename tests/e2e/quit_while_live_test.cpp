@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/operator_session.h"
+#include "support/processes.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -48,20 +49,6 @@ class SilentListener {
   uint16_t port_ = 0;
 };
 
-// The one-letter state of a process, 0 once it is gone.
-char process_state(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
-}
-
-bool ended(int pid) {
-  const char state = process_state(pid);
-  return state == 0 || state == 'Z' || state == 'X';
-}
-
 std::string command_line(int pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -73,26 +60,15 @@ std::string command_line(int pid) {
 
 // Adds the FFmpeg children of `parent` to `seen`, with their command lines.
 void note_ffmpeg_children(int parent, std::map<int, std::string>& seen) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
-    const std::string comm = line.substr(open + 1, close - open - 1);
-    const int ppid = std::atoi(line.c_str() + line.find(' ', close + 3) + 1);
-    const int pid = std::stoi(name);
-    if (comm == "ffmpeg" && ppid == parent && !seen.count(pid)) seen[pid] = command_line(pid);
+  for (const int pid : ffmpeg_children_of(parent)) {
+    if (!seen.count(pid)) seen[pid] = command_line(pid);
   }
 }
 
 std::vector<int> still_running(const std::map<int, std::string>& pids) {
   std::vector<int> running;
   for (const auto& [pid, command] : pids) {
-    if (!ended(pid)) running.push_back(pid);
+    if (!process_ended(pid)) running.push_back(pid);
   }
   return running;
 }

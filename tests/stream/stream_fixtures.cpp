@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "stream/loopback.h"
+#include "support/processes.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -54,28 +55,7 @@ bool wait_until(const std::function<bool()>& done, double timeout_s) {
   }
 }
 
-std::vector<int> ffmpeg_children() {
-  std::vector<int> pids;
-  const int self = ::getpid();
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    std::getline(stat, text);
-    const size_t open = text.find('(');
-    const size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    const std::string comm = text.substr(open + 1, close - open - 1);
-    std::istringstream rest(text.substr(close + 1));
-    std::string state;
-    int parent = 0;
-    rest >> state >> parent;
-    if (parent == self && comm == "ffmpeg") pids.push_back(std::stoi(name));
-  }
-  return pids;
-}
+std::vector<int> ffmpeg_children() { return ffmpeg_children_of(::getpid()); }
 
 std::string find_program(const std::string& name) {
   std::vector<std::string> folders;

@@ -8,28 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/processes.h"
 #include "util/time.h"
 
 namespace vesperine {
 namespace {
 
-// The one-letter state of a process ('S', 'R', 'Z', ...), or 0 once it is gone.
-char process_state(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
-}
-
-bool ended(pid_t pid) {
-  const char state = process_state(pid);
-  return state == 0 || state == 'Z' || state == 'X';
-}
+bool ended(pid_t pid) { return test::process_ended(pid); }
 
 TEST(Subprocess, RunsArgumentListWithoutShell) {
   // A shell would expand the "$HOME" and the ";" here; an argument list passes them as is.

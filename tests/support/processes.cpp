@@ -1,0 +1,51 @@
+#include "support/processes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vesperine::test {
+
+namespace {
+
+struct ProcessStat {
+  std::string name;
+  char state = 0;
+  int parent = 0;
+};
+
+// The start of /proc/{pid}/stat; nothing (state 0) once the process is gone.
+ProcessStat read_stat(const std::string& pid) {
+  std::ifstream file("/proc/" + pid + "/stat");
+  std::string text;
+  ProcessStat stat;
+  if (!std::getline(file, text)) return stat;
+  const size_t open = text.find('('), close = text.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return stat;
+  stat.name = text.substr(open + 1, close - open - 1);
+  std::istringstream rest(text.substr(close + 1));
+  rest >> stat.state >> stat.parent;
+  return stat;
+}
+
+}  // namespace
+
+bool process_ended(int pid) {
+  const char state = read_stat(std::to_string(pid)).state;
+  return state == 0 || state == 'Z' || state == 'X';
+}
+
+std::vector<int> ffmpeg_children_of(int parent) {
+  std::vector<int> pids;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const ProcessStat stat = read_stat(name);
+    if (stat.parent == parent && stat.name == "ffmpeg") pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+}  // namespace vesperine::test
