@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """What the library column's lists cost with a church-sized library, against the fresh library.
 
-Starts build/vesperine under its own Xvfb, alternately with the fresh library and with a large
-one (the four starter decks and 2,000 songs of 4-8 verses, 300 pictures, 50 ads), and prints
+Starts build/vesperine under its own Xvfb, in turn with the fresh library, with one that just
+fills the lists' view (the four starter decks and 36 songs, 40 pictures, 10 ads: a list that
+scrolls redraws on every step of the wheel, the fresh one's lists cannot scroll) and with a
+large one (the starter decks and 2,000 songs of 4-8 verses, 300 pictures, 50 ads), and prints
 for each:
   - cores used by the program while the mouse moves over the Songs list, while that list is
     scrolled, and the same for the Media list and the Breaks & ads tab;
@@ -38,6 +40,9 @@ STARTER_ROWS = [(98, 240), (100, 293), (115, 347), (92, 382)]  # the four starte
 LIST_AREA = (30, 240, 330, 880)       # x0, y0, x1, y1 of the lists the mouse moves over
 SLIDE_STRIP = (382, 380, 1226, 900)   # where a deck's slides appear
 FILTER_AND_LIST = (13, 180, 359, 900)  # the filter field and the rows under it
+
+# Songs, pictures and ads added to the starter content.
+LIBRARIES = {"fresh": (0, 0, 0), "full view": (36, 40, 10), "large": (2000, 300, 50)}
 
 WORDS = ("grace love light holy praise glory king lord heart soul mercy faith hope peace joy "
          "river mountain morning evening shepherd cross crown throne spirit fire wind rock "
@@ -141,7 +146,7 @@ def small_png(path, shade):
                 chunk(b"IDAT", raw) + chunk(b"IEND", b""))
 
 
-def large_library(saved, pictures_dir, songs=2000, pictures=300, ads=50):
+def grown_library(saved, pictures_dir, songs, pictures, ads):
     """The saved file with songs, pictures and ads added after the starter content."""
     rng = random.Random(34)
     os.makedirs(pictures_dir, exist_ok=True)
@@ -170,7 +175,7 @@ def large_library(saved, pictures_dir, songs=2000, pictures=300, ads=50):
 
 
 def prepare(program, display, pixels, work):
-    """Two configuration folders, 'fresh' and 'large'; the path of the saved file in each."""
+    """A configuration folder for each library of LIBRARIES, by name."""
     first = os.path.join(work, "first")
     process = start_program(program, display, first, [])
     wait_first_frame(pixels, time.monotonic())
@@ -181,11 +186,11 @@ def prepare(program, display, pixels, work):
     with open(saved_path) as f:
         saved = json.load(f)
     folders = {}
-    for name in ("fresh", "large"):
+    for name, (songs, pictures, ads) in LIBRARIES.items():
         folder = os.path.join(work, name)
         os.makedirs(os.path.join(folder, "Vesperine"))
-        content = saved if name == "fresh" else large_library(json.loads(json.dumps(saved)),
-                                                               os.path.join(work, "pictures"))
+        content = grown_library(json.loads(json.dumps(saved)), os.path.join(work, name + " pictures"),
+                                songs, pictures, ads)
         with open(os.path.join(folder, "Vesperine", "vesperine.json"), "w") as f:
             json.dump(content, f)
         folders[name] = folder
@@ -274,11 +279,11 @@ def main():
     pixels = XPixels(xvfb.display)
     xin = XInput(xvfb.display)
     work = tempfile.mkdtemp(prefix="vesperine-lists-")
-    results = {"fresh": [], "large": []}
+    results = {name: [] for name in LIBRARIES}
     try:
         folders = prepare(program, xvfb.display, pixels, work)
         for _ in range(options.rounds):
-            for name in ("fresh", "large"):
+            for name in LIBRARIES:
                 process = start_program(program, xvfb.display, folders[name], [])
                 try:
                     wait_first_frame(pixels, time.monotonic())
@@ -293,17 +298,17 @@ def main():
                     while pixels.row_lit(30, 1000):
                         time.sleep(0.05)
         load = os.getloadavg()[0]
-        print(f"{'':22} {'fresh':>24} {'large':>24}")
+        print(f"{'':22}" + "".join(f" {name:>24}" for name in LIBRARIES))
         for key in results["fresh"][0]:
             cells = []
-            for name in ("fresh", "large"):
+            for name in LIBRARIES:
                 values = [r[key] for r in results[name]]
                 if key.endswith("ms"):
                     flat = [v for run in values for v in run]
                     cells.append(f"median {median(flat):5.1f}, max {max(flat):5.1f}")
                 else:
                     cells.append(", ".join(f"{v * 100:4.0f} %" for v in values))
-            print(f"{key:22} {cells[0]:>24} {cells[1]:>24}")
+            print(f"{key:22}" + "".join(f" {cell:>24}" for cell in cells))
         print(f"(cores in % of one core; load average {load:.1f} at the end, {os.cpu_count()} cores)")
     finally:
         xvfb.stop()

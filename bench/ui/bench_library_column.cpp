@@ -3,7 +3,7 @@
 // the fresh library, the mouse resting on the list. The counters say how many rows the frame
 // laid out ("rows laid out") of how many the list holds ("rows listed"): only the rows in view
 // may be laid out, so the whole library costs about what a full view costs.
-// Also one keystroke of the song filter over the whole library.
+// Also the frame after a keystroke of the song filter.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <stdlib.h>
@@ -108,20 +108,23 @@ void BM_LibraryColumnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryColumnFrame)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
-// One keystroke of the song filter over the large library: the list is filtered again, from
-// song texts lower-cased once.
+// The frame after one keystroke of the song filter (argument: the library, a position in
+// kSizes): the list is filtered again, from song texts lower-cased once, and drawn.
 void BM_SongFilterKeystroke(benchmark::State& state) {
-  Library library = Library::starter();
-  add_to_library(library, kSizes[2]);
-  SongListCache cache;
-  cache.listed(library.songs, "g");
+  const LibrarySize size = kSizes[state.range(0)];
+  HeadlessColumn column(size);
+  column.app->library_tab = LibraryTab::Songs;
+  column.app->song_filter = "g";
+  for (int i = 0; i < 3; ++i) column.frame();
   bool longer = false;
   for (auto _ : state) {
     longer = !longer;
-    benchmark::DoNotOptimize(cache.listed(library.songs, longer ? "gr" : "g").size());
+    column.app->song_filter = longer ? "gr" : "g";
+    column.frame();
   }
+  state.SetLabel(size.name);
 }
-BENCHMARK(BM_SongFilterKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SongFilterKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vesperine
