@@ -139,7 +139,7 @@ bool captions_card(App& app, GraphicsFrame& frame, bool open, size_t script_line
     // emptied field, or the next letters would go to the presentation keys.
     ImGui::SetKeyboardFocusHere(-1);
   }
-  ImGui::Checkbox("Large", &copy.large);
+  ui::check_box("Large", &copy.large);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ui::muted_label("Clear after");
@@ -188,7 +188,7 @@ bool logo_card(App& app, GraphicsFrame& frame, bool open) {
   if (!open) return clicked;
   show_on_toggle(copy.place);
   full_width_input("##logo_text", "Church name", copy.text);
-  ImGui::Checkbox("Red LIVE badge while streaming", &copy.live_badge);
+  ui::check_box("Red LIVE badge while streaming", &copy.live_badge);
   ImGui::AlignTextToFramePadding();
   ui::muted_label(copy.image ? file_display_name(*copy.image) : std::string("No picture (uses the name)"));
   ImGui::SameLine();

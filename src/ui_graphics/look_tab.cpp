@@ -83,8 +83,8 @@ bool effects_card(Look& look, bool open) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(ui::kSliderWidth);
   ui::guarded_slider("##dim", look.dim, 0.0f, 0.8f, "%.2f");
-  ImGui::Checkbox("Soft dark edges (vignette)", &look.vignette);
-  ImGui::Checkbox("Slow zoom on pictures", &look.slow_zoom);
+  ui::check_box("Soft dark edges (vignette)", &look.vignette);
+  ui::check_box("Slow zoom on pictures", &look.slow_zoom);
   return clicked;
 }
 

@@ -126,15 +126,81 @@ float guarded_value(float value, float min, float max, float fallback) {
   return std::clamp(value, min, max);
 }
 
+namespace {
+
+std::string formatted(ImGuiDataType type, const void* value, const char* format) {
+  char text[64];
+  ImGui::DataTypeFormatString(text, sizeof text, type, value, format);
+  return text;
+}
+
+// ImGui writes a slider's value in the middle of its frame, where the grab passes over it: the
+// frame here is drawn without it and the value stands after the frame, in room kept for the
+// widest value of the range so the track does not jump while dragging.
+bool slider_with_value_beside(const char* id, ImGuiDataType type, void* value, const void* min, const void* max,
+                              const char* format) {
+  const float spacing = ImGui::GetStyle().ItemInnerSpacing.x;
+  float widest = 0;
+  for (const void* shown : {min, max, static_cast<const void*>(value)}) {
+    widest = std::max(widest, ImGui::CalcTextSize(formatted(type, shown, format).c_str()).x);
+  }
+  constexpr float kMinTrack = 40.0f;
+  const float whole_width = ImGui::CalcItemWidth();
+  ImGui::SetNextItemWidth(std::max(whole_width - widest - spacing, kMinTrack));
+  // Typed entry (Ctrl+click) turns the frame into a text field that shows its text as usual.
+  const bool typing = ImGui::TempInputIsActive(ImGui::GetID(id));
+  if (!typing) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  const bool changed = ImGui::SliderScalar(id, type, value, min, max, format, ImGuiSliderFlags_AlwaysClamp);
+  if (!typing) ImGui::PopStyleColor();
+  const ImGuiLastItemData slider = GImGui->LastItemData;
+  ImGui::SameLine(0, spacing);
+  ImGui::TextUnformatted(formatted(type, value, format).c_str());
+  ImRect whole = slider.Rect;
+  whole.Add(GImGui->LastItemData.Rect);
+  whole.Max.x = std::max(whole.Max.x, whole.Min.x + whole_width);  // with the room kept for wider values
+  record_rect("slider:", id, whole);
+  // Hover texts, activity and edits the caller asks about are the slider's, not its value text's.
+  GImGui->LastItemData = slider;
+  return changed;
+}
+
+}  // namespace
+
+bool guarded_slider(const char* id, int& value, int min, int max, const char* format) {
+  return slider_with_value_beside(id, ImGuiDataType_S32, &value, &min, &max, format);
+}
+
 bool guarded_slider(const char* id, float& value, float min, float max, const char* format) {
   float edited = value;
-  const bool changed = ImGui::SliderFloat(id, &edited, min, max, format, ImGuiSliderFlags_AlwaysClamp);
-  record_item("slider:", id);
+  const bool changed = slider_with_value_beside(id, ImGuiDataType_Float, &edited, &min, &max, format);
   if (!changed) return false;
   edited = guarded_value(edited, min, max, value);
   if (edited == value) return false;
   value = edited;
   return true;
+}
+
+namespace {
+
+// ImGui rings a mark with the frame border; the theme has none, so the ring is lent for the mark.
+template <class Mark>
+bool with_ring(Mark&& mark) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.5f);
+  ImGui::PushStyleColor(ImGuiCol_Border, kMarkRing);
+  const bool clicked = mark();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  return clicked;
+}
+
+}  // namespace
+
+bool radio_button(const char* label, bool active) {
+  return with_ring([&] { return ImGui::RadioButton(label, active); });
+}
+
+bool check_box(const char* label, bool* value) {
+  return with_ring([&] { return ImGui::Checkbox(label, value); });
 }
 
 bool guarded_drag(const char* id, float& value, float speed, float min, float max, const char* format) {
@@ -262,9 +328,13 @@ bool ellipsis_label(std::string_view text, float max_width, Family family, float
 void install_item_recorder(ItemRecorder* recorder) { ImGui::GetCurrentContext()->TestEngine = recorder; }
 
 void record_item(std::string_view prefix, std::string_view name) {
+  record_rect(prefix, name, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+}
+
+void record_rect(std::string_view prefix, std::string_view name, const ImRect& rect) {
   auto* recorder = static_cast<ItemRecorder*>(ImGui::GetCurrentContext()->TestEngine);
   if (!recorder) return;
-  recorder->rects[std::string(prefix).append(name)] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  recorder->rects[std::string(prefix).append(name)] = rect;
 }
 
 void vspace(float points) {

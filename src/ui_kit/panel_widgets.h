@@ -57,10 +57,20 @@ ImVec2 fill_button_size(std::string_view text, Family family, float size, ImVec2
 
 // Sliders and drags whose value is always inside [min, max] and finite: typed entry is clamped,
 // and a typed "nan" or "inf" leaves the value as it was. True when the value changed.
+// A slider's value is written beside its track, never under its grab; track and value together
+// take the next item width. Slider ids carry no visible label ("##name").
 bool guarded_slider(const char* id, float& value, float min, float max, const char* format = "%.2f");
+bool guarded_slider(const char* id, int& value, int min, int max, const char* format = "%d");
 bool guarded_drag(const char* id, float& value, float speed, float min, float max, const char* format);
 // Clamps to [min, max]; a NaN becomes `fallback` (itself clamped).
 float guarded_value(float value, float min, float max, float fallback);
+
+// A radio button and a check box whose empty mark has a ring that stands out from the card it
+// sits on (ImGui's own empty mark is a near-black disc on a near-black card).
+bool radio_button(const char* label, bool active);
+bool check_box(const char* label, bool* value);
+// The ring's colour, at least kVisibleShape from every panel and card fill.
+inline constexpr ImU32 kMarkRing = IM_COL32(150, 155, 172, 255);
 
 // A colour swatch opening a picker over a saved colour. The colour changes only when the
 // operator picks another one, so an untouched colour is never re-sent.
@@ -149,5 +159,7 @@ struct ItemRecorder {
 };
 void install_item_recorder(ItemRecorder* recorder);
 void record_item(std::string_view prefix, std::string_view name = {});
+// The same for a control made of several items.
+void record_rect(std::string_view prefix, std::string_view name, const ImRect& rect);
 
 }  // namespace vesperine::ui

@@ -15,6 +15,7 @@
 #include "audio/audio.h"
 #include "model/background.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/row_clipper.h"
 #include "ui_kit/widgets.h"
 #include "ui_library/break_edits.h"
@@ -135,9 +136,9 @@ void breaks_tab(App& app) {
   ImGui::InputText("##sub", &copy.sub);
   break_countdown_row(copy);
   break_where_selector(copy.place);
-  ImGui::Checkbox("Play the music list during the break", &copy.music);
-  ImGui::Checkbox("Mute the microphone on the stream during the break", &copy.mute_mic);
-  ImGui::Checkbox("Pause the recording during the break", &copy.pause_recording);
+  ui::check_box("Play the music list during the break", &copy.music);
+  ui::check_box("Mute the microphone on the stream during the break", &copy.mute_mic);
+  ui::check_box("Pause the recording during the break", &copy.pause_recording);
 
   ImGui::Dummy(ImVec2(0, 6));
   ui::section_label("Ads & announcements in rotation");

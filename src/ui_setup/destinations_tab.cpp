@@ -11,6 +11,7 @@
 #include "app/theme.h"
 #include "stream/destinations.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 #include "ui_setup/destination_check.h"
 #include "ui_setup/destination_edits.h"
@@ -83,7 +84,7 @@ struct CardClicks {
 };
 
 void destination_row(Destination& d, const ServicePreset& preset, const kit::Card& card, CardClicks& clicks) {
-  ImGui::Checkbox("##enabled", &d.enabled);
+  ui::check_box("##enabled", &d.enabled);
   ImGui::SameLine();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float line = ImGui::GetFrameHeight();

@@ -11,6 +11,7 @@
 #include "app/file_dialogs.h"
 #include "app/theme.h"
 #include "ui_kit/panel_kit.h"
+#include "ui_kit/panel_widgets.h"
 #include "ui_kit/widgets.h"
 #include "ui_setup/quality_choices.h"
 #include "ui_setup/setup_tabs.h"
@@ -24,8 +25,8 @@ constexpr size_t kShownLogLines = 8;
 void picture_radios(App& app) {
   ui::section_label("Picture");
   Quality choice = app.settings.quality;
-  if (ImGui::RadioButton("720p (good for most church internet)", choice == Quality::Hd720)) choice = Quality::Hd720;
-  if (ImGui::RadioButton("1080p (needs fast upload)", choice == Quality::Hd1080)) choice = Quality::Hd1080;
+  if (ui::radio_button("720p (good for most church internet)", choice == Quality::Hd720)) choice = Quality::Hd720;
+  if (ui::radio_button("1080p (needs fast upload)", choice == Quality::Hd1080)) choice = Quality::Hd1080;
   if (choice != app.settings.quality) change_quality(app, choice);
 }
 
@@ -35,7 +36,7 @@ void bitrate_row(App& app) {
   ImGui::SameLine();
   int kbps = static_cast<int>(std::min<uint32_t>(app.settings.bitrate_kbps, kMaxBitrateKbps * 2));
   ImGui::SetNextItemWidth(ui::kSliderWidth);
-  if (ImGui::SliderInt("##bitrate", &kbps, kMinBitrateKbps, kMaxBitrateKbps, "%d kbps", ImGuiSliderFlags_AlwaysClamp)) {
+  if (ui::guarded_slider("##bitrate", kbps, kMinBitrateKbps, kMaxBitrateKbps, "%d kbps")) {
     app.settings.bitrate_kbps = snap_bitrate(kbps);
   }
 }
@@ -64,7 +65,7 @@ void recording_section(App& app) {
   kit::text(app.settings.record_dir, 12.5f, ui::colors::muted);
   ImGui::SameLine();
   if (kit::small_button("Change folder…")) open_file_dialog(app, DialogPurpose::RecordFolder);
-  ImGui::Checkbox("Record automatically whenever we go live", &app.settings.record_with_live);
+  ui::check_box("Record automatically whenever we go live", &app.settings.record_with_live);
 }
 
 void ffmpeg_finder_row(App& app) {

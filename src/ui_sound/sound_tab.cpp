@@ -187,7 +187,7 @@ bool music_card(App& app, const Meters& meters, bool playing, std::optional<doub
 }
 
 void room_output_row(App& app, Controls& controls, SoundRequests& requests) {
-  ImGui::Checkbox("On", &controls.monitor_on);
+  ui::check_box("On", &controls.monitor_on);
   ImGui::SameLine();
   if (auto chosen = device_combo("##room_out", full_width() - 12.0f, app.settings.output_device,
                                  "Computer's default speakers", app.output_devices)) {

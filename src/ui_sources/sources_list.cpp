@@ -108,7 +108,7 @@ void screen_capture_row(App& app) {
   ImGui::SameLine();
   bool pointer = show_mouse_pointer();
   ImGui::AlignTextToFramePadding();
-  if (ImGui::Checkbox("Show mouse pointer", &pointer)) set_show_mouse_pointer(pointer);
+  if (ui::check_box("Show mouse pointer", &pointer)) set_show_mouse_pointer(pointer);
   ui::hover_text("Applies the next time a screen starts; press Try again to apply now");
 }
 
