@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "util/text.h"
+#include "util/wording.h"
 
 namespace vesperine {
 
@@ -32,11 +33,11 @@ StreamLine stream_status_text(std::string_view label, float kbps, float speed, u
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
                               const std::vector<std::string>& dest_names,
                               const std::vector<float>& behind_s) {
-  std::vector<std::string_view> lost_names;
+  std::vector<std::string> lost_names;
   for (uint32_t index : failed) {
     if (index < dest_names.size()) lost_names.push_back(dest_names[index]);
   }
-  const std::string lost = lost_names.empty() ? std::string() : fmt::format(" · lost: {}", fmt::join(lost_names, ", "));
+  const std::string lost = lost_names.empty() ? std::string() : " · lost: " + join_names(lost_names);
   const uint64_t dropped_total = dropped_frames + dropped_sound;
   const std::string dropped = dropped_total != 0 ? fmt::format(" · {} dropped", dropped_total) : std::string();
   const std::string rate = kbps > 0 ? fmt::format(" · {:.0f} kbps", kbps) : std::string();

@@ -47,7 +47,7 @@ TEST(StatusLine, StreamPieces) {
       {"all well", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false},
       {"no rate yet", 0, 1.0f, 0, 0, {}, "Live on Main · 1.00x", false},
       {"drops add up", 4000, 0.98f, 3, 2, {}, "Live on Main · 4000 kbps · 0.98x · 5 dropped", false},
-      {"two lost", 0, 1.02f, 0, 0, {0, 2}, "Live on Main · 1.02x · lost: Main, Church site", true},
+      {"two lost", 0, 1.02f, 0, 0, {0, 2}, "Live on Main · 1.02x · lost: Main and Church site", true},
       {"index beyond the names", 0, 1.0f, 0, 0, {7, 1}, "Live on Main · 1.00x · lost: Backup", true},
       {"only unknown indices", 0, 1.0f, 0, 0, {9}, "Live on Main · 1.00x", false},
       // A destination more than 3 s behind is named until it has caught up.
