@@ -3,6 +3,7 @@
 // become toasts.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,14 +36,30 @@ void start_device_list_worker(App& app);
 void open_capture_chooser(App& app);
 
 // Live stream and recording jobs.
+// Whether the live stream is on air: it runs and a destination's server has taken it (the
+// encoder is Live). Every sign of "live" (top bar, monitor header and frame, status line, LIVE
+// badge) follows this; a stream that runs without it is still connecting.
+bool stream_is_live(const App& app);
 void go_live(App& app);
 void end_live(App& app);
+// The main window may close at once when neither the live stream nor a recording runs, or once
+// the operator has chosen to quit; otherwise the end-live question opens in its quit form and
+// the answer is false.
+bool main_window_may_close(App& app);
 void start_recording(App& app);
 void stop_recording(App& app);
 // Why a job ended by itself, if it did.
 std::optional<std::string> take_job_failure(const Encoder& encoder);
-// Stops and reports jobs that ended by themselves (once per frame).
+// Stops and reports jobs that ended by themselves, tells each destination the stream lost, and
+// puts the LIVE badge on the stream picture or takes it off as stream_is_live says (once per
+// frame).
 void watch_job_failures(App& app);
+// The warning told when the live stream loses one destination and goes on to the others; `why`
+// may be empty.
+std::string lost_destination_text(const std::string& name, const std::string& why);
+// Why the destination `name` was given up, from the stream's log (newest last): the reason the
+// relays noted, else the relay's own last words; empty when the log has neither.
+std::string lost_destination_reason(const std::deque<std::string>& log, const std::string& name);
 void locate_ffmpeg(App& app);
 
 // "Service {date time}.mp4" in the folder, or "Service {date time} (2).mp4" and so on when a

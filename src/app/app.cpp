@@ -72,6 +72,7 @@ void App::main_window_opened(const LaunchOptions& options) {
     host->set_context_setup([](bool is_main) { ui::setup_fonts(is_main); });
     host->set_context_teardown([] { ui::teardown_fonts(); });
     host->set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
+    host->set_close_question([this] { return main_window_may_close(*this); });
     host->set_first_frame_shown([this] {
       if (background_gate) background_gate->open();
       start_after_first_frame(*this);

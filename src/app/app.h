@@ -136,6 +136,8 @@ struct App {
   // was queued for them; GO LIVE waits for it.
   std::shared_ptr<Encoder> ending_stream;
   std::shared_ptr<Encoder> recording;
+  // How many of the live stream's lost destinations (EncoderState::failed) were told.
+  size_t lost_destinations_told = 0;
 
   // ---- Choices of the operator ----
   ClickTarget click_target = ClickTarget::Both;
@@ -155,7 +157,8 @@ struct App {
 
   // ---- Windows and dialogs ----
   bool setup_open = false;
-  bool confirm_end = false;
+  std::optional<EndQuestion> confirm_end;  // the end-live question while it is shown
+  bool quit_confirmed = false;  // the operator chose to end the stream and quit
   bool chooser_open = false;
   SlideEditor editor;
 

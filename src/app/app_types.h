@@ -41,6 +41,9 @@ enum class LibraryTab : uint8_t { Bible = 0, Songs = 1, Media = 2, Breaks = 3 };
 enum class SetupTab : uint8_t { WhereToStream = 0, QualityFfmpeg = 1, SoundScreens = 2, ChurchBible = 3 };
 enum class RightTab : uint8_t { Graphics = 0, Sound = 1, Look = 2 };
 
+// The question asked before the live stream ends: by END LIVE, or by closing the main window
+// while live or recording.
+enum class EndQuestion : uint8_t { EndLive, Quit };
 enum class SlideEditorMode : uint8_t { NewItem = 0, EditItem = 1, NotOpen = 2 };
 struct SlideEditor {
   SlideEditorMode mode = SlideEditorMode::NotOpen;

@@ -261,7 +261,10 @@ GuiHost::~GuiHost() {
   glfwTerminate();
 }
 
-void GuiHost::request_close() { glfwSetWindowShouldClose(main_window_, GLFW_TRUE); }
+void GuiHost::request_close() {
+  close_requested_ = true;
+  glfwSetWindowShouldClose(main_window_, GLFW_TRUE);
+}
 
 void GuiHost::render_current(GLFWwindow* window, bool is_main) {
   ImGui::Render();
@@ -375,6 +378,10 @@ void GuiHost::run(const std::function<void()>& frame) {
     if (stop_signal_received()) {
       request_close();
       break;
+    }
+    if (glfwWindowShouldClose(main_window_) && !close_requested_ && may_close_ && !may_close_()) {
+      glfwSetWindowShouldClose(main_window_, GLFW_FALSE);
+      repaint_->request_now();  // the question is shown at once
     }
     now = now_s();
     // Woken with nothing to show: the stop-signal check, a watched value that did not change,

@@ -74,6 +74,32 @@ void watch_ending_stream(App& app) {
   for (const MissedEnd& missed : state.missed_end) push_toast(app, missed_end_text(missed), true);
 }
 
+// The engine's live flag (the LIVE badge on the stream picture) follows stream_is_live.
+void show_live_state(App& app) {
+  const bool live = stream_is_live(app);
+  if (app.engine->snapshot().is_live == live) return;
+  if (live) {
+    app.engine->live_on();
+  } else {
+    app.engine->live_off();
+  }
+}
+
+// Each destination given up while the stream goes on to others is told once, by name. The
+// last one is not: the stream then fails and says so.
+void tell_lost_destinations(App& app) {
+  const Encoder& stream = *app.stream;
+  if (stream.state->edit([](const EncoderState& s) { return s.failed.size(); }) <= app.lost_destinations_told) return;
+  const EncoderState state = stream.state_copy();
+  if (state.failed.size() >= stream.dest_names.size()) return;
+  for (size_t i = app.lost_destinations_told; i < state.failed.size(); ++i) {
+    if (state.failed[i] >= stream.dest_names.size()) continue;
+    const std::string& name = stream.dest_names[state.failed[i]];
+    push_toast(app, lost_destination_text(name, lost_destination_reason(state.log, name)), true);
+  }
+  app.lost_destinations_told = state.failed.size();
+}
+
 }  // namespace
 
 std::string recording_file_path(const std::string& folder, const std::string& date_time) {
@@ -86,6 +112,12 @@ std::string recording_file_path(const std::string& folder, const std::string& da
     path = dir / fmt::format("Service {} ({}).mp4", date_time, n);
   }
   return path.string();
+}
+
+bool stream_is_live(const App& app) {
+  return app.stream && app.stream->state->edit([](const EncoderState& s) {
+    return s.status.kind == EncoderStatus::Kind::Live;
+  });
 }
 
 void go_live(App& app) {
@@ -135,7 +167,8 @@ void go_live(App& app) {
   }
   app.engine->add_encoder(started.value());
   app.stream = started.value();
-  app.engine->live_on();
+  app.lost_destinations_told = 0;
+  // The LIVE badge waits for a server to take the stream (watch_job_failures).
   push_toast(app, "Going live on " + count_of(usable.size(), "destination", "destinations"), false);
   if (app.settings.record_with_live && !(app.recording && app.recording->is_running())) {
     start_recording(app);
@@ -144,9 +177,15 @@ void go_live(App& app) {
 
 void end_live(App& app) {
   end_stream_job(app);
-  app.engine->live_off();
+  show_live_state(app);
   if (app.settings.record_with_live) stop_recording(app);
   push_toast(app, "The live stream has ended", false);
+}
+
+bool main_window_may_close(App& app) {
+  if (app.quit_confirmed || (!app.stream && !app.recording)) return true;
+  app.confirm_end = EndQuestion::Quit;
+  return false;
 }
 
 void start_recording(App& app) {
@@ -198,6 +237,22 @@ std::optional<std::string> take_job_failure(const Encoder& encoder) {
   }
 }
 
+std::string lost_destination_text(const std::string& name, const std::string& why) {
+  return fmt::format("The connection to {} was lost{}. The stream goes on to the others.", name,
+                     why.empty() ? std::string() : fmt::format(" ({})", why));
+}
+
+std::string lost_destination_reason(const std::deque<std::string>& log, const std::string& name) {
+  const std::string own = name + ": ";
+  const std::string given_up = own + "given up: ";
+  std::string last_words;
+  for (auto line = log.rbegin(); line != log.rend(); ++line) {
+    if (line->starts_with(given_up)) return line->substr(given_up.size());
+    if (last_words.empty() && line->starts_with(own)) last_words = line->substr(own.size());
+  }
+  return last_words;
+}
+
 namespace {
 
 // Recordings the operator stopped: told as saved once their FFmpeg has ended.
@@ -229,10 +284,12 @@ void watch_job_failures(App& app) {
   if (app.stream) {
     if (auto failure = take_job_failure(*app.stream)) {
       end_stream_job(app);
-      app.engine->live_off();
       push_toast(app, fmt::format("The live stream stopped: {}", *failure), true);
+    } else {
+      tell_lost_destinations(app);
     }
   }
+  show_live_state(app);
   if (app.recording) {
     if (auto failure = take_job_failure(*app.recording)) {
       auto recording = std::move(app.recording);

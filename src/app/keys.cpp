@@ -49,7 +49,7 @@ void handle_keys(App& app, const ShortcutKeys& keys) {
   }
   if (keys.escape && (app.confirm_end || app.chooser_open || app.setup_open)) {
     if (app.confirm_end) {
-      app.confirm_end = false;
+      app.confirm_end.reset();
       // The dialog is a modal popup: close it too, or a stale entry would take the next Escape.
       if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
         ImGui::ClosePopupToLevel(0, true);

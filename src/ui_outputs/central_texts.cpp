@@ -2,10 +2,27 @@
 
 namespace vesperine {
 
-std::string monitor_state_text(int output, const std::string& mode_label, bool window_closed, bool live) {
+std::string monitor_state_text(int output, const std::string& mode_label, bool window_closed, StreamPhase stream) {
   if (output == 0) return window_closed ? "Projector closed · right-click to show" : mode_label;
-  const std::string state = live ? "On air" : "Not live";
+  const std::string state = stream == StreamPhase::OnAir        ? "On air"
+                            : stream == StreamPhase::Connecting ? "Connecting…"
+                                                                : "Not live";
   return window_closed ? state : state + " · " + mode_label;
+}
+
+EndQuestionTexts end_question_texts(EndQuestion question, bool streaming, bool recording) {
+  if (question == EndQuestion::EndLive) {
+    return {"End the live stream?", "Viewers on every platform will see the stream end.", "End live",
+            "Keep streaming"};
+  }
+  if (!streaming) {
+    return {"Stop the recording and quit Vesperine?", "What was recorded is saved.", "Stop & quit",
+            "Keep recording"};
+  }
+  return {"End the live stream and quit Vesperine?",
+          recording ? "Viewers on every platform will see the stream end. The recording is saved."
+                    : "Viewers on every platform will see the stream end.",
+          "End live & quit", "Keep streaming"};
 }
 
 int layout_row_output(ClickTarget target, bool mirror) {

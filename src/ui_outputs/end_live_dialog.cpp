@@ -1,10 +1,13 @@
-// The end-live confirmation: a modal over the main window while App.confirm_end is set.
+// The end-live question: a modal over the main window while App.confirm_end is set, asked by
+// END LIVE, or by closing the main window while live or recording. Keeping the stream is the
+// answer unless the operator clicks the red button.
 #include <imgui.h>
 
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
 #include "ui_kit/widgets.h"
+#include "ui_outputs/central_texts.h"
 #include "ui_outputs/panels.h"
 
 namespace vesperine {
@@ -14,25 +17,34 @@ namespace {
 constexpr const char* kDialogId = "confirm_end";
 constexpr float kDialogWidth = 360.0f;
 
-void end_live_buttons(App& app, bool& keep_open) {
-  if (ui::action_button("End live", ui::colors::live_red, ui::rgb(255, 255, 255), 110, 34)) {
+void end(App& app, EndQuestion question) {
+  if (question == EndQuestion::EndLive) {
     end_live(app);
+    return;
+  }
+  // Quitting ends the stream and the recording as every quit does.
+  app.quit_confirmed = true;
+  if (app.host) app.host->request_close();
+}
+
+void end_live_dialog(App& app, EndQuestion question, bool& keep_open) {
+  const EndQuestionTexts texts = end_question_texts(question, app.stream != nullptr, app.recording != nullptr);
+  ui::heading_label(texts.heading);
+  ui::hint_label(texts.hint);
+  ImGui::Dummy(ImVec2(0, 10));
+  if (ui::action_button({texts.end, "end"}, ui::colors::live_red, ui::rgb(255, 255, 255), 110, 34)) {
+    end(app, question);
     keep_open = false;
   }
   ImGui::SameLine();
-  if (ui::action_button("Keep streaming", ui::rgb(46, 51, 66), ui::colors::light, 140, 34)) keep_open = false;
-}
-
-void end_live_dialog(App& app, bool& keep_open) {
-  ui::heading_label("End the live stream?");
-  ui::hint_label("Viewers on every platform will see the stream end.");
-  ImGui::Dummy(ImVec2(0, 10));
-  end_live_buttons(app, keep_open);
+  if (ui::action_button({texts.keep, "keep"}, ui::rgb(46, 51, 66), ui::colors::light, 140, 34)) keep_open = false;
 }
 
 }  // namespace
 
 void confirm_end_dialog(App& app) {
+  if (!app.confirm_end) return;
+  const EndQuestion question = *app.confirm_end;
   if (!ImGui::IsPopupOpen(kDialogId)) ImGui::OpenPopup(kDialogId);
   bool keep_open = true;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -41,7 +53,7 @@ void confirm_end_dialog(App& app) {
   if (ImGui::BeginPopupModal(kDialogId, nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    end_live_dialog(app, keep_open);
+    end_live_dialog(app, question, keep_open);
     // A click on the backdrop dismisses the dialog, as the choice to keep streaming.
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
@@ -51,7 +63,7 @@ void confirm_end_dialog(App& app) {
     if (!keep_open) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
-  if (!keep_open) app.confirm_end = false;
+  if (!keep_open) app.confirm_end.reset();
 }
 
 }  // namespace vesperine

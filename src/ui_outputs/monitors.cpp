@@ -27,17 +27,26 @@ namespace {
 
 constexpr ImU32 kGreen = ui::rgb(61, 214, 140);
 constexpr ImU32 kRed = ui::rgb(229, 72, 77);
+constexpr ImU32 kAmber = ui::rgb(224, 178, 82);
 constexpr ImU32 kLine = ui::rgb(52, 57, 72);
 constexpr CardStyle kTileStyle{ui::rgb(33, 37, 48), ui::rgb(52, 57, 72), 10.0f, 8.0f};
+
+StreamPhase stream_phase(const App& app) {
+  if (!app.stream) return StreamPhase::NotLive;
+  return stream_is_live(app) ? StreamPhase::OnAir : StreamPhase::Connecting;
+}
 
 const char* monitor_name(int output) { return output == 0 ? "In-church screen" : "Live stream & recording"; }
 
 void monitor_header(App& app, int output, const std::string& mode_label, const OutputLive& shown,
                     const BreakScene& brk, float width) {
   const bool closed = app.output_modes[static_cast<size_t>(output)].is_closed();
-  const bool live = app.stream != nullptr;
-  const ImU32 dot = output == 0 ? (closed ? ui::colors::muted : kGreen) : (live ? kRed : ui::colors::muted);
-  const std::string state = monitor_state_text(output, mode_label, closed, live);
+  const StreamPhase stream = stream_phase(app);
+  const ImU32 stream_dot = stream == StreamPhase::OnAir        ? kRed
+                           : stream == StreamPhase::Connecting ? kAmber
+                                                               : ui::colors::muted;
+  const ImU32 dot = output == 0 ? (closed ? ui::colors::muted : kGreen) : stream_dot;
+  const std::string state = monitor_state_text(output, mode_label, closed, stream);
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 name = text_size(ui::Family::Heading, 16, monitor_name(output));
@@ -123,7 +132,7 @@ void monitor_picture(App& app, int output, float width) {
   }
   const GlTexture* texture = app.monitor_textures[static_cast<size_t>(output)].get();
   if (texture && texture->valid()) list->AddImage(texture->imgui_id(), min, max);
-  const bool live_border = output == 1 && app.stream;
+  const bool live_border = output == 1 && stream_is_live(app);
   const float thickness = live_border ? 2.0f : 1.0f;
   const float out = thickness * 0.5f;
   list->AddRect(ImVec2(min.x - out, min.y - out), ImVec2(max.x + out, max.y + out), live_border ? kRed : kLine, 4.0f,

@@ -58,7 +58,7 @@ void run_output_action(App& app, int output, const OutputAction& action) {
       break;
     case OutputAction::Kind::GoLive:
       if (app.stream) {
-        app.confirm_end = true;
+        app.confirm_end = EndQuestion::EndLive;
       } else {
         go_live(app);
       }

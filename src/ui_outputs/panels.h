@@ -17,7 +17,7 @@ void status_bar(App& app);
 void central_panel(App& app, DrawSourcesArea sources_area);
 // Shows every output whose window mode is not Closed, each in a native window of its own.
 void output_windows(App& app);
-// The end-live confirmation while App.confirm_end is set.
+// The end-live question while App.confirm_end is set: END LIVE's, or closing the window's.
 void confirm_end_dialog(App& app);
 // Starts the display scan on a worker; it replaces App.displays when it ends.
 void spawn_display_scan(App& app);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/actions.h"
 #include "app/app.h"
 #include "app/theme.h"
 #include "media/media.h"
@@ -82,10 +83,11 @@ void status_line(App& app, ImVec2 origin, ImVec2 size) {
 
   if (app.stream) {
     const EncoderState state = app.stream->state_copy();
+    const bool live = stream_is_live(app);
     separator(row);
-    dot(row, state.status.kind == EncoderStatus::Kind::Live ? kRed : kAmber);
+    dot(row, live ? kRed : kAmber);
     const StreamLine line =
-        stream_status_text(app.stream->label, state.kbps, state.speed, app.stream->dropped_frames->load(),
+        stream_status_text(live, state.kbps, state.speed, app.stream->dropped_frames->load(),
                            app.stream->dropped_sound->load(), state.failed, app.stream->dest_names,
                            state.behind_s);
     text(row, line.amber ? kAmber : kMuted, line.text);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "util/text.h"
 #include "util/wording.h"
 
@@ -29,7 +31,7 @@ std::string stats_text(uint32_t width, uint32_t height, float fps, float draw_ms
   return fmt::format("{}×{} · {:.0f} fps · draw {:.1f} ms", width, height, fps, draw_ms);
 }
 
-StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
+StreamLine stream_status_text(bool live, float kbps, float speed, uint64_t dropped_frames,
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
                               const std::vector<std::string>& dest_names,
                               const std::vector<float>& behind_s) {
@@ -37,17 +39,24 @@ StreamLine stream_status_text(std::string_view label, float kbps, float speed, u
   for (uint32_t index : failed) {
     if (index < dest_names.size()) lost_names.push_back(dest_names[index]);
   }
+  std::vector<std::string_view> kept_names;
+  for (size_t i = 0; i < dest_names.size(); ++i) {
+    if (std::find(failed.begin(), failed.end(), i) == failed.end()) kept_names.push_back(dest_names[i]);
+  }
+  const std::string head = live ? fmt::format("Live on {}", fmt::join(kept_names, ", "))
+                                : fmt::format("Connecting to {}…", fmt::join(kept_names, ", "));
   const std::string lost = lost_names.empty() ? std::string() : " · lost: " + join_names(lost_names);
   const uint64_t dropped_total = dropped_frames + dropped_sound;
   const std::string dropped = dropped_total != 0 ? fmt::format(" · {} dropped", dropped_total) : std::string();
   const std::string rate = kbps > 0 ? fmt::format(" · {:.0f} kbps", kbps) : std::string();
+  const std::string figures = live ? fmt::format("{} · {:.2f}x", rate, speed) : std::string();
   std::string behind;
   for (size_t i = 0; i < behind_s.size() && i < dest_names.size(); ++i) {
     if (behind_s[i] > kShownBehindSeconds) {
       behind += fmt::format(" · {} {} s behind", dest_names[i], static_cast<uint64_t>(behind_s[i]));
     }
   }
-  return {fmt::format("{}{} · {:.2f}x{}{}{}", label, rate, speed, dropped, lost, behind),
+  return {fmt::format("{}{}{}{}{}", head, figures, dropped, lost, behind),
           !lost_names.empty() || !behind.empty()};
 }
 

@@ -28,10 +28,11 @@ struct StreamLine {
 };
 // A destination further behind than this is named on the line.
 inline constexpr float kShownBehindSeconds = 3.0f;
-// "{label}{ · N kbps} · {speed}x{ · N dropped}{ · lost: A, B}{ · C N s behind}..."; failed
-// indices beyond the destination names are skipped; `behind_s` holds each destination's
-// seconds behind, by number.
-StreamLine stream_status_text(std::string_view label, float kbps, float speed, uint64_t dropped_frames,
+// On air: "Live on A, B{ · N kbps} · {speed}x{ · N dropped}{ · lost: C}{ · A N s behind}...",
+// naming only the destinations not lost; while connecting: "Connecting to A, B…" with the same
+// tail but no rate or speed. Failed indices beyond the destination names are skipped;
+// `behind_s` holds each destination's seconds behind, by number.
+StreamLine stream_status_text(bool live, float kbps, float speed, uint64_t dropped_frames,
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
                               const std::vector<std::string>& dest_names,
                               const std::vector<float>& behind_s = {});

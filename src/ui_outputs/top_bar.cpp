@@ -122,7 +122,7 @@ bool action(RowLayout& row, ui::Label label, ImU32 fill, ImU32 text_color, float
 
 void stream_button(App& app, bool compact, double now, RowLayout& row) {
   if (!app.stream && app.ending_stream) {
-    const std::string label = stream_button_label(app.ending_stream->state_copy(), now);
+    const std::string label = stream_button_label(false, app.ending_stream->state_copy(), now);
     (void)ui::switch_click("stream", action(row, {label, "stream"}, kButton, ui::colors::light, compact ? 0 : 150));
     ui::hover_text("The end of the stream is still being sent. GO LIVE again once it has finished.");
     return;
@@ -133,9 +133,9 @@ void stream_button(App& app, bool compact, double now, RowLayout& row) {
     ui::hover_text("Start streaming to every destination that is switched on");
     return;
   }
-  const std::string label = stream_button_label(app.stream->state_copy(), now);
+  const std::string label = stream_button_label(stream_is_live(app), app.stream->state_copy(), now);
   if (ui::switch_click("stream", action(row, {label, "stream"}, kRed, kWhite, compact ? 0 : 150))) {
-    app.confirm_end = true;
+    app.confirm_end = EndQuestion::EndLive;
   }
 }
 

@@ -30,9 +30,9 @@ std::string encoder_running_time(const EncoderState& state, double now) {
   return format_running_seconds(t);
 }
 
-std::string stream_button_label(const EncoderState& state, double now) {
+std::string stream_button_label(bool live, const EncoderState& state, double now) {
   if (!state.status.is_running()) return "ENDING…";
-  if (state.status.kind != EncoderStatus::Kind::Live) return "CONNECTING…";
+  if (!live) return "CONNECTING…";
   return "END LIVE  " + encoder_running_time(state, now);
 }
 

@@ -23,10 +23,10 @@ std::string format_running_seconds(double seconds);
 // The running time of an encoder: now - start - finished pauses - the current pause.
 std::string encoder_running_time(const EncoderState& state, double now);
 
-// The stream's button: "END LIVE  mm:ss" with its running time once it is Live,
+// The stream's button: "END LIVE  mm:ss" with its running time once it is `live`,
 // "CONNECTING…" before (while no server has taken the stream yet), "ENDING…" after (while its
 // destinations are still sent what was queued for them).
-std::string stream_button_label(const EncoderState& state, double now);
+std::string stream_button_label(bool live, const EncoderState& state, double now);
 
 // "GO LIVE", or "GO LIVE (n)" with two or more usable destinations.
 std::string go_live_label(const std::vector<Destination>& destinations);

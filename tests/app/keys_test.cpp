@@ -41,7 +41,7 @@ class KeysTest : public ImGuiFixture {
 
 TEST_F(KeysTest, EscapeClosesOneDialogAtATimeBeforeTouchingTheOutputs) {
   app->setup_open = true;
-  app->confirm_end = true;
+  app->confirm_end = EndQuestion::EndLive;
   press({.escape = true});
   EXPECT_FALSE(app->confirm_end);
   EXPECT_TRUE(app->setup_open);

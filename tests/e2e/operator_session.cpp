@@ -76,6 +76,22 @@ std::string OperatorSession::root_window() {
 
 bool OperatorSession::program_running() { return program_ && !program_->try_wait(); }
 
+bool OperatorSession::ask_to_close(const std::string& window) {
+  auto* display = static_cast<Display*>(display_);
+  if (!display || window.empty()) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(std::stoul(window));
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XFlush(display);
+  return sent != 0;
+}
+
+
 std::string OperatorSession::xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + x_.name(), "xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -51,6 +51,9 @@ class OperatorSession {
   bool program_running();
   // The running program itself, as the system sees it (signals, its process id, its end).
   Subprocess* program() { return program_.get(); }
+  // Asks the window to close as a window manager's close button or Alt+F4 does (a
+  // WM_DELETE_WINDOW message); false when it could not be sent.
+  bool ask_to_close(const std::string& window);
 
   // xdotool with `args` on this display; its standard output, empty on failure.
   std::string xdotool(const std::vector<std::string>& args);

@@ -1,5 +1,6 @@
 // Going live and recording through the job functions, with the real compositor, mixer and
 // FFmpeg, to an RTMP receiver on 127.0.0.1 and to files in a temporary folder.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "audio/sound_layer.h"
 #include "engine/compositor.h"
 #include "stream/stream_fixtures.h"
+#include "ui_outputs/status_texts.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -99,7 +101,6 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
   go_live(*app);
   ASSERT_TRUE(app->stream) << all_toasts();
   EXPECT_TRUE(has_toast("Going live on 1 destination")) << all_toasts();
-  EXPECT_TRUE(app->engine->snapshot().is_live);
   EXPECT_EQ(app->stream->label, "Live on Main");
   const std::shared_ptr<Encoder> stream = app->stream;
   ASSERT_TRUE(run_frames_until(
@@ -109,6 +110,8 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
       },
       60.0));
   ASSERT_TRUE(app->stream) << all_toasts();
+  EXPECT_TRUE(stream_is_live(*app));
+  EXPECT_TRUE(app->engine->snapshot().is_live);  // the LIVE badge
   EXPECT_TRUE(wait_until([&] { return std::filesystem::file_size(nginx.recording("mainKEY-1234")) > 0; }, 10.0));
 
   end_live(*app);
@@ -160,6 +163,102 @@ TEST_F(LiveJobsTest, GoingLiveRecordsTooAndAFailureAfterwardsIsTold) {
   EXPECT_EQ(app->recording, recording);
   EXPECT_TRUE(recording->is_running());
   EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
+}
+
+// A server that accepts the connection and never answers: the stream runs, but nothing says it
+// is live (no LIVE badge) until a server has taken it.
+TEST_F(LiveJobsTest, NothingSaysLiveWhileTheServerHasNotAnswered) {
+  SilentServer silent;
+  Destination quiet;
+  quiet.service = "custom";
+  quiet.name = "Quiet";
+  quiet.server = fmt::format("rtmp://127.0.0.1:{}/live", silent.port());
+  quiet.key = "quietKEY-1234";
+  app->settings.destinations = {quiet};
+
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  const std::shared_ptr<Encoder> stream = app->stream;
+  // The encoder makes stream that waits for the server.
+  ASSERT_TRUE(run_frames_until([&] { return !app->stream || stream->state_copy().frames >= 15; }, 60.0));
+  ASSERT_TRUE(app->stream) << all_toasts();
+  EXPECT_EQ(stream->state_copy().status.kind, EncoderStatus::Kind::Starting);
+  EXPECT_FALSE(stream_is_live(*app));
+  EXPECT_FALSE(app->engine->snapshot().is_live);
+}
+
+// Two destinations, one of whose receivers dies mid-stream: its loss is told once, by name and
+// why, and the stream goes on to the other.
+TEST_F(LiveJobsTest, ADestinationLostMidStreamIsToldOnce) {
+  NginxRtmp main_nginx;
+  NginxRtmp backup_nginx;
+  ASSERT_TRUE(main_nginx.ok()) << main_nginx.error();
+  ASSERT_TRUE(backup_nginx.ok()) << backup_nginx.error();
+  Destination main = main_destination(main_nginx);
+  Destination backup = main_destination(backup_nginx);
+  backup.name = "Backup";
+  backup.key = "backupKEY-5678";
+  app->settings.destinations = {main, backup};
+
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  const std::shared_ptr<Encoder> stream = app->stream;
+  ASSERT_TRUE(run_frames_until(
+      [&] {
+        return !app->stream || (stream_is_live(*app) && backup_nginx.bytes_received("backupKEY-5678") > 0);
+      },
+      60.0));
+  ASSERT_TRUE(app->stream) << all_toasts();
+
+  backup_nginx.kill();
+  const auto lost_toasts = [&] {
+    size_t count = 0;
+    for (const Toast& toast : app->toasts) count += toast.text.starts_with("The connection to Backup was lost");
+    return count;
+  };
+  ASSERT_TRUE(run_frames_until([&] { return !app->stream || lost_toasts() > 0; }, 60.0)) << all_toasts();
+  ASSERT_EQ(app->stream, stream) << all_toasts();
+  // The main destination still takes stream, and the loss is not told again meanwhile.
+  const uint64_t main_bytes = main_nginx.bytes_received("mainKEY-1234");
+  ASSERT_TRUE(run_frames_until([&] { return main_nginx.bytes_received("mainKEY-1234") > main_bytes + 20000; }, 30.0));
+  EXPECT_EQ(lost_toasts(), 1u) << all_toasts();
+  const Toast* told = nullptr;
+  for (const Toast& toast : app->toasts) {
+    if (toast.text.starts_with("The connection to Backup was lost")) told = &toast;
+  }
+  ASSERT_NE(told, nullptr);
+  EXPECT_TRUE(told->error);
+  // Why, in its brackets, before the closing sentence.
+  EXPECT_TRUE(std::regex_match(told->text, std::regex(R"(The connection to Backup was lost \(.+\)\. The stream goes on to the others\.)")))
+      << told->text;
+  EXPECT_EQ(told->text.find("backupKEY-5678"), std::string::npos);
+  EXPECT_TRUE(stream_is_live(*app));
+  const EncoderState state = stream->state_copy();
+  EXPECT_EQ(stream_status_text(true, 0, 1.0f, 0, 0, state.failed, stream->dest_names).text,
+            "Live on Main · 1.00x · lost: Backup");
+}
+
+TEST(LostDestinations, WhyADestinationWasGivenUp) {
+  struct Case {
+    const char* name;
+    std::deque<std::string> log;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the relays' reason wins over last words",
+       {"Backup: Connection reset by peer", "Backup: given up: it fell 30 s behind", "Backup: Broken pipe"},
+       "it fell 30 s behind"},
+      {"the relay's own last words", {"Backup: Connection refused", "Backup: Broken pipe", "Main: other"}, "Broken pipe"},
+      {"a name that begins another's", {"Backup 2: given up: its server did not answer for 10 s"}, ""},
+      {"nothing known", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lost_destination_reason(c.log, "Backup"), c.why);
+  }
+  EXPECT_EQ(lost_destination_text("Backup", "it fell 30 s behind"),
+            "The connection to Backup was lost (it fell 30 s behind). The stream goes on to the others.");
+  EXPECT_EQ(lost_destination_text("Backup", ""), "The connection to Backup was lost. The stream goes on to the others.");
 }
 
 TEST_F(LiveJobsTest, ARecordingIsToldSavedOnlyOnceFfmpegHasFinishedIt) {

@@ -246,7 +246,7 @@ TEST_F(OutputActionsTest, MenusOfferWhatEachOutputCanDo) {
 }
 
 TEST_F(OutputActionsTest, EndLiveDialogKeepsStreamingOnABackdropClick) {
-  app->confirm_end = true;
+  app->confirm_end = EndQuestion::EndLive;
   bool shown = false;
   for (int frame = 0; frame < 2; ++frame) {
     frame_text([&] {
@@ -265,6 +265,62 @@ TEST_F(OutputActionsTest, EndLiveDialogKeepsStreamingOnABackdropClick) {
   EXPECT_FALSE(app->confirm_end);
   EXPECT_FALSE(app->stream);
   EXPECT_TRUE(app->toasts.empty());  // end_live was not called
+}
+
+// Closing the main window (its close button, Alt+F4) while live or recording asks first, in the
+// end-live question's quit form; keeping the stream is the answer unless the red button is
+// clicked.
+TEST_F(OutputActionsTest, ClosingTheWindowWhileLiveOrRecordingAsksFirst) {
+  EXPECT_TRUE(main_window_may_close(*app));  // nothing runs: it closes at once
+  EXPECT_FALSE(app->confirm_end);
+  ImGuiIO& io = ImGui::GetIO();
+  const auto click = [&](ImVec2 at) {
+    io.MousePos = at;
+    frame_text([&] { confirm_end_dialog(*app); });
+    io.MouseDown[0] = true;
+    frame_text([&] { confirm_end_dialog(*app); });
+    io.MouseDown[0] = false;
+    frame_text([&] { confirm_end_dialog(*app); });
+  };
+  struct Case {
+    const char* name;
+    bool stream, recording;
+  };
+  const Case cases[] = {{"live", true, false}, {"live and recording", true, true}, {"recording", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->stream = c.stream ? stand_in_encoder() : nullptr;
+    app->recording = c.recording ? stand_in_encoder((dir / "Service.mp4").string()) : nullptr;
+    app->quit_confirmed = false;
+    EXPECT_FALSE(main_window_may_close(*app));
+    ASSERT_EQ(app->confirm_end, EndQuestion::Quit);
+    for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });  // it opens, takes its size
+
+    click(ImVec2(5, 5));  // the backdrop
+    EXPECT_FALSE(app->confirm_end);
+    EXPECT_FALSE(app->quit_confirmed);
+    EXPECT_EQ(app->stream != nullptr, c.stream);
+    EXPECT_EQ(app->recording != nullptr, c.recording);
+
+    // Asked again, the red button (the first of the bottom row) quits.
+    EXPECT_FALSE(main_window_may_close(*app));
+    for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });
+    ImVec2 red;
+    frame_text([&] {
+      confirm_end_dialog(*app);
+      const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
+      ASSERT_NE(dialog, nullptr);
+      const ImGuiStyle& style = ImGui::GetStyle();
+      red = ImVec2(dialog->Pos.x + style.WindowPadding.x + 20,
+                   dialog->Pos.y + dialog->Size.y - style.WindowPadding.y - 17);
+    });
+    click(red);
+    EXPECT_FALSE(app->confirm_end);
+    EXPECT_TRUE(app->quit_confirmed);
+    EXPECT_TRUE(main_window_may_close(*app));
+  }
+  app->stream.reset();
+  app->recording.reset();
 }
 
 TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {

@@ -36,6 +36,7 @@ TEST(StatusLine, StreamPieces) {
   const std::vector<std::string> names = {"Main", "Backup", "Church site"};
   struct Case {
     const char* name;
+    bool live;
     float kbps, speed;
     uint64_t frames, sound;
     std::vector<uint32_t> failed;
@@ -44,22 +45,31 @@ TEST(StatusLine, StreamPieces) {
     std::vector<float> behind = {};
   };
   const Case cases[] = {
-      {"all well", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false},
-      {"no rate yet", 0, 1.0f, 0, 0, {}, "Live on Main · 1.00x", false},
-      {"drops add up", 4000, 0.98f, 3, 2, {}, "Live on Main · 4000 kbps · 0.98x · 5 dropped", false},
-      {"two lost", 0, 1.02f, 0, 0, {0, 2}, "Live on Main · 1.02x · lost: Main and Church site", true},
-      {"index beyond the names", 0, 1.0f, 0, 0, {7, 1}, "Live on Main · 1.00x · lost: Backup", true},
-      {"only unknown indices", 0, 1.0f, 0, 0, {9}, "Live on Main · 1.00x", false},
+      {"all well", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 4000 kbps · 1.00x", false},
+      {"no rate yet", true, 0, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 1.00x", false},
+      {"drops add up", true, 4000, 0.98f, 3, 2, {}, "Live on Main, Backup, Church site · 4000 kbps · 0.98x · 5 dropped",
+       false},
+      // A lost destination leaves the "Live on" list and is named as lost.
+      {"two lost", true, 0, 1.02f, 0, 0, {0, 2}, "Live on Backup · 1.02x · lost: Main and Church site", true},
+      {"index beyond the names", true, 0, 1.0f, 0, 0, {7, 1}, "Live on Main, Church site · 1.00x · lost: Backup", true},
+      {"only unknown indices", true, 0, 1.0f, 0, 0, {9}, "Live on Main, Backup, Church site · 1.00x", false},
       // A destination more than 3 s behind is named until it has caught up.
-      {"one behind", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x · Backup 12 s behind", true,
-       {0.4f, 12.7f, 3.0f}},
-      {"all keeping up", 4000, 1.0f, 0, 0, {}, "Live on Main · 4000 kbps · 1.00x", false, {0.5f, 3.0f, 0.0f}},
-      {"lost and behind", 0, 1.0f, 2, 0, {0}, "Live on Main · 1.00x · 2 dropped · lost: Main · Backup 4 s behind · Church site 31 s behind",
-       true, {0.0f, 4.1f, 31.0f}},
+      {"one behind", true, 4000, 1.0f, 0, 0, {1}, "Live on Main, Church site · 4000 kbps · 1.00x · lost: Backup · Main 12 s behind",
+       true, {12.7f, 0.0f, 3.0f}},
+      {"all keeping up", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 4000 kbps · 1.00x", false,
+       {0.5f, 3.0f, 0.0f}},
+      {"lost and behind", true, 0, 1.0f, 2, 0, {0},
+       "Live on Backup, Church site · 1.00x · 2 dropped · lost: Main · Backup 4 s behind · Church site 31 s behind", true,
+       {0.0f, 4.1f, 31.0f}},
+      // Before a server has taken the stream: no "Live on", and no rate or speed that would
+      // read as stream going out.
+      {"connecting", false, 982, 0.87f, 0, 0, {}, "Connecting to Main, Backup, Church site…", false},
+      {"connecting, one given up", false, 0, 0.5f, 1, 0, {2}, "Connecting to Main, Backup… · 1 dropped · lost: Church site",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const StreamLine line = stream_status_text("Live on Main", c.kbps, c.speed, c.frames, c.sound, c.failed, names, c.behind);
+    const StreamLine line = stream_status_text(c.live, c.kbps, c.speed, c.frames, c.sound, c.failed, names, c.behind);
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.amber, c.amber);
   }
@@ -106,20 +116,22 @@ TEST(TopBar, RunningTimes) {
 }
 
 TEST(TopBar, TheStreamButtonSaysEndLiveOnlyOnceLive) {
-  using K = EncoderStatus::Kind;
   EncoderState state;
   state.started_at = 100;
+  // Whether it is live is stream_is_live's answer; a stream that no longer runs is ending.
+  using K = EncoderStatus::Kind;
   const struct {
     K kind;
+    bool live;
     const char* label;
-  } cases[] = {{K::Starting, "CONNECTING…"},
-               {K::Live, "END LIVE  00:05"},
-               {K::Stopping, "ENDING…"},
-               {K::Stopped, "ENDING…"},
-               {K::Failed, "ENDING…"}};
+  } cases[] = {{K::Starting, false, "CONNECTING…"},
+               {K::Live, true, "END LIVE  00:05"},
+               {K::Stopping, false, "ENDING…"},
+               {K::Stopped, false, "ENDING…"},
+               {K::Failed, false, "ENDING…"}};
   for (const auto& c : cases) {
     state.status.kind = c.kind;
-    EXPECT_EQ(stream_button_label(state, 105.5), c.label) << static_cast<int>(c.kind);
+    EXPECT_EQ(stream_button_label(c.live, state, 105.5), c.label) << static_cast<int>(c.kind);
   }
 }
 
@@ -201,12 +213,33 @@ TEST(CentralArea, CardTextsAndHeaderStates) {
   film.label = "Welcome video";
   EXPECT_EQ(slide_card_body(film), "▶ Welcome video");
 
-  EXPECT_EQ(monitor_state_text(0, "Open in a window", true, false), "Projector closed · right-click to show");
-  EXPECT_EQ(monitor_state_text(0, "Open in a window", false, true), "Open in a window");
-  EXPECT_EQ(monitor_state_text(1, "Mini window on top", true, true), "On air");
-  EXPECT_EQ(monitor_state_text(1, "Mini window on top", false, true), "On air · Mini window on top");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, false), "Not live");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, false), "Not live · Open in a window");
+  using P = StreamPhase;
+  EXPECT_EQ(monitor_state_text(0, "Open in a window", true, P::NotLive), "Projector closed · right-click to show");
+  EXPECT_EQ(monitor_state_text(0, "Open in a window", false, P::OnAir), "Open in a window");
+  EXPECT_EQ(monitor_state_text(1, "Mini window on top", true, P::OnAir), "On air");
+  EXPECT_EQ(monitor_state_text(1, "Mini window on top", false, P::OnAir), "On air · Mini window on top");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, P::Connecting), "Connecting…");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, P::Connecting), "Connecting… · Open in a window");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, P::NotLive), "Not live");
+  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, P::NotLive), "Not live · Open in a window");
+
+  // The end-live question: END LIVE's, and closing the window's while live or recording.
+  const struct {
+    EndQuestion question;
+    bool streaming, recording;
+    const char* heading;
+    const char* keep;
+  } questions[] = {
+      {EndQuestion::EndLive, true, true, "End the live stream?", "Keep streaming"},
+      {EndQuestion::Quit, true, false, "End the live stream and quit Vesperine?", "Keep streaming"},
+      {EndQuestion::Quit, true, true, "End the live stream and quit Vesperine?", "Keep streaming"},
+      {EndQuestion::Quit, false, true, "Stop the recording and quit Vesperine?", "Keep recording"},
+  };
+  for (const auto& q : questions) {
+    const EndQuestionTexts texts = end_question_texts(q.question, q.streaming, q.recording);
+    EXPECT_STREQ(texts.heading, q.heading);
+    EXPECT_STREQ(texts.keep, q.keep);
+  }
 
   EXPECT_EQ(layout_row_output(ClickTarget::StreamOnly, false), 1);
   EXPECT_EQ(layout_row_output(ClickTarget::StreamOnly, true), 0);  // same picture: the screen's
