@@ -318,9 +318,12 @@ class RelayFanout {
     return static_cast<uint32_t>(std::clamp(seconds * 10.0, 0.0, 1e9));
   }
 
+  // What of the end it has still not taken: the queue, and what waits in the system's buffers
+  // since its server last kept up, so a stalled server is not shown as nearly done.
   void show_sending_last() {
     for (Relay& relay : relays_) {
-      const uint32_t shown = relay.lost ? 0 : tenths(queued_seconds(relay));
+      const uint32_t shown =
+          relay.lost ? 0 : tenths(missed_end_seconds(relay.track, ended_at_, queued_seconds(relay)));
       if (shown == relay.sending_shown) continue;
       relay.sending_shown = shown;
       state_->edit([&](EncoderState& s) {
