@@ -224,7 +224,10 @@ def hover(xin, i):
 def scroll(xin, i):
     x0, y0, x1, y1 = LIST_AREA
     xin.move((x0 + x1) // 2, (y0 + y1) // 2)
-    xin.button(5 if (i // 60) % 2 == 0 else 4)  # 60 notches down, 60 up, ...
+    # 8 notches down, 8 up, ...: few enough that the list that just fills the view never
+    # reaches its end, where a notch changes nothing and draws nothing, so every library's
+    # list redraws on each notch and the costs compare.
+    xin.button(5 if (i // 8) % 2 == 0 else 4)
 
 
 def measure_lists(xin, pid, seconds, row):
