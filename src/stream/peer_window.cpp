@@ -93,7 +93,8 @@ std::optional<PeerWindow> peer_window(pid_t pid) {
       tcp_info copy{};
       std::memcpy(&copy, info, std::min(length, sizeof(copy)));
       if (window && window->acknowledged >= copy.tcpi_bytes_acked) return;
-      window = PeerWindow{copy.tcpi_bytes_acked, copy.tcpi_bytes_acked + copy.tcpi_snd_wnd};
+      window = PeerWindow{copy.tcpi_bytes_acked, copy.tcpi_bytes_acked + copy.tcpi_snd_wnd,
+                          message.idiag_wqueue};
     });
   }
   return window;

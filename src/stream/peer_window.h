@@ -17,6 +17,7 @@ namespace vesperine {
 struct PeerWindow {
   uint64_t acknowledged = 0;  // bytes the server's system has taken in
   uint64_t right_edge = 0;    // acknowledged plus the window it offers
+  uint64_t unacknowledged = 0;  // sent or waiting to be sent, and not yet acknowledged
 };
 
 // The window of process `pid`'s established TCP connection (the busiest, if it has several);

@@ -55,6 +55,7 @@ struct Relay {
   uint32_t behind_shown = 0;   // tenths of a second, as last put in the state
   uint32_t sending_shown = 0;  // the same for the stream it still has to send at the end
   std::optional<double> finishing_since;  // its input closed at the end: it finishes
+  std::optional<PeerWindow> last_window;  // its connection at the last look, where the system tells
   bool lost = false;
 };
 
@@ -280,7 +281,10 @@ class RelayFanout {
       if (!relay.pending.empty()) sample.oldest_queued_at = relay.pending.front().queued_at;
       sample.reported_progress = relay.connected;
       sample.looked = look && relay.connected;
-      if (sample.looked) sample.window = peer_window(relay.process->pid());
+      if (sample.looked) {
+        sample.window = peer_window(relay.process->pid());
+        relay.last_window = sample.window;
+      }
       const RelayJudgement judgement = judge_relay(relay.track, sample);
       if (judgement.taken_now) mark_taken();
       switch (judgement.verdict) {
@@ -388,21 +392,26 @@ class RelayFanout {
                        [](const Relay& r) { return r.lost || r.pending.empty(); });
   }
 
+  // A relay whose input ends finishes its stream and exits, and the system would go on
+  // sending what it still holds where nobody watches: so its input stays open until its
+  // server has acknowledged all it was sent (at once where the system cannot tell).
+  static bool server_has_all_it_was_sent(const Relay& relay) {
+    return !relay.last_window || relay.last_window->unacknowledged == 0;
+  }
+
   // Every relay has taken all of the stream: each sends what it still holds, finishes its
   // destination's stream and ends, as long as the rules allow.
   void finish(const UniqueFd& source) {
     show_sending_last();
-    const double closed_at = now_s();
-    for (Relay& relay : relays_) {
-      if (relay.lost) continue;
-      relay.process->close_stdin();
-      relay.finishing_since = closed_at;
-    }
     read_checked_at_ = 0.0;  // look at the servers at once
     for (;;) {
       bool running = false;
       for (Relay& relay : relays_) {
         if (relay.lost || !relay.process) continue;
+        if (!relay.finishing_since && server_has_all_it_was_sent(relay)) {
+          relay.process->close_stdin();
+          relay.finishing_since = now_s();
+        }
         if (relay.process->try_wait()) {
           if (relay.process->stderr_fd() >= 0) read_log(relay);
           relay.process.reset();
@@ -413,6 +422,7 @@ class RelayFanout {
       }
       if (!running) return;
       judge_relays(now_s());
+      show_sending_last();
       poll_once(source);
     }
   }
