@@ -67,6 +67,10 @@ RelayJudgement judge_finishing(RelayTrack& track, const RelaySample& sample) {
 
 }  // namespace
 
+bool server_took_all_sent(const RelayTrack& track, const std::optional<PeerWindow>& last_window) {
+  return !last_window || (last_window->unacknowledged == 0 && !track.lagging_since);
+}
+
 double missed_end_seconds(const RelayTrack& track, double ended_at, double queued_s) {
   const std::optional<double> last_read = track.finish_progress_at
                                               ? track.finish_progress_at

@@ -78,6 +78,12 @@ struct RelayJudgement {
 
 RelayJudgement judge_relay(RelayTrack& track, const RelaySample& sample);
 
+// Whether a destination's relay may be let finish once the stream has ended and all of it is
+// sent: a relay whose input ends finishes and exits, and the system would go on sending what it
+// still holds where nobody watches. So its server must have acknowledged all it was sent and be
+// reading (at once where the system does not tell, `last_window` being none).
+bool server_took_all_sent(const RelayTrack& track, const std::optional<PeerWindow>& last_window);
+
 // Seconds of the stream's end a destination given up now misses, the stream having ended at
 // `ended_at` with `queued_s` seconds of it still queued: from when its server last kept up, at
 // least what was queued.

@@ -392,13 +392,6 @@ class RelayFanout {
                        [](const Relay& r) { return r.lost || r.pending.empty(); });
   }
 
-  // A relay whose input ends finishes its stream and exits, and the system would go on
-  // sending what it still holds where nobody watches: so its input stays open until its
-  // server has acknowledged all it was sent (at once where the system cannot tell).
-  static bool server_has_all_it_was_sent(const Relay& relay) {
-    return !relay.last_window || relay.last_window->unacknowledged == 0;
-  }
-
   // Every relay has taken all of the stream: each sends what it still holds, finishes its
   // destination's stream and ends, as long as the rules allow.
   void finish(const UniqueFd& source) {
@@ -408,7 +401,7 @@ class RelayFanout {
       bool running = false;
       for (Relay& relay : relays_) {
         if (relay.lost || !relay.process) continue;
-        if (!relay.finishing_since && server_has_all_it_was_sent(relay)) {
+        if (!relay.finishing_since && server_took_all_sent(relay.track, relay.last_window)) {
           relay.process->close_stdin();
           relay.finishing_since = now_s();
         }

@@ -177,5 +177,24 @@ TEST(RelayRules, AStallBeforeTheEndCountsTowardsTheFinishAndWhatWasMissed) {
   EXPECT_NEAR(missed_end_seconds(RelayTrack{}, ended_at, 3.0), 3.0, 1e-9);
 }
 
+TEST(RelayRules, ARelayIsLetFinishOnlyOnceItsServerHasTakenAndIsReadingAllItWasSent) {
+  struct {
+    const char* what;
+    RelayTrack track;
+    std::optional<PeerWindow> window;
+    bool may_finish;
+  } cases[] = {
+      {"the system does not tell", lagging_for(5), std::nullopt, true},
+      {"all acknowledged, server reading", kept_up_at({100'000, 300'000}), PeerWindow{100'000, 300'000, 0}, true},
+      {"bytes still unacknowledged", kept_up_at({100'000, 300'000}), PeerWindow{100'000, 300'000, 1}, false},
+      // A stopped server's system still takes the stream into its buffers and acknowledges it.
+      {"all acknowledged, server not reading", lagging_for(5), PeerWindow{100'000, 300'000, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(server_took_all_sent(c.track, c.window), c.may_finish);
+  }
+}
+
 }  // namespace
 }  // namespace vesperine
