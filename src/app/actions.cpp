@@ -125,9 +125,10 @@ void start_device_list_worker(App& app) {
   auto [tx, rx] = unbounded_channel<DeviceLists>();
   app.device_lists_rx = std::move(rx);
   std::thread([tx = std::move(tx)]() mutable {
+    SoundListing listing = list_sound_devices();
     DeviceLists lists;
-    lists.inputs = list_audio_devices(true);
-    lists.outputs = list_audio_devices(false);
+    lists.inputs = std::move(listing.inputs);
+    lists.outputs = std::move(listing.outputs);
     tx.send(std::move(lists));
   }).detach();
 }

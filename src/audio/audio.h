@@ -206,9 +206,17 @@ class Audio {
   void send_device_choice(DeviceChoice choice);
 };
 
-// Names (descriptions) of the sound devices that support input (true) or output (false), in
-// the host's order, taken afresh from the sound server, else from PortAudio; empty when there
-// are none. Slow (scans the devices): call from a worker thread.
+// Names (descriptions) of the sound devices that support input and those that support output,
+// in the host's order, taken afresh from the sound server, else from PortAudio; empty when there
+// are none. `problem` tells why there is no list (kSoundSystemSilent when the sound system did
+// not answer within a few seconds). Slow (scans the devices): call from a worker thread.
+struct SoundListing {
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  std::optional<std::string> problem;
+};
+SoundListing list_sound_devices();
+// One direction of it: input (true) or output (false).
 std::vector<std::string> list_audio_devices(bool input);
 
 }  // namespace vesperine

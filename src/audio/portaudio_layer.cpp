@@ -4,22 +4,45 @@
 // initialised; looking again means terminating and initialising it anew, which is done only
 // while none of our streams is open (terminating would close them). A device id belongs to the
 // list it came from: after a new list the device is found again by its name.
+//
+// PortAudio's start can wait for ever inside the sound libraries (JACK's client library waits on
+// a lock that a killed process left held, and PortAudio asks JACK at every start). So a child,
+// the sound probe, starts it first, with a time limit: while the probe does not answer, this
+// process never starts PortAudio, and can start it later when the sound system answers again.
+// The start itself runs on a thread of its own, waited for with a limit too; one that never
+// returns keeps PortAudio unusable in this process (PortAudio's own state stays held), and
+// every use then says the sound system did not answer instead of waiting.
 #include <portaudio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "audio/alsa_quiet.h"
+#include "audio/alsa_server_plugins.h"
+#include "audio/portaudio_probe.h"
 #include "audio/sound_layer.h"
 #include "util/text.h"
 
 namespace vesperine {
 namespace {
 
+// How long this process's own PortAudio start may take once the probe has answered.
+constexpr double kStartSeconds = 5.0;
+
 std::mutex& portaudio_lock() {
   static auto* mutex = new std::mutex;  // never destroyed: streams may close during exit
   return *mutex;
+}
+
+// Told when a start has returned; waited on with portaudio_lock().
+std::condition_variable& start_returned() {
+  static auto* changed = new std::condition_variable;  // never destroyed, like the lock
+  return *changed;
 }
 
 std::string error_text(PaError error) {
@@ -31,12 +54,19 @@ std::string error_text(PaError error) {
   return text ? utf8_lossy(text) : "Unknown sound device error";
 }
 
+enum class Start {
+  NotStarted,
+  Starting,  // Pa_Initialize has not returned (yet)
+  Ready,
+  Failed,    // PortAudio would not start: no devices until the next look
+};
+
 // PortAudio's process-wide state; guarded by portaudio_lock().
 struct PortAudioState {
-  bool tried = false;
-  bool ok = false;
+  Start start = Start::NotStarted;
   int open_streams = 0;
   int list_number = 0;  // counts the device lists taken
+  std::chrono::steady_clock::time_point start_limit;  // when a start still under way is given up
 };
 
 PortAudioState& state_locked() {
@@ -44,26 +74,57 @@ PortAudioState& state_locked() {
   return *state;
 }
 
-// Initialises PortAudio when it is not; false when that failed (then there are no devices).
-// Call with portaudio_lock() held.
-bool ready_locked() {
+void start_portaudio() {
+  const PaError error = Pa_Initialize();
+  std::lock_guard lock(portaudio_lock());
   PortAudioState& state = state_locked();
-  if (!state.tried) {
-    state.tried = true;
-    quiet_sound_library_errors();
-    state.ok = Pa_Initialize() == paNoError;
-    ++state.list_number;
-  }
-  return state.ok;
+  state.start = error == paNoError ? Start::Ready : Start::Failed;
+  ++state.list_number;
+  start_returned().notify_all();
 }
 
-// Drops the device list so that the next use takes a new one; not while a stream is open.
+// Starts PortAudio when it is not: true when it runs, false when it would not start (then there
+// are no devices), an error when the sound system did not answer in time. `lock` holds
+// portaudio_lock(); it is let go only while waiting for the start thread. A caller that comes
+// while a start is under way waits for it within the same limit.
+Result<bool> ready(std::unique_lock<std::mutex>& lock) {
+  PortAudioState& state = state_locked();
+  if (state.start == Start::NotStarted) {
+    if (probe_portaudio_devices().outcome == ProbedDevices::Outcome::Silent) {
+      return Error{std::string(kSoundSystemSilent)};
+    }
+    quiet_sound_library_errors();
+    leave_out_jack_devices();
+    state.start = Start::Starting;
+    state.start_limit = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(kStartSeconds));
+    try {
+      std::thread(start_portaudio).detach();
+    } catch (const std::exception&) {
+      state.start = Start::Failed;
+    }
+  }
+  start_returned().wait_until(lock, state.start_limit, [&] { return state.start != Start::Starting; });
+  switch (state.start) {
+    case Start::Ready: return true;
+    case Start::Failed: return false;
+    default: return Error{std::string(kSoundSystemSilent)};  // a start that has not returned
+  }
+}
+
+bool usable(std::unique_lock<std::mutex>& lock) {
+  Result<bool> started = ready(lock);
+  return started && *started;
+}
+
+// Drops the device list so that the next use takes a new one; not while a stream is open, nor
+// while a start has not returned.
 void forget_devices_locked() {
   PortAudioState& state = state_locked();
-  if (state.open_streams > 0 || !state.tried) return;
-  if (state.ok) Pa_Terminate();
-  state.tried = false;
-  state.ok = false;
+  if (state.open_streams > 0 || state.start == Start::Starting) return;
+  if (state.start == Start::Ready) Pa_Terminate();
+  state.start = Start::NotStarted;
 }
 
 PaSampleFormat pa_format(SampleFormat format) {
@@ -138,10 +199,17 @@ class PortAudioLayer : public SoundLayer {
     forget_devices_locked();
   }
 
+  Status answering() override {
+    std::unique_lock lock(portaudio_lock());
+    Result<bool> started = ready(lock);
+    if (!started) return Error{started.error()};
+    return {};
+  }
+
   std::vector<SoundDevice> devices() override {
     std::vector<SoundDevice> out;
-    std::lock_guard lock(portaudio_lock());
-    if (!ready_locked()) return out;
+    std::unique_lock lock(portaudio_lock());
+    if (!usable(lock)) return out;
     list_number_ = state_locked().list_number;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
@@ -154,8 +222,8 @@ class PortAudioLayer : public SoundLayer {
   }
 
   std::optional<SoundDevice> default_device(bool input) override {
-    std::lock_guard lock(portaudio_lock());
-    if (!ready_locked()) return std::nullopt;
+    std::unique_lock lock(portaudio_lock());
+    if (!usable(lock)) return std::nullopt;
     list_number_ = state_locked().list_number;
     const PaHostApiIndex host = Pa_GetDefaultHostApi();
     const PaHostApiInfo* info = host >= 0 ? Pa_GetHostApiInfo(host) : nullptr;
@@ -167,8 +235,8 @@ class PortAudioLayer : public SoundLayer {
 
   // The device's own rate, at most two channels, 32-bit float (PortAudio converts).
   Result<StreamConfig> default_config(const SoundDevice& device, bool input) override {
-    std::lock_guard lock(portaudio_lock());
-    const PaDeviceIndex index = current_index_locked(device, input);
+    std::unique_lock lock(portaudio_lock());
+    const PaDeviceIndex index = current_index(lock, device, input);
     const PaDeviceInfo* info = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     const int channels = input ? info->maxInputChannels : info->maxOutputChannels;
@@ -190,8 +258,8 @@ class PortAudioLayer : public SoundLayer {
     state->channels = config.channels;
     state->input = input;
     state->bytes_per_sample = sample_bytes(config.format);
-    std::lock_guard lock(portaudio_lock());
-    const PaDeviceIndex index = current_index_locked(device, input);
+    std::unique_lock lock(portaudio_lock());
+    const PaDeviceIndex index = current_index(lock, device, input);
     const PaDeviceInfo* info = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
     if (!info) return Error{"The sound device is no longer there"};
     PaStreamParameters params{};
@@ -212,8 +280,8 @@ class PortAudioLayer : public SoundLayer {
  private:
   // The device's index in PortAudio's current list: its own when that list is the one it came
   // from, else the first device of the same name and direction; -1 when there is none.
-  PaDeviceIndex current_index_locked(const SoundDevice& device, bool input) {
-    if (!ready_locked()) return -1;
+  PaDeviceIndex current_index(std::unique_lock<std::mutex>& lock, const SoundDevice& device, bool input) {
+    if (!usable(lock)) return -1;
     if (state_locked().list_number == list_number_) return device.id;
     if (!device.name) return -1;
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "audio/portaudio_probe.h"
 #include "util/thread_name.h"
 
 namespace vesperine {
@@ -85,6 +86,7 @@ void open_stream(SoundLayer& layer, bool input, const std::optional<std::string>
                  const std::shared_ptr<SampleRing>& ring, const Wording& words,
                  const SharedText& status, std::unique_ptr<SoundStream>& slot) {
   auto fail = [&](const std::string& why) { status->set(problem_text(words, why)); };
+  if (Status answer = layer.answering(); !answer) return fail(answer.error() + ". Press Try again");
   std::optional<SoundDevice> device = find_audio_device(layer, input, name);
   const bool named = name && !name->empty();
   if (!device || (named && device->name != *name)) {
@@ -148,10 +150,42 @@ std::vector<std::string> list_audio_devices(SoundLayer& layer, bool input) {
   return names;
 }
 
+SoundListing list_sound_devices() {
+  SoundListing listing;
+  std::vector<SoundDevice> devices;
+  if (std::shared_ptr<SoundLayer> server = make_pulse_layer()) {
+    devices = server->devices();  // a new layer: the server's list as it is now
+  } else {
+    // PortAudio's list comes from a child, so that a sound library that never answers holds
+    // only the child, and this process can still start PortAudio once it answers again.
+    ProbedDevices probed = probe_portaudio_devices();
+    if (probed.outcome == ProbedDevices::Outcome::Silent) {
+      listing.problem = std::string(kSoundSystemSilent);
+      return listing;
+    }
+    if (probed.outcome == ProbedDevices::Outcome::Answered) {
+      devices = std::move(probed.devices);
+    } else {
+      std::shared_ptr<SoundLayer> layer = make_portaudio_layer();
+      layer->look_again();  // every listing is a refresh: devices plugged in since then appear
+      if (Status answer = layer->answering(); !answer) {
+        listing.problem = answer.error();
+        return listing;
+      }
+      devices = layer->devices();
+    }
+  }
+  for (const SoundDevice& device : devices) {
+    if (!device.name) continue;
+    if (device.input) listing.inputs.push_back(*device.name);
+    if (device.output) listing.outputs.push_back(*device.name);
+  }
+  return listing;
+}
+
 std::vector<std::string> list_audio_devices(bool input) {
-  std::shared_ptr<SoundLayer> layer = make_system_sound_layer();
-  layer->look_again();  // every listing is a refresh: devices plugged in since then appear
-  return list_audio_devices(*layer, input);
+  SoundListing listing = list_sound_devices();
+  return input ? std::move(listing.inputs) : std::move(listing.outputs);
 }
 
 DeviceSwitcher::DeviceSwitcher(SoundLayerFactory layers, std::shared_ptr<SampleRing> mic_ring,

@@ -11,12 +11,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/resampler.h"
 #include "util/result.h"
 
 namespace vesperine {
+
+// Why a layer lists and opens nothing when the sound libraries did not finish starting in time.
+inline constexpr std::string_view kSoundSystemSilent = "The computer's sound system did not answer";
 
 struct SoundDevice {
   int id = -1;                      // the layer's own handle
@@ -56,6 +60,9 @@ class SoundLayer {
   // Takes the host's device list afresh at the next look, for devices plugged in since. A layer
   // may decline while one of its streams runs, so that no running stream is interrupted.
   virtual void look_again() {}
+  // Whether the host's sound system answers; when it does not (kSoundSystemSilent), the layer
+  // lists nothing and opens nothing. Asks again each time. Bounded by a few seconds.
+  virtual Status answering() { return {}; }
   // The host's devices in its order; a failed listing gives none.
   virtual std::vector<SoundDevice> devices() = 0;
   virtual std::optional<SoundDevice> default_device(bool input) = 0;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "support/sound_env.h"
 #include "support/temp_dir.h"
 #include "util/subprocess.h"
 
@@ -25,47 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kPi = 3.14159265358979323846;
 
-// Sets environment variables for the test's life and puts the old values back afterwards.
-class ScopedEnv {
- public:
-  ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// A private sound world: its own runtime folder and home, so neither this process's PortAudio
-// nor the tools can reach any other PulseAudio, and nothing starts one on its own.
-void isolate(ScopedEnv& env, const test::TempDir& dir) {
-  std::filesystem::create_directories(dir / "run");
-  std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-  std::filesystem::create_directories(dir / "home");
-  test::write_file(dir / "client.conf", "autospawn = no\n");
-  env.set("XDG_RUNTIME_DIR", (dir / "run").string());
-  env.set("HOME", (dir / "home").string());
-  env.set("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
-  env.set("PULSE_CLIENTCONFIG", (dir / "client.conf").string());
-  env.set("PULSE_SERVER", std::nullopt);
-  env.set("PULSE_SINK", std::nullopt);
-  env.set("PULSE_SOURCE", std::nullopt);
-}
+using test::isolate_sound;
+using test::ScopedEnv;
 
 template <class Pred>
 bool wait_until(double limit_s, Pred pred) {
@@ -240,7 +202,7 @@ bool watch_room_monitor(double limit_s, Window window) {
 class PulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    isolate(env_, dir_);
+    isolate_sound(env_, dir_);
     if (!daemon_.start()) GTEST_SKIP() << "PulseAudio cannot start on this machine";
   }
   void TearDown() override {
@@ -388,11 +350,21 @@ TEST_F(PulseTest, AMicrophonePausedByTheServerIsToldUntilItComesBack) {
       << audio_->mic_status();
 }
 
+// A machine whose sound libraries do not answer (see stale_jack_lock_test.cpp) has nothing to
+// show these tests; they say so instead of waiting.
+#define SKIP_WHEN_THE_SOUND_SYSTEM_IS_SILENT(listing)                                    \
+  if ((listing).problem) {                                                              \
+    GTEST_SKIP() << "sound devices could not be listed: " << *(listing).problem          \
+                 << " (for example a JACK lock left held in /dev/shm/jack_db-<uid>)";   \
+  }
+
 TEST(NoSoundServer, NoDeviceIsANormalState) {
   test::TempDir dir;
   ScopedEnv env;
-  isolate(env, dir);
-  if (!list_audio_devices(true).empty() || !list_audio_devices(false).empty()) {
+  isolate_sound(env, dir);
+  const SoundListing listing = list_sound_devices();
+  SKIP_WHEN_THE_SOUND_SYSTEM_IS_SILENT(listing);
+  if (!listing.inputs.empty() || !listing.outputs.empty()) {
     GTEST_SKIP() << "sound devices are listed without a sound server (real hardware, or a "
                     "daemon seen earlier in this process)";
   }
@@ -411,8 +383,10 @@ TEST(NoSoundServer, NoDeviceIsANormalState) {
 TEST(NoSoundServer, AServerStartedLaterIsFoundByALookAgain) {
   test::TempDir dir;
   ScopedEnv env;
-  isolate(env, dir);
-  if (!list_audio_devices(true).empty()) {
+  isolate_sound(env, dir);
+  const SoundListing listing = list_sound_devices();
+  SKIP_WHEN_THE_SOUND_SYSTEM_IS_SILENT(listing);
+  if (!listing.inputs.empty()) {
     GTEST_SKIP() << "sound inputs are listed without a sound server (real hardware)";
   }
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
