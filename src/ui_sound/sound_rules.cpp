@@ -83,6 +83,7 @@ std::string music_track_name(const std::vector<std::string>& playlist, std::opti
 }
 
 bool is_mic_problem(std::string_view status) { return status.starts_with("Microphone problem"); }
+bool is_speaker_problem(std::string_view status) { return status.starts_with("Speaker problem"); }
 
 void set_audio_controls(Audio& audio, const Controls& controls) {
   audio.edit_controls([&](Controls& current) {

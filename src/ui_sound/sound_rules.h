@@ -41,6 +41,8 @@ std::string format_position(double seconds);
 std::string music_track_name(const std::vector<std::string>& playlist, std::optional<size_t> track);
 // The microphone's status shows as a problem (amber, with "Try again").
 bool is_mic_problem(std::string_view status);
+// The speakers' status shows a problem (with its own "Try again").
+bool is_speaker_problem(std::string_view status);
 
 // Writes every field of `controls` except break_mute_mic, which stays as the break set it.
 void set_audio_controls(Audio& audio, const Controls& controls);

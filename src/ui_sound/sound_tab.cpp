@@ -33,6 +33,7 @@ const ImU32 kGreen = ui::rgb(61, 214, 140);
 struct SoundRequests {
   std::optional<std::string> new_mic;
   bool retry_mic = false;
+  bool retry_speakers = false;
   bool rescan = false;
   std::optional<std::string> new_speaker;
   std::optional<MusicAction> music;
@@ -154,8 +155,10 @@ bool microphone_card(App& app, Controls& controls, const Meters& meters, const s
   const bool problem = is_mic_problem(status);
   ImGui::AlignTextToFramePadding();
   ui::wrapped_label(ui::Family::Proportional, 12.0f, problem ? ui::colors::gold : ui::colors::muted, status);
+  ui::record_item("mic_status:", status);
   if (problem || !listening) {
-    if (ui::text_button("Try again")) requests.retry_mic = true;
+    if (ui::text_button({"Try again", "mic_try_again"})) requests.retry_mic = true;
+    ui::record_item("mic_try_again");
   }
   if (listening && !has_sound(meters.mic)) {
     ui::wrapped_hint("No sound is coming in. Check the cable or volume on the desk, or pick another input.");
@@ -218,6 +221,12 @@ bool outputs_card(App& app, Controls& c, const Meters& meters, const std::string
   volume_row(c.room_gain, 1.5f);
   ImGui::PopID();
   ui::wrapped_hint(speaker_status);
+  ui::record_item("speaker_status:", speaker_status);
+  // The speakers' own way back from a problem, as the microphone has one.
+  if (is_speaker_problem(speaker_status)) {
+    if (ui::text_button({"Try again", "speaker_try_again"})) requests.retry_speakers = true;
+    ui::record_item("speaker_try_again");
+  }
   return clicked;
 }
 
@@ -268,6 +277,8 @@ void sound_tab(App& app) {
   if (requests.retry_mic) {
     audio.set_mic_device(app.settings.mic_device);
     app.mic_started = true;
+    // A sound system that did not answer left both lists empty; they come back with it.
+    if (app.input_devices.empty() && app.output_devices.empty()) start_device_list_worker(app);
   }
   if (requests.rescan) start_device_list_worker(app);
 
@@ -277,12 +288,12 @@ void sound_tab(App& app) {
   cards.card("Outputs", [&](bool open) {
     return outputs_card(app, controls, meters, audio.speaker_status(), open, requests);
   });
-  if (requests.new_speaker) {
-    app.settings.output_device = *requests.new_speaker;
-    if (requests.new_speaker->empty()) {
+  if (requests.new_speaker) app.settings.output_device = *requests.new_speaker;
+  if (requests.new_speaker || requests.retry_speakers) {
+    if (app.settings.output_device.empty()) {
       audio.set_speaker_device(std::nullopt);
     } else {
-      audio.set_speaker_device(*requests.new_speaker);
+      audio.set_speaker_device(app.settings.output_device);
     }
   }
   cards.finish();
