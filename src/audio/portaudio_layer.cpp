@@ -9,9 +9,9 @@
 // a lock that a killed process left held, and PortAudio asks JACK at every start). So a child,
 // the sound probe, starts it first, with a time limit: while the probe does not answer, this
 // process never starts PortAudio, and can start it later when the sound system answers again.
-// The start itself runs on a thread of its own, waited for with a limit too; one that never
-// returns keeps PortAudio unusable in this process (PortAudio's own state stays held), and
-// every use then says the sound system did not answer instead of waiting.
+// The start itself runs on a thread of its own, waited for while it makes progress
+// (audio/stall_watch.h); one that stalls keeps PortAudio unusable in this process (PortAudio's own
+// state stays held), and every use then says the sound system did not answer instead of waiting.
 #include <portaudio.h>
 
 #include <algorithm>
@@ -25,14 +25,12 @@
 #include "audio/alsa_quiet.h"
 #include "audio/alsa_server_plugins.h"
 #include "audio/portaudio_probe.h"
+#include "audio/stall_watch.h"
 #include "audio/sound_layer.h"
 #include "util/text.h"
 
 namespace vesperine {
 namespace {
-
-// How long this process's own PortAudio start may take once the probe has answered.
-constexpr double kStartSeconds = 5.0;
 
 std::mutex& portaudio_lock() {
   static auto* mutex = new std::mutex;  // never destroyed: streams may close during exit
@@ -66,7 +64,8 @@ struct PortAudioState {
   Start start = Start::NotStarted;
   int open_streams = 0;
   int list_number = 0;  // counts the device lists taken
-  std::chrono::steady_clock::time_point start_limit;  // when a start still under way is given up
+  pid_t start_thread = 0;  // the thread of a start under way, once it runs
+  bool start_stalled = false;  // a start under way was given up on
 };
 
 PortAudioState& state_locked() {
@@ -75,6 +74,10 @@ PortAudioState& state_locked() {
 }
 
 void start_portaudio() {
+  {
+    std::lock_guard lock(portaudio_lock());
+    state_locked().start_thread = current_thread_id();
+  }
   const PaError error = Pa_Initialize();
   std::lock_guard lock(portaudio_lock());
   PortAudioState& state = state_locked();
@@ -83,10 +86,26 @@ void start_portaudio() {
   start_returned().notify_all();
 }
 
+// Waits for a start under way while its thread makes progress; false when it stalled.
+bool wait_for_start(std::unique_lock<std::mutex>& lock) {
+  PortAudioState& state = state_locked();
+  StallWatch watch;
+  while (state.start == Start::Starting && !state.start_stalled) {
+    // Before its thread runs, the start counts as making progress.
+    const std::optional<uint64_t> ticks =
+        state.start_thread != 0 ? own_thread_cpu_ticks(state.start_thread) : std::optional<uint64_t>(0);
+    if (watch.given_up(ticks)) {
+      state.start_stalled = true;
+      break;
+    }
+    start_returned().wait_for(lock, std::chrono::milliseconds(100));
+  }
+  return state.start != Start::Starting;
+}
+
 // Starts PortAudio when it is not: true when it runs, false when it would not start (then there
-// are no devices), an error when the sound system did not answer in time. `lock` holds
-// portaudio_lock(); it is let go only while waiting for the start thread. A caller that comes
-// while a start is under way waits for it within the same limit.
+// are no devices), an error when the sound system did not answer. `lock` holds portaudio_lock();
+// it is let go only while waiting for the start thread.
 Result<bool> ready(std::unique_lock<std::mutex>& lock) {
   PortAudioState& state = state_locked();
   if (state.start == Start::NotStarted) {
@@ -96,21 +115,16 @@ Result<bool> ready(std::unique_lock<std::mutex>& lock) {
     quiet_sound_library_errors();
     leave_out_jack_devices();
     state.start = Start::Starting;
-    state.start_limit = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(kStartSeconds));
+    state.start_thread = 0;
+    state.start_stalled = false;
     try {
       std::thread(start_portaudio).detach();
     } catch (const std::exception&) {
       state.start = Start::Failed;
     }
   }
-  start_returned().wait_until(lock, state.start_limit, [&] { return state.start != Start::Starting; });
-  switch (state.start) {
-    case Start::Ready: return true;
-    case Start::Failed: return false;
-    default: return Error{std::string(kSoundSystemSilent)};  // a start that has not returned
-  }
+  if (!wait_for_start(lock)) return Error{std::string(kSoundSystemSilent)};
+  return state.start == Start::Ready;
 }
 
 bool usable(std::unique_lock<std::mutex>& lock) {

@@ -1,11 +1,14 @@
 #include "audio/portaudio_probe.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 
 #include "audio/probe_lines.h"
+#include "audio/stall_watch.h"
 #include "util/subprocess.h"
 
 namespace vesperine {
@@ -25,19 +28,47 @@ std::string probe_path() {
   return VESPERINE_SOUND_PROBE_BUILT;
 }
 
+// The probe's standard output to its end; none when it stalled (it is then ended).
+std::optional<std::string> probe_output(Subprocess& probe) {
+  std::string out;
+  StallWatch watch;
+  char buffer[4096];
+  while (probe.stdout_fd() >= 0) {
+    if (watch.given_up(process_cpu_ticks(probe.pid()))) {
+      probe.kill_and_wait();
+      return std::nullopt;
+    }
+    pollfd ready{probe.stdout_fd(), POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(probe.stdout_fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      probe.close_stdout();
+    }
+  }
+  // Its output is complete; a child that does not end by itself now is ended.
+  if (!probe.wait_for(kStallSeconds)) probe.kill_and_wait();
+  return out;
+}
+
 }  // namespace
 
-ProbedDevices probe_portaudio_devices(double timeout_s) {
+ProbedDevices probe_portaudio_devices() {
   ProbedDevices probed;
-  // Its standard error is the sound libraries' chatter; only the list counts.
-  auto run = run_and_capture({probe_path()}, timeout_s);
-  if (!run) return probed;
-  if (run->timed_out) {
+  SpawnOptions options;
+  options.argv = {probe_path()};
+  options.pipe_stdout = true;
+  options.stderr_to_null = true;  // the sound libraries' chatter; only the list counts
+  auto spawned = Subprocess::spawn(options);
+  if (!spawned) return probed;
+  std::optional<std::string> out = probe_output(*spawned.value());
+  if (!out) {
     probed.outcome = ProbedDevices::Outcome::Silent;
     return probed;
   }
   // The exit status is not asked: a leak checker in the child may change it after the list.
-  std::optional<std::vector<ProbeLine>> lines = parse_probe_lines(run->out);
+  std::optional<std::vector<ProbeLine>> lines = parse_probe_lines(*out);
   if (!lines) return probed;
   probed.outcome = ProbedDevices::Outcome::Answered;
   for (ProbeLine& line : *lines) {

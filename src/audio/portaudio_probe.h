@@ -1,6 +1,7 @@
 // PortAudio's device list taken by a short-lived child, the sound probe program: PortAudio's
 // start can wait for ever inside the sound libraries (a JACK lock that a killed process left
-// held), and a child that waits too long is ended, where a thread of ours could never be.
+// held), and a child that waits is ended, where a thread of ours could never be. The child counts
+// as waiting once it has used no processor time for a few seconds (audio/stall_watch.h).
 // Threads: any; each call runs its own child.
 #pragma once
 
@@ -10,19 +11,16 @@
 
 namespace vesperine {
 
-// How long the probe may take before the sound system counts as not answering.
-inline constexpr double kProbeSeconds = 5.0;
-
 struct ProbedDevices {
   enum class Outcome {
     Answered,     // `devices` is PortAudio's list
-    Silent,       // PortAudio did not finish starting in time
+    Silent,       // PortAudio did not finish starting: it stalled
     Unavailable,  // the probe program could not run; nothing is known
   };
   Outcome outcome = Outcome::Unavailable;
   std::vector<SoundDevice> devices;  // ids are positions in this list
 };
 
-ProbedDevices probe_portaudio_devices(double timeout_s = kProbeSeconds);
+ProbedDevices probe_portaudio_devices();
 
 }  // namespace vesperine
