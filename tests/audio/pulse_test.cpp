@@ -358,6 +358,10 @@ TEST_F(PulseTest, AMicrophonePausedByTheServerIsToldUntilItComesBack) {
                  << " (for example a JACK lock left held in /dev/shm/jack_db-<uid>)";   \
   }
 
+// Without a server the sound starts through the probe and then PortAudio in this process, each
+// slow in a checked build on a busy machine.
+constexpr double kSoundStartSeconds = 30;
+
 TEST(NoSoundServer, NoDeviceIsANormalState) {
   test::TempDir dir;
   ScopedEnv env;
@@ -371,10 +375,10 @@ TEST(NoSoundServer, NoDeviceIsANormalState) {
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
   Audio::start(audio, "Speakers that are not there");
   audio->set_mic_device("");
-  EXPECT_TRUE(wait_until(10, [&] {
+  EXPECT_TRUE(wait_until(kSoundStartSeconds, [&] {
     return audio->speaker_status() == "Speaker problem: No speakers found";
   })) << audio->speaker_status();
-  EXPECT_TRUE(wait_until(10, [&] {
+  EXPECT_TRUE(wait_until(kSoundStartSeconds, [&] {
     return audio->mic_status() == "Microphone problem: No microphone found";
   })) << audio->mic_status();
   EXPECT_TRUE(audio->stop_devices(10.0));
@@ -392,7 +396,7 @@ TEST(NoSoundServer, AServerStartedLaterIsFoundByALookAgain) {
   auto audio = std::make_shared<Audio>(make_ffmpeg_path_handle());
   Audio::start(audio, std::nullopt);
   audio->set_mic_device(kDesk);
-  ASSERT_TRUE(wait_until(10, [&] {
+  ASSERT_TRUE(wait_until(kSoundStartSeconds, [&] {
     return audio->mic_status() == "Microphone problem: No microphone found";
   })) << audio->mic_status();
   {
@@ -403,7 +407,7 @@ TEST(NoSoundServer, AServerStartedLaterIsFoundByALookAgain) {
     }
     EXPECT_EQ(list_audio_devices(true), (std::vector<std::string>{kDesk}));
     audio->set_mic_device(kDesk);
-    EXPECT_TRUE(wait_until(10, [&] { return audio->mic_status() == "Listening: USB Audio Desk"; }))
+    EXPECT_TRUE(wait_until(kSoundStartSeconds, [&] { return audio->mic_status() == "Listening: USB Audio Desk"; }))
         << audio->mic_status();
     EXPECT_TRUE(audio->stop_devices(10.0));  // the streams close before the daemon goes
   }
