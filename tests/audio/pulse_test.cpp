@@ -360,7 +360,7 @@ TEST_F(PulseTest, AMicrophonePausedByTheServerIsToldUntilItComesBack) {
 
 // Without a server the sound starts through the probe and then PortAudio in this process, each
 // slow in a checked build on a busy machine.
-constexpr double kSoundStartSeconds = 30;
+constexpr double kSoundStartSeconds = 60;
 
 TEST(NoSoundServer, NoDeviceIsANormalState) {
   test::TempDir dir;
