@@ -2,11 +2,15 @@
 // PortAudio waits there for ever. Listing and opening must end within seconds and say that the
 // computer's sound system did not answer, and the devices must come back once it answers again.
 // These tests run alone (tests/CMakeLists.txt): the lock stops every PortAudio on the machine.
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 
+#include "audio/alsa_server_plugins.h"
 #include "audio/audio.h"
 #include "support/sound_env.h"
 #include "support/stale_jack_lock.h"
@@ -80,6 +84,25 @@ TEST_F(StaleJackLockTest, DevicesSayTheSoundSystemDidNotAnswerAndTryAgainWorksOn
               audio->mic_status().starts_with("Listening: "))
       << audio->mic_status();
   EXPECT_TRUE(audio->stop_devices(10.0));
+}
+
+// Listing ALSA's devices opens each one; a JACK device would start a JACK client, which waits on
+// the lock. Left out, it is an unknown device at once. (A machine without ALSA's JACK plugin has
+// no such device either way.)
+TEST_F(StaleJackLockTest, AlsaJackDevicesAreNotOpenedToList) {
+  leave_out_jack_devices();
+  std::promise<int> opened;
+  std::future<int> result = opened.get_future();
+  // On its own thread: if it waits on the lock for ever, the test still ends.
+  std::thread([opened = std::move(opened)]() mutable {
+    snd_pcm_t* pcm = nullptr;
+    const int error = snd_pcm_open(&pcm, "jack", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (error == 0) snd_pcm_close(pcm);
+    opened.set_value(error);
+  }).detach();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "opening ALSA's \"jack\" device waited on the JACK lock";
+  EXPECT_EQ(result.get(), -ENOENT);
 }
 
 // The sound tests without a sound server, run as they run in the test command: they end within
