@@ -7,8 +7,9 @@
 //
 // PortAudio's start can wait for ever inside the sound libraries (JACK's client library waits on
 // a lock that a killed process left held, and PortAudio asks JACK at every start). So a child,
-// the sound probe, starts it first, with a time limit: while the probe does not answer, this
-// process never starts PortAudio, and can start it later when the sound system answers again.
+// the sound probe, starts it first and is ended if it stalls (audio/portaudio_probe.h): while the
+// probe does not answer, this process never starts PortAudio, and can start it later when the
+// sound system answers again.
 // The start itself runs on a thread of its own, waited for while it makes progress
 // (audio/stall_watch.h); one that stalls keeps PortAudio unusable in this process (PortAudio's own
 // state stays held), and every use then says the sound system did not answer instead of waiting.

@@ -142,12 +142,16 @@ std::optional<SoundDevice> find_audio_device(SoundLayer& layer, bool input,
   return layer.default_device(input);
 }
 
-std::vector<std::string> list_audio_devices(SoundLayer& layer, bool input) {
+std::vector<std::string> device_names(const std::vector<SoundDevice>& devices, bool input) {
   std::vector<std::string> names;
-  for (const SoundDevice& device : layer.devices()) {
+  for (const SoundDevice& device : devices) {
     if (supports(device, input) && device.name) names.push_back(*device.name);
   }
   return names;
+}
+
+std::vector<std::string> list_audio_devices(SoundLayer& layer, bool input) {
+  return device_names(layer.devices(), input);
 }
 
 SoundListing list_sound_devices() {
@@ -175,11 +179,8 @@ SoundListing list_sound_devices() {
       devices = layer->devices();
     }
   }
-  for (const SoundDevice& device : devices) {
-    if (!device.name) continue;
-    if (device.input) listing.inputs.push_back(*device.name);
-    if (device.output) listing.outputs.push_back(*device.name);
-  }
+  listing.inputs = device_names(devices, true);
+  listing.outputs = device_names(devices, false);
   return listing;
 }
 

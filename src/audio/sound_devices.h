@@ -44,6 +44,8 @@ std::optional<SoundDevice> find_audio_device(SoundLayer& layer, bool input,
 // The first device whose name equals `name` byte for byte; unnamed devices are passed over.
 std::optional<SoundDevice> find_device_by_name(const std::vector<SoundDevice>& devices,
                                                const std::string& name);
+// The names of the devices of that direction, in order; unnamed devices are passed over.
+std::vector<std::string> device_names(const std::vector<SoundDevice>& devices, bool input);
 std::vector<std::string> list_audio_devices(SoundLayer& layer, bool input);
 
 // The thread body: handles choices until the channel closes, then releases both streams.

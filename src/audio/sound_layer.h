@@ -4,7 +4,8 @@
 // descriptions; PortAudio (portaudio_layer.cpp) serves machines without a sound server; tests
 // provide their own.
 // Threads: a layer and its streams are used by the "audio-devices" thread (and the device-list
-// worker through its own layer); only the data callbacks run on the layer's threads.
+// worker through its own layer, or PortAudio's list through the sound probe); only the data
+// callbacks run on the layer's threads.
 #pragma once
 
 #include <functional>
