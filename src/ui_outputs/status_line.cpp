@@ -117,7 +117,9 @@ void status_line(App& app, ImVec2 origin, ImVec2 size) {
     stream_text(row, *part, origin.x + size.x);
   }
 
-  const std::string media = media_problem_text(app.engine->media().errors());
+  // The newest message of a source on an output: one no longer shown leaves the line.
+  const std::optional<SourceMessage> message = app.engine->media().newest_on_air_message();
+  const std::string media = media_problem_text(message ? std::optional<std::string>(message->text) : std::nullopt);
   if (!media.empty()) {
     separator(row);
     text(row, kAmber, media);

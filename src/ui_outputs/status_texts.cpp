@@ -68,9 +68,9 @@ std::string first_characters(std::string_view text, size_t count) {
   return std::string(text.substr(0, pos));
 }
 
-std::string media_problem_text(const std::map<std::string, std::string>& errors) {
-  if (errors.empty()) return {};
-  return "Media: " + first_characters(errors.begin()->second, 90);
+std::string media_problem_text(const std::optional<std::string>& message) {
+  if (!message) return {};
+  return "Media: " + first_characters(*message, 90);
 }
 
 }  // namespace vesperine

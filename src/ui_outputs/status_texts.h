@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +43,7 @@ std::string not_live_text(std::string_view why);
 // The first `count` characters (code points, not bytes) of a UTF-8 text.
 std::string first_characters(std::string_view text, size_t count);
 
-// "Media: {message}" with the first 90 characters of one message (the first by source key, so
-// the choice is stable); empty when there is none.
-std::string media_problem_text(const std::map<std::string, std::string>& errors);
+// "Media: {message}" with the first 90 characters of the message; empty when there is none.
+std::string media_problem_text(const std::optional<std::string>& message);
 
 }  // namespace vesperine

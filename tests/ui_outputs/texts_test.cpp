@@ -78,12 +78,11 @@ TEST(StatusLine, StreamPieces) {
 TEST(StatusLine, MediaMessageIsCutAtNinetyCharacters) {
   std::string long_message;
   for (int i = 0; i < 60; ++i) long_message += "é·";  // two characters, four bytes
-  const std::string text = media_problem_text({{"c:cam2", long_message}, {"c:cam1", "Camera 1 is busy"}});
-  EXPECT_EQ(text, "Media: Camera 1 is busy");  // the first by key
-  const std::string cut = media_problem_text({{"v:film", long_message}});
+  EXPECT_EQ(media_problem_text("Camera 1 is busy"), "Media: Camera 1 is busy");
+  const std::string cut = media_problem_text(long_message);
   EXPECT_TRUE(is_valid_utf8(cut));
   EXPECT_EQ(utf8_length(cut), 7u + 90u);
-  EXPECT_EQ(media_problem_text({}), "");
+  EXPECT_EQ(media_problem_text(std::nullopt), "");
   EXPECT_EQ(first_characters("abc", 90), "abc");
 }
 
