@@ -89,7 +89,9 @@ struct EncoderStatus {
 // A destination given up after the stream ended, before it had all of it (relays.h).
 struct MissedEnd {
   std::string name;
-  double seconds = 0.0;  // of the stream's end it did not get; 0: a moment, not known exactly
+  // Of the stream's end its server had not confirmed getting (the system may still have
+  // delivered some of it); 0: a moment, not known exactly.
+  double seconds = 0.0;
   friend bool operator==(const MissedEnd&, const MissedEnd&) = default;
 };
 
