@@ -95,7 +95,7 @@ struct RelayEndSigns {
 // Notes what one line of a relay's error output tells.
 void note_relay_error_line(RelayEndSigns& signs, std::string_view line);
 // Why a destination whose relay ended by itself is lost: what its relay said, else its server
-// closed the connection (`taken`: after it had taken stream data).
+// closed the connection (`taken`: after it had accepted or taken stream).
 DestinationLoss relay_end_loss(const RelayEndSigns& signs, bool taken);
 
 // Whether a destination's relay may be let finish once the stream has ended and all of it is

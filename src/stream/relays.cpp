@@ -359,7 +359,9 @@ class RelayFanout {
       if (note.empty() && !relay.logged) note = "its relay ended with " + status.describe();
       relay.process.reset();
     }
-    relay.why = why ? *why : relay_end_loss(relay.signs, relay.track.taken);
+    // Its relay reporting progress means its server accepted the stream, even where it closed
+    // the connection before the rules' next look at what it had taken.
+    relay.why = why ? *why : relay_end_loss(relay.signs, relay.connected || relay.track.taken);
     if (!note.empty()) store(fmt::format("{}: given up: {}", relay.name, note));
     relay.behind_shown = 0;
     state_->edit([&](EncoderState& s) {

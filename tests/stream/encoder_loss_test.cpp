@@ -38,13 +38,13 @@ TEST_F(EncoderTest, EachLostDestinationIsKeptWithWhyItWasLost) {
        make_destination("Shared", main.server_url(), "sharedKEY-1"),
        make_destination("Closed port", fmt::format("rtmp://127.0.0.1:{}/live", free_port()), "closedKEY-3"),
        make_destination("Dying", dying.server_url(), "dyingKEY-4")},
-      {}));
+      {}), /*moving=*/true);
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
   ASSERT_TRUE(wait_until(
       [&] {
         const EncoderState state = encoder->state_copy();
-        return why_lost(state, kShared) && why_lost(state, kClosed) && dying.bytes_received("dyingKEY-4") > 50'000;
+        return why_lost(state, kShared) && why_lost(state, kClosed) && dying.frames_received("dyingKEY-4") > 30;
       },
       30.0))
       << joined_log(*encoder);

@@ -210,7 +210,7 @@ TEST_F(LiveJobsTest, ADestinationLostMidStreamIsToldOnce) {
   const std::shared_ptr<Encoder> stream = app->stream;
   ASSERT_TRUE(run_frames_until(
       [&] {
-        return !app->stream || (stream_is_live(*app) && backup_nginx.bytes_received("backupKEY-5678") > 0);
+        return !app->stream || (stream_is_live(*app) && backup_nginx.frames_received("backupKEY-5678") > 30);
       },
       60.0));
   ASSERT_TRUE(app->stream) << all_toasts();
