@@ -3,7 +3,6 @@
 // become toasts.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,12 +53,6 @@ std::optional<std::string> take_job_failure(const Encoder& encoder);
 // puts the LIVE badge on the stream picture or takes it off as stream_is_live says (once per
 // frame).
 void watch_job_failures(App& app);
-// The warning told when the live stream loses one destination and goes on to the others; `why`
-// may be empty.
-std::string lost_destination_text(const std::string& name, const std::string& why);
-// Why the destination `name` was given up, from the stream's log (newest last): the reason the
-// relays noted, else the relay's own last words; empty when the log has neither.
-std::string lost_destination_reason(const std::deque<std::string>& log, const std::string& name);
 void locate_ffmpeg(App& app);
 
 // "Service {date time}.mp4" in the folder, or "Service {date time} (2).mp4" and so on when a

@@ -138,6 +138,9 @@ struct App {
   std::shared_ptr<Encoder> recording;
   // How many of the live stream's lost destinations (EncoderState::failed) were told.
   size_t lost_destinations_told = 0;
+  // Why the last live stream failed to start or stopped by itself (as its toast said); the
+  // status line keeps telling it until the next GO LIVE.
+  std::optional<std::string> stream_stopped_why;
 
   // ---- Choices of the operator ----
   ClickTarget click_target = ClickTarget::Both;

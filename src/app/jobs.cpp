@@ -2,7 +2,7 @@
 // must do, handing the encoder to the engine, stopping it and watching it every frame.
 #include <fmt/format.h>
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/actions.h"
@@ -10,6 +10,8 @@
 #include "app/ffmpeg_search.h"
 #include "audio/audio.h"
 #include "stream/destinations.h"
+#include "stream/loss_texts.h"
+#include "ui_outputs/ending_texts.h"
 #include "util/local_time.h"
 #include "util/text.h"
 #include "util/time.h"
@@ -51,16 +53,6 @@ void end_stream_job(App& app) {
   app.ending_stream = std::move(stream);
 }
 
-// "YouTube did not get the last 12 s of the stream: ..." for a destination given up after the end.
-std::string missed_end_text(const MissedEnd& missed) {
-  if (missed.seconds < 0.5) {
-    return fmt::format("{} may not have got the very end of the stream: its server did not take it in time.",
-                       missed.name);
-  }
-  return fmt::format("{} did not get the last {:.0f} s of the stream: its server did not take it in time.",
-                     missed.name, std::ceil(missed.seconds));
-}
-
 // The ending stream: once its destinations have what they can get, anything they missed is told.
 void watch_ending_stream(App& app) {
   if (!app.ending_stream) return;
@@ -85,19 +77,31 @@ void show_live_state(App& app) {
   }
 }
 
-// Each destination given up while the stream goes on to others is told once, by name. The
-// last one is not: the stream then fails and says so.
+// Each destination given up while the stream goes on to others is told once, by name, with why
+// and who the stream goes on to. The last one is not: the stream then fails and says so.
 void tell_lost_destinations(App& app) {
   const Encoder& stream = *app.stream;
   if (stream.state->edit([](const EncoderState& s) { return s.failed.size(); }) <= app.lost_destinations_told) return;
   const EncoderState state = stream.state_copy();
   if (state.failed.size() >= stream.dest_names.size()) return;
-  for (size_t i = app.lost_destinations_told; i < state.failed.size(); ++i) {
+  std::vector<std::string> going_on;
+  for (size_t i = 0; i < stream.dest_names.size(); ++i) {
+    if (std::find(state.failed.begin(), state.failed.end(), i) == state.failed.end()) {
+      going_on.push_back(stream.dest_names[i]);
+    }
+  }
+  for (size_t i = app.lost_destinations_told; i < state.failed.size() && i < state.failed_why.size(); ++i) {
     if (state.failed[i] >= stream.dest_names.size()) continue;
-    const std::string& name = stream.dest_names[state.failed[i]];
-    push_toast(app, lost_destination_text(name, lost_destination_reason(state.log, name)), true);
+    push_toast(app, lost_destination_text({stream.dest_names[state.failed[i]], state.failed_why[i]}, going_on), true);
   }
   app.lost_destinations_told = state.failed.size();
+}
+
+// A live stream that failed to start or stopped by itself: told now, and kept for the status
+// line until the next GO LIVE.
+void tell_stream_stopped(App& app, const std::string& why) {
+  app.stream_stopped_why = why;
+  push_toast(app, fmt::format("The live stream stopped: {}", why), true);
 }
 
 }  // namespace
@@ -126,6 +130,8 @@ void go_live(App& app) {
     return;
   }
   if (tell_ffmpeg_still_looked_for(app)) return;
+  // What the last stream's failure said is over once the operator tries again.
+  app.stream_stopped_why.reset();
   if (!app.ffmpeg) {
     push_toast(app, "Vesperine needs FFmpeg to stream. Open Stream setup to add it.", true);
     open_setup(app, SetupTab::QualityFfmpeg);
@@ -162,6 +168,7 @@ void go_live(App& app) {
   job.dest_names = names;
   auto started = start_encoder(std::move(job), *app.engine->audio());
   if (!started) {
+    app.stream_stopped_why = started.error();
     push_toast(app, started.error(), true);
     return;
   }
@@ -237,22 +244,6 @@ std::optional<std::string> take_job_failure(const Encoder& encoder) {
   }
 }
 
-std::string lost_destination_text(const std::string& name, const std::string& why) {
-  return fmt::format("The connection to {} was lost{}. The stream goes on to the others.", name,
-                     why.empty() ? std::string() : fmt::format(" ({})", why));
-}
-
-std::string lost_destination_reason(const std::deque<std::string>& log, const std::string& name) {
-  const std::string own = name + ": ";
-  const std::string given_up = own + "given up: ";
-  std::string last_words;
-  for (auto line = log.rbegin(); line != log.rend(); ++line) {
-    if (line->starts_with(given_up)) return line->substr(given_up.size());
-    if (last_words.empty() && line->starts_with(own)) last_words = line->substr(own.size());
-  }
-  return last_words;
-}
-
 namespace {
 
 // Recordings the operator stopped: told as saved once their FFmpeg has ended.
@@ -284,7 +275,7 @@ void watch_job_failures(App& app) {
   if (app.stream) {
     if (auto failure = take_job_failure(*app.stream)) {
       end_stream_job(app);
-      push_toast(app, fmt::format("The live stream stopped: {}", *failure), true);
+      tell_stream_stopped(app, *failure);
     } else {
       tell_lost_destinations(app);
     }

@@ -75,6 +75,16 @@ std::map<std::string, std::string> SourceMessages::copy() const {
   return out;
 }
 
+std::optional<SourceMessage> SourceMessages::newest(const std::function<bool(const std::string&)>& include) const {
+  std::lock_guard lock(mutex_);
+  const std::pair<const std::string, Stored>* found = nullptr;
+  for (const auto& entry : messages_) {
+    if ((!found || entry.second.stamp > found->second.stamp) && include(entry.first)) found = &entry;
+  }
+  if (!found) return std::nullopt;
+  return SourceMessage{found->first, found->second.text};
+}
+
 namespace {
 
 bool contains(std::string_view text, std::string_view part) {

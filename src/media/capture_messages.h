@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,13 @@
 #include <string_view>
 
 namespace vesperine {
+
+// One source's operator message, with the key it is stored under.
+struct SourceMessage {
+  std::string key;
+  std::string text;
+  friend bool operator==(const SourceMessage&, const SourceMessage&) = default;
+};
 
 // One operator message: a sentence of the system's own, or FFmpeg's own words when no rule knew
 // the line.
@@ -44,6 +52,8 @@ class SourceMessages {
   bool lasting(const std::string& key) const;
   std::optional<std::string> get(const std::string& key) const;
   std::map<std::string, std::string> copy() const;
+  // The most recently stored message among the keys `include` accepts; none when there is none.
+  std::optional<SourceMessage> newest(const std::function<bool(const std::string&)>& include) const;
 
  private:
   struct Stored {

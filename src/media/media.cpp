@@ -68,6 +68,8 @@ struct Media::Impl {
   SharedValue<std::optional<std::string>> selected;
   SharedValue<std::optional<std::string>> active_screen;
   SharedValue<std::optional<std::string>> on_air_screen;
+  // Normalised keys of the sources on an output at the last sync.
+  SharedValue<std::set<std::string>> on_air;
   SharedValue<std::shared_ptr<CaptureDeviceLookup>> lookup;
 
   double now() const { return clock ? clock() : now_s(); }
@@ -185,9 +187,12 @@ void Media::sync_sources(const WantedSources& wanted, const std::vector<std::str
   for (const auto& [key, flags] : wanted) wanted2.insert(normalized_key(key));
 
   std::vector<std::string> on_air_screens;
+  std::set<std::string> on_air_keys;
   for (const std::string& key : on_air) {
     if (is_screen_key(key)) on_air_screens.push_back(normalized_key(key));
+    on_air_keys.insert(normalized_key(key));
   }
+  m.on_air.set(std::move(on_air_keys));
   std::sort(on_air_screens.begin(), on_air_screens.end());
 
   std::optional<std::string> selected;
@@ -346,6 +351,11 @@ std::map<std::string, std::string> Media::errors() const {
     return impl_->sources.count(normalized_key(entry.first)) == 0;
   });
   return messages;
+}
+
+std::optional<SourceMessage> Media::newest_on_air_message() const {
+  const std::set<std::string> on_air = impl_->on_air.get();
+  return impl_->messages->newest([&](const std::string& key) { return on_air.count(normalized_key(key)) != 0; });
 }
 
 void Media::set_device_lookup(std::shared_ptr<CaptureDeviceLookup> lookup) {

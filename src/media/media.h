@@ -24,6 +24,7 @@
 
 #include "media/capture_frame.h"
 #include "media/capture_inputs.h"
+#include "media/capture_messages.h"
 #include "util/shared_value.h"
 
 namespace vesperine {
@@ -84,9 +85,13 @@ class Media {
   void set_selected_source(std::optional<std::string> key);
   std::optional<std::string> selected_source() const;
 
-  // A copy of the operator message of every source that is open now, by key (the status
-  // line): a source that was stopped takes its message with it.
+  // A copy of the operator message of every source that is open now, by key: a source that was
+  // stopped takes its message with it.
   std::map<std::string, std::string> errors() const;
+
+  // The newest operator message of a source that is on an output now (the status line): a
+  // source no longer shown takes its message off the line, even while it is kept open.
+  std::optional<SourceMessage> newest_on_air_message() const;
 
   // The capture listing's name-to-index directory (installed once by the application).
   void set_device_lookup(std::shared_ptr<CaptureDeviceLookup> lookup);

@@ -89,8 +89,22 @@ struct EncoderStatus {
 // A destination given up after the stream ended, before it had all of it (relays.h).
 struct MissedEnd {
   std::string name;
-  double seconds = 0.0;  // of the stream's end it did not get; 0: a moment, not known exactly
+  // Of the stream's end its server had not confirmed getting (the system may still have
+  // delivered some of it); 0: a moment, not known exactly.
+  double seconds = 0.0;
   friend bool operator==(const MissedEnd&, const MissedEnd&) = default;
+};
+
+// Why a destination of the live stream was given up, as the relay thread knew it when it gave
+// it up (relays.h). The operator's sentences are in loss_texts.h.
+enum class DestinationLoss : uint8_t {
+  NoConnection,   // its server could not be reached, or did not answer
+  Refused,        // its server refused the address or the stream key, and said so
+  Certificate,    // its secure server's certificate could not be verified
+  ClosedAtStart,  // its server closed the connection before it took any stream
+  Closed,         // its server closed the connection after taking stream
+  StoppedTaking,  // its server stopped taking the stream for too long
+  RelayFailed,    // its relay could not be started, or ended for a reason of its own
 };
 
 // An encoder's status as the UI reads it: copy it with Encoder::state_copy.
@@ -98,6 +112,7 @@ struct EncoderState {
   std::optional<double> paused_since;  // start of the current pause (process time)
   std::deque<std::string> log;         // newest kEncoderLogLines lines, keys masked
   std::vector<uint32_t> failed;        // numbers of the destinations given up, each once
+  std::vector<DestinationLoss> failed_why;  // why each of `failed` was, in the same order
   EncoderStatus status;
   uint64_t frames = 0;        // as FFmpeg last reported
   double started_at = 0.0;    // process time of the start

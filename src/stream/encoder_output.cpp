@@ -9,7 +9,6 @@
 #include "stream/encoder.h"
 #include "util/numeric.h"
 #include "util/text.h"
-#include "util/wording.h"
 
 namespace vesperine {
 
@@ -148,38 +147,6 @@ std::string encoder_failure_text(const EncoderState& state, const std::optional<
   if (!last_error.empty()) return std::string(last_error);
   return "The encoder (FFmpeg) ended without saying why. Start again, and if it keeps "
          "happening, restart the computer";
-}
-
-std::string destinations_lost_text(const std::vector<LostDestination>& lost) {
-  using How = LostDestination::How;
-  const auto names = [&](How how) {
-    std::vector<std::string> out;
-    for (const auto& d : lost) {
-      if (d.how == how) out.push_back(d.name);
-    }
-    return out;
-  };
-  std::vector<std::string> sentences;
-  if (const auto certificate = names(How::Certificate); !certificate.empty()) {
-    sentences.push_back(fmt::format(
-        "The secure {} to {} could not be verified, so nothing was sent. Check the "
-        "server address in Stream setup and that this computer's date and time are right, then "
-        "go live again.",
-        one_or_many(certificate.size(), "connection", "connections"), join_names(certificate)));
-  }
-  if (const auto broken = names(How::ConnectionLost); !broken.empty()) {
-    sentences.push_back(fmt::format(
-        "The {} to {} {} lost. Check the internet connection, then go live again.",
-        one_or_many(broken.size(), "connection", "connections"), join_names(broken),
-        one_or_many(broken.size(), "was", "were")));
-  }
-  if (const auto refused = names(How::NeverConnected); !refused.empty()) {
-    sentences.push_back(fmt::format(
-        "Could not connect to {}. Check the internet connection and the server address and "
-        "stream key in Stream setup, then go live again.",
-        join_names(refused, "or")));
-  }
-  return fmt::format("{}", fmt::join(sentences, " "));
 }
 
 }  // namespace vesperine

@@ -1,7 +1,7 @@
 // Reading FFmpeg's two output streams into an EncoderState: the "-progress" key=value lines on
 // standard output and the warnings and errors on standard error (keys masked), and the
-// operator's sentences when the encoder ends with a fault or loses every destination. Pure; the worker
-// threads call these under the state lock.
+// operator's sentence when the encoder ends with a fault. Pure; the worker threads call these
+// under the state lock.
 #pragma once
 
 #include <cstdint>
@@ -55,20 +55,5 @@ bool take_log_level(std::string& line);
 // error line of its own; otherwise its newest error line.
 std::string encoder_failure_text(const EncoderState& state, const std::optional<ExitStatus>& exit,
                                  std::string_view last_error);
-
-// One destination of the live stream that was given up, and how it ended.
-struct LostDestination {
-  enum class How : uint8_t {
-    NeverConnected,  // its server never took the stream
-    Certificate,     // its secure server's certificate was refused
-    ConnectionLost,  // it had taken the stream, then the connection broke or fell too far behind
-  };
-  std::string name;
-  How how = How::NeverConnected;
-};
-
-// The Failed text when every destination of the live stream was lost: one sentence for each
-// way they ended, naming only the destinations it is true of, and saying what to do.
-std::string destinations_lost_text(const std::vector<LostDestination>& lost);
 
 }  // namespace vesperine

@@ -1,6 +1,9 @@
 #include "stream/relay_rules.h"
 
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <string>
 
 namespace vesperine {
 
@@ -65,7 +68,44 @@ RelayJudgement judge_finishing(RelayTrack& track, const RelaySample& sample) {
   return judgement;
 }
 
+bool contains_any(std::string_view line, std::initializer_list<std::string_view> parts) {
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](std::string_view part) { return line.find(part) != std::string_view::npos; });
+}
+
 }  // namespace
+
+DestinationLoss verdict_loss(RelayVerdict verdict) {
+  switch (verdict) {
+    case RelayVerdict::NoAnswer: return DestinationLoss::NoConnection;
+    case RelayVerdict::TooFarBehind:
+    case RelayVerdict::NotFinishing:
+    case RelayVerdict::Keep: break;
+  }
+  return DestinationLoss::StoppedTaking;
+}
+
+void note_relay_error_line(RelayEndSigns& signs, std::string_view line) {
+  std::string lower(line);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The TLS libraries' refusals all name the certificate.
+  if (lower.find("certificate") != std::string::npos) signs.certificate = true;
+  // An RTMP server's own error answer (a refused publish: "Already publishing", a bad key).
+  if (line.find("Server error:") != std::string_view::npos) signs.server_refused = true;
+  // The TCP connection or the name look-up failed.
+  if (contains_any(line, {"Cannot open connection", "Failed to resolve hostname"}) ||
+      (line.find("Connection to ") != std::string_view::npos &&
+       line.find(" failed") != std::string_view::npos)) {
+    signs.unreachable = true;
+  }
+}
+
+DestinationLoss relay_end_loss(const RelayEndSigns& signs, bool taken) {
+  if (signs.certificate) return DestinationLoss::Certificate;
+  if (signs.server_refused) return DestinationLoss::Refused;
+  if (signs.unreachable) return DestinationLoss::NoConnection;
+  return taken ? DestinationLoss::Closed : DestinationLoss::ClosedAtStart;
+}
 
 bool server_took_all_sent(const RelayTrack& track, const std::optional<PeerWindow>& last_window) {
   return !last_window || (last_window->unacknowledged == 0 && !track.lagging_since);

@@ -14,12 +14,17 @@
 //   still takes stream in (kRelayBacklogSeconds from when it last did, a stall before the end
 //   included), or, where the system does not tell, kRelayFinishSeconds. However it goes, every
 //   destination is done or given up kRelayEndSeconds after the stream's end.
+// - Why it is lost: what the rule that gave it up says, or, for a relay that ended by itself,
+//   what its error output said of its connection (FFmpeg's words are read here and nowhere
+//   else; the operator reads DestinationLoss in plain words).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "stream/encoder.h"
 #include "stream/peer_window.h"
 
 namespace vesperine {
@@ -77,6 +82,21 @@ struct RelayJudgement {
 };
 
 RelayJudgement judge_relay(RelayTrack& track, const RelaySample& sample);
+
+// Why a destination that the rules gave up (any verdict but Keep) is lost.
+DestinationLoss verdict_loss(RelayVerdict verdict);
+
+// What a relay's error output has told of its connection so far.
+struct RelayEndSigns {
+  bool certificate = false;     // its secure server's certificate was refused
+  bool server_refused = false;  // its server answered with an error of its own (a refused key)
+  bool unreachable = false;     // no connection to its server could be made
+};
+// Notes what one line of a relay's error output tells.
+void note_relay_error_line(RelayEndSigns& signs, std::string_view line);
+// Why a destination whose relay ended by itself is lost: what its relay said, else its server
+// closed the connection (`taken`: after it had accepted or taken stream).
+DestinationLoss relay_end_loss(const RelayEndSigns& signs, bool taken);
 
 // Whether a destination's relay may be let finish once the stream has ended and all of it is
 // sent: a relay whose input ends finishes and exits, and the system would go on sending what it

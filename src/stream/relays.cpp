@@ -15,6 +15,7 @@
 
 #include "stream/encoder_command.h"
 #include "stream/encoder_output.h"
+#include "stream/loss_texts.h"
 #include "stream/peer_window.h"
 #include "util/subprocess.h"
 #include "util/thread_name.h"
@@ -49,14 +50,15 @@ struct Relay {
   LogLineSplitter log;
   std::string progress_line;
   bool logged = false;
-  bool certificate = false;  // its server's certificate was refused
-  bool connected = false;    // it reported progress: its server answered and took the stream
+  RelayEndSigns signs;    // what its error output told of its connection
+  bool connected = false;  // it reported progress: its server answered and took the stream
   RelayTrack track;
   uint32_t behind_shown = 0;   // tenths of a second, as last put in the state
   uint32_t sending_shown = 0;  // the same for the stream it still has to send at the end
   std::optional<double> finishing_since;  // its input closed at the end: it finishes
   std::optional<PeerWindow> last_window;  // its connection at the last look, where the system tells
   bool lost = false;
+  DestinationLoss why = DestinationLoss::NoConnection;  // once lost
 };
 
 void set_nonblocking(int fd) {
@@ -70,14 +72,6 @@ void shrink_pipe(int fd) {
 #else
   (void)fd;
 #endif
-}
-
-bool contains_nocase(std::string_view text, std::string_view lower_needle) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower.find(lower_needle) != std::string::npos;
 }
 
 // Reads what a non-blocking descriptor holds. False at its end (or on an error).
@@ -147,7 +141,7 @@ class RelayFanout {
       auto process = Subprocess::spawn(spawn);
       if (!process) {
         store(fmt::format("{}: {}", relay.name, process.error()));
-        give_up(relay, "FFmpeg could not be started");
+        give_up(relay, DestinationLoss::RelayFailed, "FFmpeg could not be started");
         continue;
       }
       relay.process = std::move(process).value();
@@ -196,7 +190,7 @@ class RelayFanout {
         case Kind::Stdout: read_progress(*relay); break;
         case Kind::Stderr:
           // A finishing relay's output ends as it ends; it is reaped in finish().
-          if (!read_log(*relay) && !relay->finishing_since) give_up(*relay, {});
+          if (!read_log(*relay) && !relay->finishing_since) give_up(*relay, std::nullopt, {});
           break;
       }
     }
@@ -227,7 +221,7 @@ class RelayFanout {
                                 bytes.size() - relay.offset);
       if (n < 0) {
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) give_up(relay, {});
+        if (errno != EAGAIN && errno != EWOULDBLOCK) give_up(relay, std::nullopt, {});
         return;
       }
       relay.offset += static_cast<size_t>(n);
@@ -255,7 +249,7 @@ class RelayFanout {
   // False at the end of the relay's error output: it has ended.
   bool read_log(Relay& relay) {
     const auto on_line = [&](std::string line) {
-      if (contains_nocase(line, "certificate")) relay.certificate = true;
+      note_relay_error_line(relay.signs, line);
       relay.logged = true;
       store(fmt::format("{}: {}", relay.name, line));
     };
@@ -289,13 +283,14 @@ class RelayFanout {
       if (judgement.taken_now) mark_taken();
       switch (judgement.verdict) {
         case RelayVerdict::NoAnswer:
-          give_up(relay, fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
+          give_up(relay, verdict_loss(judgement.verdict),
+                  fmt::format("its server did not answer for {:.0f} s", kRelayConnectSeconds));
           break;
         case RelayVerdict::TooFarBehind:
-          give_up(relay, fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
+          give_up(relay, verdict_loss(judgement.verdict), fmt::format("it fell {:.0f} s behind", kRelayBacklogSeconds));
           break;
         case RelayVerdict::NotFinishing:
-          give_up(relay, "its server stopped taking the end of the stream");
+          give_up(relay, verdict_loss(judgement.verdict), "its server stopped taking the end of the stream");
           break;
         case RelayVerdict::Keep: show_behind(relay, judgement.behind_s); break;
       }
@@ -346,8 +341,10 @@ class RelayFanout {
     });
   }
 
-  // Kills and reaps the relay, keeps its last words and notes the destination as lost.
-  void give_up(Relay& relay, std::string why) {
+  // Kills and reaps the relay, keeps its last words and notes the destination as lost, and why:
+  // `why` when a rule gave it up, else (its relay ended by itself) what its relay said.
+  // `note` is the log's own words for it.
+  void give_up(Relay& relay, std::optional<DestinationLoss> why, std::string note) {
     if (relay.lost) return;
     relay.lost = true;
     // Given up after the stream ended: the end of the service is what it misses.
@@ -359,28 +356,26 @@ class RelayFanout {
     if (relay.process) {
       const ExitStatus status = relay.process->kill_and_wait();
       if (relay.process->stderr_fd() >= 0) read_log(relay);
-      if (why.empty() && !relay.logged) why = "its relay ended with " + status.describe();
+      if (note.empty() && !relay.logged) note = "its relay ended with " + status.describe();
       relay.process.reset();
     }
-    if (!why.empty()) store(fmt::format("{}: given up: {}", relay.name, why));
+    // Its relay reporting progress means its server accepted the stream, even where it closed
+    // the connection before the rules' next look at what it had taken.
+    relay.why = why ? *why : relay_end_loss(relay.signs, relay.connected || relay.track.taken);
+    if (!note.empty()) store(fmt::format("{}: given up: {}", relay.name, note));
     relay.behind_shown = 0;
     state_->edit([&](EncoderState& s) {
       if (relay.number < s.behind_s.size()) s.behind_s[relay.number] = 0;
       if (std::find(s.failed.begin(), s.failed.end(), relay.number) == s.failed.end()) {
         s.failed.push_back(relay.number);
+        s.failed_why.push_back(relay.why);
       }
     });
   }
 
   void fail_all_lost() {
     std::vector<LostDestination> lost;
-    for (const Relay& relay : relays_) {
-      using How = LostDestination::How;
-      const How how = relay.certificate ? How::Certificate
-                      : relay.connected ? How::ConnectionLost
-                                        : How::NeverConnected;
-      lost.push_back({relay.name, how});
-    }
+    for (const Relay& relay : relays_) lost.push_back({relay.name, relay.why});
     const std::string text = mask_secrets(destinations_lost_text(lost), job_.secrets);
     state_->edit([&](EncoderState& s) {
       if (s.status.is_running()) s.status = EncoderStatus::failed(text);

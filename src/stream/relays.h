@@ -14,9 +14,10 @@
 // stream stays Starting until a destination's server has taken stream data (acknowledged it,
 // where the system tells).
 //
-// A destination is given up (its relay killed, its number added to EncoderState::failed) when
-// its relay ends, or when relay_rules.h says so: its server has not answered, or it fell too far
-// behind. When every destination is lost the encoder fails with a plain sentence. No destination
+// A destination is given up (its relay killed, its number added to EncoderState::failed and why
+// to EncoderState::failed_why) when its relay ends, or when relay_rules.h says so: its server has
+// not answered, or it fell too far behind. Why is decided here, where it is known: by the rule
+// that gave it up, or by what the relay that ended said of its connection. When every destination is lost the encoder fails with a plain sentence. No destination
 // is ever connected again.
 //
 // When the encoder's stream ends (END LIVE), each destination still gets all that is queued for

@@ -10,10 +10,12 @@
 #include "app/theme.h"
 #include "media/media.h"
 #include "ui_outputs/bar_pieces.h"
-#include "ui_outputs/ending_texts.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/row_layout.h"
 #include "ui_outputs/status_texts.h"
+#include "ui_outputs/stream_part.h"
+#include "ui_kit/fit_text.h"
+#include "ui_kit/panel_widgets.h"
 #include "app/ffmpeg_search.h"
 #include "util/time.h"
 
@@ -59,6 +61,34 @@ bool link(RowLayout& row, std::string_view value) {
   return clicked;
 }
 
+ImU32 tone_color(StreamPart::Tone tone) {
+  switch (tone) {
+    case StreamPart::Tone::Amber: return kAmber;
+    case StreamPart::Tone::Error: return kRed;
+    case StreamPart::Tone::Muted: break;
+  }
+  return kMuted;
+}
+
+// The stream's text, and beside it its aside. A text too long for the row (a failure with what to
+// do about it) is shortened after a whole word, the aside kept in view, and shown whole on hover.
+void stream_text(RowLayout& row, const StreamPart& part, float right_edge) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float room = right_edge - row.edge() - spacing;
+  if (!part.aside.empty()) {
+    room -= 2 * spacing + 1 + text_size(ui::Family::Proportional, kTextSize, part.aside).x;
+  }
+  const std::string shown = ui::shorten_to_width(part.text, room, [](std::string_view t) {
+    return text_size(ui::Family::Proportional, kTextSize, t).x;
+  });
+  text(row, tone_color(part.tone), shown);
+  if (shown != part.text) ui::hover_text(part.text);
+  if (!part.aside.empty()) {
+    separator(row);
+    text(row, kMuted, part.aside);
+  }
+}
+
 void status_line(App& app, ImVec2 origin, ImVec2 size) {
   const EngineStats stats = app.engine->stats();
   RowLayout row(RowLayout::Direction::LeftToRight, origin.x, origin.y, size.y, ImGui::GetStyle().ItemSpacing.x);
@@ -81,26 +111,15 @@ void status_line(App& app, ImVec2 origin, ImVec2 size) {
   const float fps = compositor_stalled(stats, now_s()) ? 0.0f : stats.fps;
   text(row, kMuted, stats_text(canvas[0], canvas[1], fps, stats.draw_ms));
 
-  if (app.stream) {
-    const EncoderState state = app.stream->state_copy();
-    const bool live = stream_is_live(app);
+  if (const std::optional<StreamPart> part = stream_part(app)) {
     separator(row);
-    dot(row, live ? kRed : kAmber);
-    const StreamLine line =
-        stream_status_text(live, state.kbps, state.speed, app.stream->dropped_frames->load(),
-                           app.stream->dropped_sound->load(), state.failed, app.stream->dest_names,
-                           state.behind_s);
-    text(row, line.amber ? kAmber : kMuted, line.text);
+    dot(row, part->red_dot ? kRed : kAmber);
+    stream_text(row, *part, origin.x + size.x);
   }
 
-  if (!app.stream && app.ending_stream) {
-    separator(row);
-    dot(row, kAmber);
-    text(row, kMuted,
-         ending_stream_text(app.ending_stream->state_copy().sending_last_s, app.ending_stream->dest_names));
-  }
-
-  const std::string media = media_problem_text(app.engine->media().errors());
+  // The newest message of a source on an output: one no longer shown leaves the line.
+  const std::optional<SourceMessage> message = app.engine->media().newest_on_air_message();
+  const std::string media = media_problem_text(message ? std::optional<std::string>(message->text) : std::nullopt);
   if (!media.empty()) {
     separator(row);
     text(row, kAmber, media);

@@ -39,12 +39,12 @@ StreamLine stream_status_text(bool live, float kbps, float speed, uint64_t dropp
   for (uint32_t index : failed) {
     if (index < dest_names.size()) lost_names.push_back(dest_names[index]);
   }
-  std::vector<std::string_view> kept_names;
+  std::vector<std::string> kept_names;
   for (size_t i = 0; i < dest_names.size(); ++i) {
     if (std::find(failed.begin(), failed.end(), i) == failed.end()) kept_names.push_back(dest_names[i]);
   }
-  const std::string head = live ? fmt::format("Live on {}", fmt::join(kept_names, ", "))
-                                : fmt::format("Connecting to {}…", fmt::join(kept_names, ", "));
+  const std::string head = live ? fmt::format("Live on {}", join_names(kept_names))
+                                : fmt::format("Connecting to {}…", join_names(kept_names));
   const std::string lost = lost_names.empty() ? std::string() : " · lost: " + join_names(lost_names);
   const uint64_t dropped_total = dropped_frames + dropped_sound;
   const std::string dropped = dropped_total != 0 ? fmt::format(" · {} dropped", dropped_total) : std::string();
@@ -60,15 +60,17 @@ StreamLine stream_status_text(bool live, float kbps, float speed, uint64_t dropp
           !lost_names.empty() || !behind.empty()};
 }
 
+std::string not_live_text(std::string_view why) { return fmt::format("Not live: {}", why); }
+
 std::string first_characters(std::string_view text, size_t count) {
   size_t pos = 0;
   for (size_t n = 0; n < count && pos < text.size(); ++n) utf8_next(text, pos);
   return std::string(text.substr(0, pos));
 }
 
-std::string media_problem_text(const std::map<std::string, std::string>& errors) {
-  if (errors.empty()) return {};
-  return "Media: " + first_characters(errors.begin()->second, 90);
+std::string media_problem_text(const std::optional<std::string>& message) {
+  if (!message) return {};
+  return "Media: " + first_characters(*message, 90);
 }
 
 }  // namespace vesperine

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,20 +28,22 @@ struct StreamLine {
 };
 // A destination further behind than this is named on the line.
 inline constexpr float kShownBehindSeconds = 3.0f;
-// On air: "Live on A, B{ · N kbps} · {speed}x{ · N dropped}{ · lost: C}{ · A N s behind}...",
-// naming only the destinations not lost; while connecting: "Connecting to A, B…" with the same
-// tail but no rate or speed. Failed indices beyond the destination names are skipped;
+// On air: "Live on A and B{ · N kbps} · {speed}x{ · N dropped}{ · lost: C}{ · A N s behind}...",
+// naming only the destinations not lost; while connecting: "Connecting to A and B…" with the
+// same tail but no rate or speed. Failed indices beyond the destination names are skipped;
 // `behind_s` holds each destination's seconds behind, by number.
 StreamLine stream_status_text(bool live, float kbps, float speed, uint64_t dropped_frames,
                               uint64_t dropped_sound, const std::vector<uint32_t>& failed,
                               const std::vector<std::string>& dest_names,
                               const std::vector<float>& behind_s = {});
 
+// "Not live: {why}" for a stream that failed to start or stopped by itself.
+std::string not_live_text(std::string_view why);
+
 // The first `count` characters (code points, not bytes) of a UTF-8 text.
 std::string first_characters(std::string_view text, size_t count);
 
-// "Media: {message}" with the first 90 characters of one message (the first by source key, so
-// the choice is stable); empty when there is none.
-std::string media_problem_text(const std::map<std::string, std::string>& errors);
+// "Media: {message}" with the first 90 characters of the message; empty when there is none.
+std::string media_problem_text(const std::optional<std::string>& message);
 
 }  // namespace vesperine

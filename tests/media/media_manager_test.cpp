@@ -456,6 +456,30 @@ TEST_F(MediaManager, AStoppedSourceTakesItsMessageWithIt) {
   EXPECT_TRUE(media.errors().empty()) << media.errors().begin()->second;
 }
 
+// The status line's message is the newest of a source on an output: one kept open but no longer
+// shown (a preview still wants it) leaves the line, and a newer one replaces an older.
+TEST_F(MediaManager, TheShownMessageIsTheNewestOfASourceOnAnOutput) {
+  TempDir dir;
+  test::write_file(dir / "first.mp4", "These are the notices for Sunday.\n");
+  test::write_file(dir / "second.mp4", "And these for Monday.\n");
+  Media& media = make();
+  const std::string first = video_source_key((dir / "first.mp4").string(), 1, 0);
+  const std::string second = video_source_key((dir / "second.mp4").string(), 1, 0);
+  const std::string unreadable(capture_text::kVideoUnreadable);
+  sync({first}, {first}, 640, 360);
+  ASSERT_TRUE(eventually([&] { return media.newest_on_air_message().has_value(); }));
+  EXPECT_EQ(media.newest_on_air_message(), (SourceMessage{first, unreadable}));
+
+  sync({first, second}, {first, second}, 640, 360);
+  EXPECT_TRUE(eventually([&] { return media.newest_on_air_message() == SourceMessage{second, unreadable}; }));
+  // Off the outputs while still open: its message leaves the line; the other's is shown again.
+  sync({first, second}, {first}, 640, 360);
+  EXPECT_EQ(media.newest_on_air_message(), (SourceMessage{first, unreadable}));
+  sync({first, second}, {}, 640, 360);
+  EXPECT_FALSE(media.newest_on_air_message());
+  EXPECT_EQ(media.errors().size(), 2u) << "both still open";
+}
+
 // A FIFO video with sound: neither its picture's nor its sound's FFmpeg is started, as either
 // would wait on the FIFO until the video is closed.
 TEST_F(MediaManager, FifoVideoWithSoundStartsNoFfmpeg) {

@@ -118,7 +118,7 @@ TEST_F(EncoderTest, AStreamThatNoServerTakesIsNeverShownLive) {
   // The encoder itself had frames out: only no server took them.
   EXPECT_GT(encoder->state_copy().frames, 0u);
   EXPECT_EQ(encoder->state_copy().status.text,
-            "Could not connect to Silent. Check the internet connection and the server address "
+            "could not connect to Silent. Check the internet connection and the server address "
             "and stream key in Stream setup, then go live again.");
   expect_no_key(*encoder, {"silentKEY-1"});
 }
@@ -130,10 +130,10 @@ TEST_F(EncoderTest, EveryDestinationDeadFailsWithAPlainSentence) {
   };
   const Case cases[] = {
       {{"Only"},
-       "Could not connect to Only. Check the internet connection and the server address and "
+       "could not connect to Only. Check the internet connection and the server address and "
        "stream key in Stream setup, then go live again."},
       {{"First", "Second"},
-       "Could not connect to First or Second. Check the internet connection and the server "
+       "could not connect to First or Second. Check the internet connection and the server "
        "address and stream key in Stream setup, then go live again."},
   };
   for (const auto& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(EncoderTest, RtmpsRefusesASelfSignedCertificate) {
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Failed, 30.0)) << joined_log(*encoder);
   EXPECT_EQ(encoder->state_copy().status.text,
-            "The secure connection to Secure site could not be verified, so nothing was sent. "
+            "the secure connection to Secure site could not be verified, so nothing was sent. "
             "Check the server address in Stream setup and that this computer's date and time are "
             "right, then go live again. Could not connect to Church site. Check the internet "
             "connection and the server address and stream key in Stream setup, then go live "

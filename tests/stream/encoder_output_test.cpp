@@ -207,47 +207,5 @@ TEST(EncoderOutput, FailureTexts) {
   }
 }
 
-TEST(EncoderOutput, EveryDestinationLostTexts) {
-  using How = LostDestination::How;
-  const std::string refused_only =
-      "Could not connect to YouTube. Check the internet connection and the server address and "
-      "stream key in Stream setup, then go live again.";
-  const std::string certificate_only =
-      "The secure connection to Facebook could not be verified, so nothing was sent. Check the "
-      "server address in Stream setup and that this computer's date and time are right, then "
-      "go live again.";
-  struct Case {
-    std::vector<LostDestination> lost;
-    std::string text;
-  };
-  const Case cases[] = {
-      {{{"YouTube", How::NeverConnected}}, refused_only},
-      {{{"YouTube", How::NeverConnected},
-        {"Facebook", How::NeverConnected},
-        {"Church site", How::NeverConnected}},
-       "Could not connect to YouTube, Facebook or Church site. Check the internet connection and "
-       "the server address and stream key in Stream setup, then go live again."},
-      {{{"Twitch", How::ConnectionLost}, {"Church site", How::ConnectionLost}},
-       "The connections to Twitch and Church site were lost. Check the internet connection, then "
-       "go live again."},
-      {{{"Facebook", How::Certificate}, {"Twitch", How::Certificate}},
-       "The secure connections to Facebook and Twitch could not be verified, so nothing was sent. "
-       "Check the server address in Stream setup and that this computer's date and time are "
-       "right, then go live again."},
-      {{{"Facebook", How::Certificate}}, certificate_only},
-      // Each sentence names only the destinations it is true of.
-      {{{"YouTube", How::NeverConnected}, {"Facebook", How::Certificate}},
-       certificate_only + " " + refused_only},
-      {{{"Twitch", How::ConnectionLost}, {"Facebook", How::Certificate}},
-       certificate_only +
-           " The connection to Twitch was lost. Check the internet connection, then go live "
-           "again."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.lost.size());
-    EXPECT_EQ(destinations_lost_text(c.lost), c.text);
-  }
-}
-
 }  // namespace
 }  // namespace vesperine

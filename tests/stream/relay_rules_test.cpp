@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "stream/loss_texts.h"
 
 namespace vesperine {
 namespace {
@@ -194,6 +198,65 @@ TEST(RelayRules, ARelayIsLetFinishOnlyOnceItsServerHasTakenAndIsReadingAllItWasS
     SCOPED_TRACE(c.what);
     EXPECT_EQ(server_took_all_sent(c.track, c.window), c.may_finish);
   }
+}
+
+// A relay that ended by itself is judged by what its FFmpeg wrote (these are its lines against
+// nginx-rtmp and a closed port, keys masked) and whether its server had taken stream.
+TEST(RelayRules, ARelayThatEndedIsLostForWhatItsConnectionSaid) {
+  struct End {
+    const char* what;
+    std::vector<std::string> lines;
+    bool taken;
+    DestinationLoss why;
+  };
+  const End ends[] = {
+      {"nothing listens on the port",
+       {"[tcp @ 0x5591e97988c0] Connection to tcp://127.0.0.1:19799?tcp_nodelay=0 failed: Connection refused",
+        "[rtmp @ 0x5591e979b300] Cannot open connection tcp://127.0.0.1:19799?tcp_nodelay=0",
+        "rtmp://127.0.0.1:19799/live/••••: Connection refused"},
+       false, DestinationLoss::NoConnection},
+      {"the name does not resolve",
+       {"[tcp @ 0x55] Failed to resolve hostname live.example.invalid: Name or service not known"}, false,
+       DestinationLoss::NoConnection},
+      {"the server refuses the publish and says why",
+       {"[rtmp @ 0x557212438300] Server error: Already publishing",
+        "rtmp://127.0.0.1:19787/live/••••: Operation not permitted"},
+       false, DestinationLoss::Refused},
+      {"the certificate, whatever follows",
+       {"[tls @ 0x55] The certificate is NOT trusted. The certificate issuer is unknown.",
+        "[rtmp @ 0x56] Cannot open connection tls://127.0.0.1:4443"},
+       false, DestinationLoss::Certificate},
+      {"the server closes the connection at the publish",
+       {"rtmp://127.0.0.1:19787/hook/••••: Input/output error"}, false, DestinationLoss::ClosedAtStart},
+      {"the server dies mid-stream",
+       {"av_interleaved_write_frame(): Broken pipe",
+        "Error writing trailer of rtmp://127.0.0.1:19787/live/••••: Broken pipe",
+        "Error closing file rtmp://127.0.0.1:19787/live/••••: Broken pipe"},
+       true, DestinationLoss::Closed},
+      {"a relay that said nothing, after taking stream", {}, true, DestinationLoss::Closed},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.what);
+    RelayEndSigns signs;
+    for (const std::string& line : end.lines) note_relay_error_line(signs, line);
+    EXPECT_EQ(relay_end_loss(signs, end.taken), end.why);
+  }
+}
+
+// A server stalled past the backlog limit, and one that never answers: the rules' verdicts in
+// the operator's words.
+TEST(RelayRules, AGivenUpDestinationIsToldWhyInPlainWords) {
+  RelayTrack stalled = lagging_for(31);
+  const RelayJudgement too_far = judge_relay(stalled, answered());
+  ASSERT_EQ(too_far.verdict, RelayVerdict::TooFarBehind);
+  EXPECT_EQ(lost_destination_text({"Church site", verdict_loss(too_far.verdict)}, {"Main"}),
+            "The connection to Church site was lost: its server stopped taking the stream for 30 s. The stream "
+            "goes on to Main.");
+  RelayTrack quiet = fed(11);
+  const RelayJudgement no_answer = judge_relay(quiet, silent());
+  ASSERT_EQ(no_answer.verdict, RelayVerdict::NoAnswer);
+  EXPECT_EQ(lost_destination_text({"Church site", verdict_loss(no_answer.verdict)}, {"Main", "Backup"}),
+            "Could not connect to Church site. The stream goes on to Main and Backup.");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "app/actions.h"
 #include "app/app.h"
@@ -13,6 +12,7 @@
 #include "engine/compositor.h"
 #include "stream/stream_fixtures.h"
 #include "ui_outputs/status_texts.h"
+#include "ui_outputs/stream_part.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -155,13 +155,18 @@ TEST_F(LiveJobsTest, GoingLiveRecordsTooAndAFailureAfterwardsIsTold) {
 
   nginx.kill();
   ASSERT_TRUE(run_frames_until([&] { return !app->stream; }, 60.0)) << all_toasts();
-  EXPECT_TRUE(has_toast("The live stream stopped: The connection to Main was lost. Check the internet "
-                        "connection, then go live again."))
-      << all_toasts();
+  const std::string why =
+      "the connection to Main was lost: its server closed it. Check the internet connection, then go live again.";
+  EXPECT_TRUE(has_toast("The live stream stopped: " + why)) << all_toasts();
   EXPECT_FALSE(app->engine->snapshot().is_live);
-  // The recording goes on.
+  // The recording goes on, and the status line says so beside why the stream stopped.
   EXPECT_EQ(app->recording, recording);
   EXPECT_TRUE(recording->is_running());
+  const std::optional<StreamPart> part = stream_part(*app);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->text, "Not live: " + why);
+  EXPECT_EQ(part->tone, StreamPart::Tone::Error);
+  EXPECT_EQ(part->aside, kRecordingGoesOn);
   EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
 }
 
@@ -205,15 +210,17 @@ TEST_F(LiveJobsTest, ADestinationLostMidStreamIsToldOnce) {
   const std::shared_ptr<Encoder> stream = app->stream;
   ASSERT_TRUE(run_frames_until(
       [&] {
-        return !app->stream || (stream_is_live(*app) && backup_nginx.bytes_received("backupKEY-5678") > 0);
+        return !app->stream || (stream_is_live(*app) && backup_nginx.frames_received("backupKEY-5678") > 30);
       },
       60.0));
   ASSERT_TRUE(app->stream) << all_toasts();
 
   backup_nginx.kill();
+  const std::string lost_text =
+      "The connection to Backup was lost: its server closed it. The stream goes on to Main.";
   const auto lost_toasts = [&] {
     size_t count = 0;
-    for (const Toast& toast : app->toasts) count += toast.text.starts_with("The connection to Backup was lost");
+    for (const Toast& toast : app->toasts) count += toast.text == lost_text;
     return count;
   };
   ASSERT_TRUE(run_frames_until([&] { return !app->stream || lost_toasts() > 0; }, 60.0)) << all_toasts();
@@ -222,43 +229,66 @@ TEST_F(LiveJobsTest, ADestinationLostMidStreamIsToldOnce) {
   const uint64_t main_bytes = main_nginx.bytes_received("mainKEY-1234");
   ASSERT_TRUE(run_frames_until([&] { return main_nginx.bytes_received("mainKEY-1234") > main_bytes + 20000; }, 30.0));
   EXPECT_EQ(lost_toasts(), 1u) << all_toasts();
-  const Toast* told = nullptr;
   for (const Toast& toast : app->toasts) {
-    if (toast.text.starts_with("The connection to Backup was lost")) told = &toast;
+    if (toast.text == lost_text) {
+      EXPECT_TRUE(toast.error);
+    }
   }
-  ASSERT_NE(told, nullptr);
-  EXPECT_TRUE(told->error);
-  // Why, in its brackets, before the closing sentence.
-  EXPECT_TRUE(std::regex_match(told->text, std::regex(R"(The connection to Backup was lost \(.+\)\. The stream goes on to the others\.)")))
-      << told->text;
-  EXPECT_EQ(told->text.find("backupKEY-5678"), std::string::npos);
   EXPECT_TRUE(stream_is_live(*app));
   const EncoderState state = stream->state_copy();
   EXPECT_EQ(stream_status_text(true, 0, 1.0f, 0, 0, state.failed, stream->dest_names).text,
             "Live on Main · 1.00x · lost: Backup");
 }
 
-TEST(LostDestinations, WhyADestinationWasGivenUp) {
-  struct Case {
-    const char* name;
-    std::deque<std::string> log;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"the relays' reason wins over last words",
-       {"Backup: Connection reset by peer", "Backup: given up: it fell 30 s behind", "Backup: Broken pipe"},
-       "it fell 30 s behind"},
-      {"the relay's own last words", {"Backup: Connection refused", "Backup: Broken pipe", "Main: other"}, "Broken pipe"},
-      {"a name that begins another's", {"Backup 2: given up: its server did not answer for 10 s"}, ""},
-      {"nothing known", {}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(lost_destination_reason(c.log, "Backup"), c.why);
-  }
-  EXPECT_EQ(lost_destination_text("Backup", "it fell 30 s behind"),
-            "The connection to Backup was lost (it fell 30 s behind). The stream goes on to the others.");
-  EXPECT_EQ(lost_destination_text("Backup", ""), "The connection to Backup was lost. The stream goes on to the others.");
+// GO LIVE to a port where nothing listens: why it is not live stays in the status line, in the
+// same words as its toast, after the toast and the stream's end are long gone, until the next
+// GO LIVE.
+TEST_F(LiveJobsTest, AFailedGoLiveStaysToldUntilTheNextGoLive) {
+  Destination closed;
+  closed.service = "custom";
+  closed.name = "Main";
+  closed.server = fmt::format("rtmp://127.0.0.1:{}/live", free_port());
+  closed.key = "mainKEY-1234";
+  app->settings.destinations = {closed};
+
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  ASSERT_TRUE(run_frames_until([&] { return !app->stream && !app->ending_stream; }, 60.0)) << all_toasts();
+  const std::string why =
+      "could not connect to Main. Check the internet connection and the server address and stream key in "
+      "Stream setup, then go live again.";
+  EXPECT_TRUE(has_toast("The live stream stopped: " + why)) << all_toasts();
+  app->toasts.clear();  // the toast has had its time
+  watch_job_failures(*app);
+  std::optional<StreamPart> part = stream_part(*app);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->text, "Not live: " + why);
+  EXPECT_EQ(part->tone, StreamPart::Tone::Error);
+  EXPECT_FALSE(part->red_dot);
+  EXPECT_EQ(part->aside, "");  // nothing records
+
+  // The next GO LIVE, to two servers that take the stream: the line is about that stream now,
+  // its names joined as everywhere else.
+  NginxRtmp main_nginx, backup_nginx;
+  ASSERT_TRUE(main_nginx.ok()) << main_nginx.error();
+  ASSERT_TRUE(backup_nginx.ok()) << backup_nginx.error();
+  Destination main = main_destination(main_nginx);
+  Destination backup = main_destination(backup_nginx);
+  backup.name = "Church site";
+  backup.key = "backupKEY-5678";
+  app->settings.destinations = {main, backup};
+  go_live(*app);
+  ASSERT_TRUE(app->stream) << all_toasts();
+  part = stream_part(*app);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->text, "Connecting to Main and Church site…");
+  EXPECT_NE(part->tone, StreamPart::Tone::Error);
+  ASSERT_TRUE(run_frames_until([&] { return !app->stream || stream_is_live(*app); }, 60.0)) << all_toasts();
+  ASSERT_TRUE(app->stream) << all_toasts();
+  part = stream_part(*app);
+  ASSERT_TRUE(part);
+  EXPECT_TRUE(part->text.starts_with("Live on Main and Church site")) << part->text;
+  EXPECT_TRUE(part->red_dot);
 }
 
 TEST_F(LiveJobsTest, ARecordingIsToldSavedOnlyOnceFfmpegHasFinishedIt) {

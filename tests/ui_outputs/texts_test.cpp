@@ -45,26 +45,26 @@ TEST(StatusLine, StreamPieces) {
     std::vector<float> behind = {};
   };
   const Case cases[] = {
-      {"all well", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 4000 kbps · 1.00x", false},
-      {"no rate yet", true, 0, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 1.00x", false},
-      {"drops add up", true, 4000, 0.98f, 3, 2, {}, "Live on Main, Backup, Church site · 4000 kbps · 0.98x · 5 dropped",
+      {"all well", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup and Church site · 4000 kbps · 1.00x", false},
+      {"no rate yet", true, 0, 1.0f, 0, 0, {}, "Live on Main, Backup and Church site · 1.00x", false},
+      {"drops add up", true, 4000, 0.98f, 3, 2, {}, "Live on Main, Backup and Church site · 4000 kbps · 0.98x · 5 dropped",
        false},
       // A lost destination leaves the "Live on" list and is named as lost.
       {"two lost", true, 0, 1.02f, 0, 0, {0, 2}, "Live on Backup · 1.02x · lost: Main and Church site", true},
-      {"index beyond the names", true, 0, 1.0f, 0, 0, {7, 1}, "Live on Main, Church site · 1.00x · lost: Backup", true},
-      {"only unknown indices", true, 0, 1.0f, 0, 0, {9}, "Live on Main, Backup, Church site · 1.00x", false},
+      {"index beyond the names", true, 0, 1.0f, 0, 0, {7, 1}, "Live on Main and Church site · 1.00x · lost: Backup", true},
+      {"only unknown indices", true, 0, 1.0f, 0, 0, {9}, "Live on Main, Backup and Church site · 1.00x", false},
       // A destination more than 3 s behind is named until it has caught up.
-      {"one behind", true, 4000, 1.0f, 0, 0, {1}, "Live on Main, Church site · 4000 kbps · 1.00x · lost: Backup · Main 12 s behind",
+      {"one behind", true, 4000, 1.0f, 0, 0, {1}, "Live on Main and Church site · 4000 kbps · 1.00x · lost: Backup · Main 12 s behind",
        true, {12.7f, 0.0f, 3.0f}},
-      {"all keeping up", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup, Church site · 4000 kbps · 1.00x", false,
+      {"all keeping up", true, 4000, 1.0f, 0, 0, {}, "Live on Main, Backup and Church site · 4000 kbps · 1.00x", false,
        {0.5f, 3.0f, 0.0f}},
       {"lost and behind", true, 0, 1.0f, 2, 0, {0},
-       "Live on Backup, Church site · 1.00x · 2 dropped · lost: Main · Backup 4 s behind · Church site 31 s behind", true,
+       "Live on Backup and Church site · 1.00x · 2 dropped · lost: Main · Backup 4 s behind · Church site 31 s behind", true,
        {0.0f, 4.1f, 31.0f}},
       // Before a server has taken the stream: no "Live on", and no rate or speed that would
       // read as stream going out.
-      {"connecting", false, 982, 0.87f, 0, 0, {}, "Connecting to Main, Backup, Church site…", false},
-      {"connecting, one given up", false, 0, 0.5f, 1, 0, {2}, "Connecting to Main, Backup… · 1 dropped · lost: Church site",
+      {"connecting", false, 982, 0.87f, 0, 0, {}, "Connecting to Main, Backup and Church site…", false},
+      {"connecting, one given up", false, 0, 0.5f, 1, 0, {2}, "Connecting to Main and Backup… · 1 dropped · lost: Church site",
        true},
   };
   for (const Case& c : cases) {
@@ -78,12 +78,11 @@ TEST(StatusLine, StreamPieces) {
 TEST(StatusLine, MediaMessageIsCutAtNinetyCharacters) {
   std::string long_message;
   for (int i = 0; i < 60; ++i) long_message += "é·";  // two characters, four bytes
-  const std::string text = media_problem_text({{"c:cam2", long_message}, {"c:cam1", "Camera 1 is busy"}});
-  EXPECT_EQ(text, "Media: Camera 1 is busy");  // the first by key
-  const std::string cut = media_problem_text({{"v:film", long_message}});
+  EXPECT_EQ(media_problem_text("Camera 1 is busy"), "Media: Camera 1 is busy");
+  const std::string cut = media_problem_text(long_message);
   EXPECT_TRUE(is_valid_utf8(cut));
   EXPECT_EQ(utf8_length(cut), 7u + 90u);
-  EXPECT_EQ(media_problem_text({}), "");
+  EXPECT_EQ(media_problem_text(std::nullopt), "");
   EXPECT_EQ(first_characters("abc", 90), "abc");
 }
 
@@ -146,6 +145,23 @@ TEST(StatusLine, AnEndingStreamTellsWhoIsStillSentMostOfItsEnd) {
                {{11.3f, 14.0f}, "Sending the last 14 s to Facebook"},
                {{3.0f}, "Sending the last 3 s to YouTube"}};
   for (const auto& c : cases) EXPECT_EQ(ending_stream_text(c.left, names), c.text);
+}
+
+// A destination given up after the end is told what its server had not confirmed, which the
+// system may still have delivered: a possible loss.
+TEST(StatusLine, AMissedEndIsToldAsUnconfirmed) {
+  const struct {
+    MissedEnd missed;
+    const char* text;
+  } cases[] = {
+      {{"Church site", 10.2},
+       "Church site may have missed up to the last 11 s of the stream: its server had not confirmed getting them "
+       "when Vesperine stopped waiting."},
+      {{"YouTube", 0.3},
+       "YouTube may have missed the very end of the stream: its server had not confirmed getting it when "
+       "Vesperine stopped waiting."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(missed_end_text(c.missed), c.text);
 }
 
 TEST(TopBar, GoLiveCountsUsableDestinations) {
