@@ -5,7 +5,10 @@
 // and only its window tells whether its program reads). Real FFmpeg and nginx on 127.0.0.1.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "stream/encoder_command.h"
 #include "stream/encoder_e2e_support.h"
