@@ -187,8 +187,11 @@ std::vector<std::string> recording_output_args(const std::string& path) {
   // The path's bytes go through unchanged (Linux paths need not be UTF-8). A relative path is
   // marked as a file, so a name like "a:b.mp4" is not read as a protocol.
   std::string target = !path.empty() && path.front() == '/' ? path : "file:" + path;
-  return {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-f", "mp4",
-          std::move(target)};
+  // A fragment is cut at least once a second and goes to disk at once (FFmpeg would otherwise
+  // write the file in 256 KiB blocks), so a kill of FFmpeg or of the program leaves a file that
+  // plays up to its last second or two.
+  return {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000",
+          "-flush_packets", "1", "-f", "mp4", std::move(target)};
 }
 
 }  // namespace vesperine

@@ -62,7 +62,8 @@ std::vector<std::vector<std::string>> stream_relay_outputs(const std::vector<Des
                                                            const StreamOutputOptions& options = {});
 // The recording's video bit rate: twice the stream's, at least 6000 kbit/s.
 uint32_t recording_bitrate_kbps(uint32_t stream_kbps);
-// Output arguments of the recording job: a fragmented MP4 at `path`.
+// Output arguments of the recording job: a fragmented MP4 at `path`, on disk within about a
+// second or two of being encoded.
 std::vector<std::string> recording_output_args(const std::string& path);
 
 }  // namespace vesperine

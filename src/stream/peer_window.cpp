@@ -9,14 +9,18 @@
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "stream/encoder_workers.h"
 
@@ -26,15 +30,23 @@ namespace {
 
 constexpr int kEstablished = 1;  // TCP_ESTABLISHED in the kernel's numbering
 
-std::set<uint64_t> socket_inodes(pid_t pid) {
-  std::set<uint64_t> inodes;
+// The process's sockets: (its descriptor number, the socket's inode).
+std::vector<std::pair<int, uint64_t>> sockets_of(pid_t pid) {
+  std::vector<std::pair<int, uint64_t>> sockets;
   std::error_code error;
   const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
     if (error || target.rfind("socket:[", 0) != 0) continue;
-    inodes.insert(std::strtoull(target.c_str() + 8, nullptr, 10));
+    sockets.emplace_back(std::atoi(entry.path().filename().c_str()),
+                         std::strtoull(target.c_str() + 8, nullptr, 10));
   }
+  return sockets;
+}
+
+std::set<uint64_t> socket_inodes(pid_t pid) {
+  std::set<uint64_t> inodes;
+  for (const auto& socket : sockets_of(pid)) inodes.insert(socket.second);
   return inodes;
 }
 
@@ -100,6 +112,27 @@ std::optional<PeerWindow> peer_window(pid_t pid) {
   return window;
 }
 
+void keep_peer_window_told(pid_t pid) {
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd)
+  // Probes a second apart; unanswered for half a minute, the system gives the connection up.
+  constexpr int kIdleSeconds = 1, kProbeSeconds = 1, kUnansweredProbes = 30;
+  const UniqueFd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (process.get() < 0) return;
+  for (const auto& socket : sockets_of(pid)) {
+    // A copy of the child's socket: the options set on it are the socket's own.
+    const UniqueFd copy(static_cast<int>(::syscall(SYS_pidfd_getfd, process.get(), socket.first, 0)));
+    if (copy.get() < 0) continue;
+    const int on = 1;
+    if (::setsockopt(copy.get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) != 0) continue;
+    ::setsockopt(copy.get(), IPPROTO_TCP, TCP_KEEPIDLE, &kIdleSeconds, sizeof(kIdleSeconds));
+    ::setsockopt(copy.get(), IPPROTO_TCP, TCP_KEEPINTVL, &kProbeSeconds, sizeof(kProbeSeconds));
+    ::setsockopt(copy.get(), IPPROTO_TCP, TCP_KEEPCNT, &kUnansweredProbes, sizeof(kUnansweredProbes));
+  }
+#else
+  (void)pid;
+#endif
+}
+
 }  // namespace vesperine
 
 #else
@@ -107,6 +140,8 @@ std::optional<PeerWindow> peer_window(pid_t pid) {
 namespace vesperine {
 
 std::optional<PeerWindow> peer_window(pid_t) { return std::nullopt; }
+
+void keep_peer_window_told(pid_t) {}
 
 }  // namespace vesperine
 

@@ -24,4 +24,11 @@ struct PeerWindow {
 // nothing where the system cannot tell.
 std::optional<PeerWindow> peer_window(pid_t pid);
 
+// Has the system probe process `pid`'s TCP connections whenever one has been idle for a second.
+// The server's system answers each probe with its window as it stands, so whether its program
+// reads is still told once nothing more is sent (after the stream's end), where otherwise the
+// window last told, from before a short stall, would stand for ever. Nothing where the system
+// does not allow it (it needs the right to trace the process, as a parent has over its child).
+void keep_peer_window_told(pid_t pid);
+
 }  // namespace vesperine

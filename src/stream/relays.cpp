@@ -390,6 +390,10 @@ class RelayFanout {
   // Every relay has taken all of the stream: each sends what it still holds, finishes its
   // destination's stream and ends, as long as the rules allow.
   void finish(const UniqueFd& source) {
+    // Nothing more is sent unless a server reads: only the system's probes tell whether it does.
+    for (const Relay& relay : relays_) {
+      if (!relay.lost && relay.process) keep_peer_window_told(relay.process->pid());
+    }
     show_sending_last();
     read_checked_at_ = 0.0;  // look at the servers at once
     for (;;) {

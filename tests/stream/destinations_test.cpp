@@ -82,7 +82,7 @@ TEST(Destinations, EachDestinationIsPlainFlv) {
 TEST(Destinations, RecordingArguments) {
   EXPECT_EQ(recording_output_args("/home/ann/Videos/Service 2024-05-05 10-00-00.mp4"),
             (std::vector<std::string>{"-movflags", "+frag_keyframe+empty_moov+default_base_moof",
-                                      "-f", "mp4",
+                                      "-frag_duration", "1000000", "-flush_packets", "1", "-f", "mp4",
                                       "/home/ann/Videos/Service 2024-05-05 10-00-00.mp4"}));
   // Bytes that are not UTF-8 stay as they are: they name the real folder on Linux.
   EXPECT_EQ(recording_output_args("/v/\xff\xfe.mp4").back(), "/v/\xff\xfe.mp4");

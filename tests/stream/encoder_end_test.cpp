@@ -1,7 +1,14 @@
-// END LIVE while a destination is behind: it still gets the end of the service once its server
+// END LIVE while destinations are behind: each still gets the end of the service once its server
 // reads again, and a destination whose server never does is given up within the backlog limit
-// and named with what it missed. Real FFmpeg and nginx on 127.0.0.1.
+// and named with what it missed; whether what its server has not read is far more than the
+// system's socket buffers hold or fits in them (then the server's system has acknowledged it all
+// and only its window tells whether its program reads). Real FFmpeg and nginx on 127.0.0.1.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "stream/encoder_command.h"
 #include "stream/encoder_e2e_support.h"
@@ -13,70 +20,127 @@ namespace {
 
 using Kind = EncoderStatus::Kind;
 
-// How far behind the destinations are at the end, and how long after it the one comes back.
-constexpr double kBehindAtEnd = 10.0;
-constexpr double kBackAfterEnd = 12.0;
+struct Receiver {
+  const char* name;
+  const char* key;
+  double stops_before_end;                   // seconds before END LIVE its server stops reading
+  std::optional<double> reads_again_after;  // seconds after END LIVE it reads again; or never
+};
+
+// In the order they stop; the first is the one the figures follow. Ten seconds of this stream
+// are far more than the system's buffers hold. Half a second and the end fit in them (the
+// relay's send buffer and the server's window), so the server's system acknowledges it all
+// whether or not its program reads.
+constexpr double kLongStall = 10.0;
+constexpr double kShortStall = 0.5;
+const Receiver kReceivers[] = {
+    {"Back", "backKEY-1", kLongStall, 12.0},
+    {"Gone", "goneKEY-2", kLongStall, std::nullopt},
+    {"Shortly", "shortKEY-3", kShortStall, 3.0},
+    {"Stopped", "stopKEY-4", kShortStall, std::nullopt},
+};
 
 float sending_last(const EncoderState& state, size_t destination) {
   return destination < state.sending_last_s.size() ? state.sending_last_s[destination] : 0.0f;
 }
 
-TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToAServerThatReadsAgainAndNamesTheOneThatNeverDoes) {
-  NginxRtmp back, gone;
-  ASSERT_TRUE(back.ok()) << back.error();
-  ASSERT_TRUE(gone.ok()) << gone.error();
-  const std::string back_key = "backKEY-1", gone_key = "goneKEY-2";
-  auto encoder = start(stream_job({make_destination("Back", back.server_url(), back_key),
-                                   make_destination("Gone", gone.server_url(), gone_key)},
-                                  {}),
-                       /*moving=*/true);
+TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNamesThoseThatNeverDo) {
+  std::vector<std::unique_ptr<NginxRtmp>> servers;
+  std::vector<Destination> destinations;
+  std::vector<std::string> keys;
+  for (const Receiver& receiver : kReceivers) {
+    servers.push_back(std::make_unique<NginxRtmp>());
+    ASSERT_TRUE(servers.back()->ok()) << servers.back()->error();
+    destinations.push_back(make_destination(receiver.name, servers.back()->server_url(), receiver.key));
+    keys.emplace_back(receiver.key);
+  }
+  const auto frames_of = [&](size_t i) { return servers[i]->frames_received(kReceivers[i].key); };
+  auto encoder = start(stream_job(destinations, {}), /*moving=*/true);
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  ASSERT_TRUE(wait_until([&] { return back.frames_received(back_key) > 30 && gone.frames_received(gone_key) > 30; },
-                         30.0))
+  ASSERT_TRUE(wait_until(
+      [&] {
+        for (size_t i = 0; i < servers.size(); ++i) {
+          if (frames_of(i) <= 30) return false;
+        }
+        return true;
+      },
+      30.0))
       << joined_log(*encoder);
 
-  const double paused_at = now_s();
-  back.pause();
-  gone.pause();
-  wait_until([&] { return now_s() - paused_at >= kBehindAtEnd; }, kBehindAtEnd + 1.0);
+  // Meanwhile the operator is told how much of the end the first still has to get.
+  float most_left = 0.0f;
+  const auto wait_for = [&](double time) {
+    wait_until(
+        [&] {
+          most_left = std::max(most_left, sending_last(encoder->state_copy(), 0));
+          return now_s() >= time;
+        },
+        std::max(0.0, time - now_s()) + 1.0);
+  };
+  const double end_at = now_s() + kLongStall;
+  for (size_t i = 0; i < servers.size(); ++i) {
+    wait_for(end_at - kReceivers[i].stops_before_end);
+    servers[i]->pause();
+  }
+  std::vector<size_t> coming_back;
+  for (size_t i = 0; i < servers.size(); ++i) {
+    if (kReceivers[i].reads_again_after) coming_back.push_back(i);
+  }
+  std::sort(coming_back.begin(), coming_back.end(), [](size_t a, size_t b) {
+    return *kReceivers[a].reads_again_after < *kReceivers[b].reads_again_after;
+  });
+  wait_for(end_at);
   const double ended_at = now_s();
   encoder->stop(bus_);
-  // Meanwhile the operator is told how much of the end each still has to get.
-  float most_left = 0.0f;
-  wait_until(
-      [&] {
-        most_left = std::max(most_left, sending_last(encoder->state_copy(), 0));
-        return now_s() - ended_at >= kBackAfterEnd;
-      },
-      kBackAfterEnd + 1.0);
+  for (const size_t i : coming_back) {
+    wait_for(ended_at + *kReceivers[i].reads_again_after);
+    servers[i]->resume();
+  }
+  // The last to come back was still waited for.
   const bool finished_early = encoder->wait_finished(0.0);
-  back.resume();
   EXPECT_TRUE(encoder->wait_finished(kEncoderLongestEndSeconds)) << joined_log(*encoder);
   const double finished_after = now_s() - ended_at;
 
   const EncoderState state = encoder->state_copy();
   const uint64_t made = state.frames;
-  // The receiver's recording is complete once it has written the last frame.
-  wait_until([&] { return back.frames_received(back_key) >= made; }, 10.0);
-  const uint64_t delivered = back.frames_received(back_key);
+  // A receiver's recording is complete once it has written the last frame.
+  wait_until(
+      [&] {
+        return std::all_of(coming_back.begin(), coming_back.end(),
+                           [&](size_t i) { return frames_of(i) >= made; });
+      },
+      10.0);
   std::printf(
       "END LIVE %.0f s behind: frames made %llu, delivered to the one back after %.0f s %llu; "
       "%.1f s of the end shown left to send; all finished %.1f s after END LIVE\n",
-      kBehindAtEnd, static_cast<unsigned long long>(made), kBackAfterEnd,
-      static_cast<unsigned long long>(delivered), most_left, finished_after);
+      kReceivers[0].stops_before_end, static_cast<unsigned long long>(made),
+      *kReceivers[0].reads_again_after, static_cast<unsigned long long>(frames_of(0)), most_left,
+      finished_after);
   EXPECT_FALSE(finished_early);
   EXPECT_GE(most_left, 3.0f);
   EXPECT_GT(made, 300u);
-  EXPECT_EQ(delivered, made) << joined_log(*encoder);
   EXPECT_LE(finished_after, kRelayBacklogSeconds + kRelayFinishSeconds + 2.0);
-  // The other is given up once it is past the backlog limit, and named with what it missed.
-  ASSERT_EQ(state.missed_end.size(), 1u) << joined_log(*encoder);
-  EXPECT_EQ(state.missed_end[0].name, "Gone");
-  EXPECT_GE(state.missed_end[0].seconds, 5.0);
-  EXPECT_LE(state.missed_end[0].seconds, kRelayBacklogSeconds);
-  expect_no_key(*encoder, {back_key, gone_key});
-  gone.resume();
+  for (size_t i = 0; i < servers.size(); ++i) {
+    const Receiver& receiver = kReceivers[i];
+    const auto missed = std::find_if(state.missed_end.begin(), state.missed_end.end(),
+                                     [&](const MissedEnd& m) { return m.name == receiver.name; });
+    if (receiver.reads_again_after) {
+      EXPECT_EQ(frames_of(i), made) << receiver.name << "\n" << joined_log(*encoder);
+      EXPECT_TRUE(missed == state.missed_end.end()) << receiver.name << " was named";
+    } else {
+      // Given up once it is past the backlog limit, and named with what it missed.
+      ASSERT_TRUE(missed != state.missed_end.end())
+          << receiver.name << " was not named\n" << joined_log(*encoder);
+      EXPECT_GE(missed->seconds, receiver.stops_before_end / 2) << receiver.name;
+      EXPECT_LE(missed->seconds, kRelayBacklogSeconds) << receiver.name;
+    }
+  }
+  EXPECT_EQ(state.missed_end.size(), servers.size() - coming_back.size());
+  expect_no_key(*encoder, keys);
+  for (size_t i = 0; i < servers.size(); ++i) {
+    if (!kReceivers[i].reads_again_after) servers[i]->resume();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "stream/encoder_e2e_support.h"
+#include "util/subprocess.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -67,18 +68,14 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
   EXPECT_NEAR(sound, unpaused, 0.35);
 }
 
-TEST_F(RecordingTest, FfmpegKilledMidRecordingLeavesAReadableFile) {
+// What FFmpeg has encoded is on disk within a second or two, so a kill a few seconds in (of
+// FFmpeg, or of the program with it) leaves a file that plays all but its last seconds. A still
+// slide, as in most of a service: its few bytes would otherwise wait in FFmpeg's buffer.
+TEST_F(RecordingTest, FfmpegKilledThreeSecondsInLeavesAFileThatPlaysUpToItsLastSecond) {
   auto encoder = start(recording_job());
   ASSERT_TRUE(encoder);
-  ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  // Until the first fragments have reached the disk (FFmpeg writes the file in large chunks).
-  ASSERT_TRUE(wait_until(
-      [&] {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path_, error);
-        return !error && size > 100'000;
-      },
-      30.0));
+  ASSERT_TRUE(wait_until([&] { return encoder->state_copy().frames >= 90; }, 40.0))
+      << joined_log(*encoder);
   const auto pid = encoder->child_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(::kill(*pid, SIGKILL), 0);
@@ -89,9 +86,17 @@ TEST_F(RecordingTest, FfmpegKilledMidRecordingLeavesAReadableFile) {
 
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;
-  ASSERT_TRUE(probe.video);
+  ASSERT_TRUE(probe.video && probe.audio);
   EXPECT_GE(std::atoi(probe.video->get("nb_read_frames").c_str()), 30);
-  EXPECT_GT(probe.duration, 1.0);
+  EXPECT_GE(probe.duration, 1.0);
+  // Only its last second may be cut short.
+  const auto decoded = run_and_capture(
+      {"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-i", path_.string(), "-t",
+       std::to_string(probe.duration - 1.0), "-f", "null", "-"},
+      60.0);
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->status.success());
+  EXPECT_EQ(decoded->err, "");
 }
 
 TEST_F(RecordingTest, FramesOfTheWrongSizeAreRefused) {
