@@ -158,7 +158,7 @@ struct App {
   // ---- Windows and dialogs ----
   bool setup_open = false;
   std::optional<EndQuestion> confirm_end;  // the end-live question while it is shown
-  bool quit_confirmed = false;  // the operator chose to end the stream and quit
+  std::optional<QuitProgress> quitting;  // set once the program is asked to quit
   bool chooser_open = false;
   SlideEditor editor;
 

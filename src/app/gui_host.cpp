@@ -375,9 +375,14 @@ void GuiHost::run(const std::function<void()>& frame) {
     } else {
       glfwPollEvents();
     }
-    if (stop_signal_received()) {
-      request_close();
-      break;
+    if (stop_signal_received() && !stop_told_) {
+      stop_told_ = true;
+      if (!on_stop_) {
+        request_close();
+        break;
+      }
+      on_stop_();
+      repaint_->request_now();
     }
     if (glfwWindowShouldClose(main_window_) && !close_requested_ && may_close_ && !may_close_()) {
       glfwSetWindowShouldClose(main_window_, GLFW_FALSE);

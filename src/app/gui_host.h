@@ -82,6 +82,9 @@ class GuiHost {
   // close; false keeps it open (the application asks the operator, and calls request_close
   // when the answer is to quit). A stop signal closes it without asking.
   void set_close_question(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
+  // Called once when a stop signal arrives: the application winds down while the loop goes on
+  // drawing, and calls request_close when it is done. Without it the loop ends at once.
+  void set_stop_request(std::function<void()> on_stop) { on_stop_ = std::move(on_stop); }
 
   const std::shared_ptr<RepaintScheduler>& repaint() const { return repaint_; }
   ImGuiContext* main_context() const { return main_context_; }
@@ -144,6 +147,8 @@ class GuiHost {
   std::function<bool(bool)> fonts_refresh_;
   std::function<void()> first_frame_shown_callback_;  // emptied once called
   std::function<bool()> may_close_;
+  std::function<void()> on_stop_;
+  bool stop_told_ = false;  // on_stop_ was called
   bool close_requested_ = false;  // by request_close: the close question is not asked
   bool discard_frame_ = false;
   bool device_objects_made_ = false;  // by ImGui's first NewFrame in the main context
