@@ -264,6 +264,10 @@ GuiHost::~GuiHost() {
 void GuiHost::request_close() {
   close_requested_ = true;
   glfwSetWindowShouldClose(main_window_, GLFW_TRUE);
+  // No frame follows: the windows go now, not after the program's last steps, so that nothing
+  // stays on screen that no longer answers.
+  glfwHideWindow(main_window_);
+  for (const auto& extra : windows_) glfwHideWindow(extra->window);
 }
 
 void GuiHost::render_current(GLFWwindow* window, bool is_main) {

@@ -76,7 +76,8 @@ class GuiHost {
   // Runs the event loop until the main window is closed. `frame` builds one ImGui frame of
   // the main window (and may draw extra windows through draw_window).
   void run(const std::function<void()>& frame);
-  // Closes the main window and ends the event loop; the close question is not asked.
+  // Closes the main window and ends the event loop; the close question is not asked. Every
+  // window is hidden at once.
   void request_close();
   // Asked when the operator closes the main window (its close button, Alt+F4): true lets it
   // close; false keeps it open (the application asks the operator, and calls request_close
