@@ -191,7 +191,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
 }
 
 void App::start_after_first_frame(App& app) {
-  if (app.screenshot_path || app.sound_started) return;
+  // A quit asked before the first frame showed opens no sound device only to close it again.
+  if (app.screenshot_path || app.sound_started || app.quitting) return;
   app.sound_started = true;
   std::optional<std::string> speakers;
   if (!app.settings.output_device.empty()) speakers = app.settings.output_device;

@@ -390,23 +390,38 @@ TEST_F(OutputActionsTest, QuittingWhileTheStreamsEndIsSentWaitsAndQuitNowGivesIt
   app->ending_stream.reset();
 }
 
-// The stream's end sent in full while quitting: the loop ends at once, with nothing to read.
-TEST_F(OutputActionsTest, TheQuitEndsOnceTheStreamsEndIsSent) {
-  const std::shared_ptr<Encoder> ending = stand_in_encoder();
-  app->ending_stream = ending;
-  begin_quit(*app);
-  watch_quit(*app);
-  EXPECT_FALSE(app->quitting->left);
-  ending->stop(bus);
-  EXPECT_TRUE(wait_until(
-      [&] {
-        watch_job_failures(*app);
-        watch_quit(*app);
-        return app->quitting->left;
-      },
-      20.0));
-  EXPECT_FALSE(app->ending_stream);
-  EXPECT_FALSE(app->quitting->given_up);
+// The stream's end finished while quitting: the loop ends in the same frame, unless a
+// destination missed part of it, which is told and left on screen a moment first.
+TEST_F(OutputActionsTest, TheQuitEndsOnceTheStreamsEndIsSentAfterTellingWhatWasMissed) {
+  for (const bool missed : {false, true}) {
+    SCOPED_TRACE(missed ? "missed" : "all sent");
+    app->quitting.reset();
+    app->toasts.clear();
+    const std::shared_ptr<Encoder> ending = stand_in_encoder();
+    if (missed) ending->state->edit([](EncoderState& s) { s.missed_end = {{"Main", 4.0}}; });
+    app->ending_stream = ending;
+    begin_quit(*app);
+    watch_quit(*app);
+    EXPECT_FALSE(app->quitting->left);
+    ending->stop(bus);
+    ASSERT_TRUE(wait_until(
+        [&] {
+          watch_job_failures(*app);
+          watch_quit(*app);
+          return !app->ending_stream;
+        },
+        20.0));
+    const bool error_told = std::any_of(app->toasts.begin(), app->toasts.end(), [](const Toast& t) { return t.error; });
+    EXPECT_EQ(error_told, missed);
+    EXPECT_EQ(app->quitting->left, !missed);
+    EXPECT_TRUE(wait_until(
+        [&] {
+          watch_quit(*app);
+          return app->quitting->left;
+        },
+        20.0));
+    EXPECT_FALSE(app->quitting->given_up);
+  }
 }
 
 TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {
