@@ -206,14 +206,15 @@ void App::on_exit() {
   save_now(*this);
   // The window is closing: the last save must be on disk before the process ends.
   if (saver) saver->wait_until_idle();
-  engine->media().stop_all_sources();
-  // Normally the quit has already waited for everything below while the window kept drawing
-  // (watch_quit), or given it up with "Quit now".
-  if (quitting && quitting->left) return;
-  // Otherwise (the loop ended without a quit) the same is done here, within the same bounds.
+  // Normally the quit has already done what follows while the window kept drawing (watch_quit),
+  // or given up the stream's end with "Quit now"; otherwise (the loop ended without a quit) it
+  // is done here, within the same bounds.
+  const bool quit_done = quitting && quitting->left;
   // The live stream ends as END LIVE ends it: its destinations get what is queued for them.
-  if (stream) end_live(*this);
-  stop_recording(*this);
+  if (!quit_done && stream) end_live(*this);
+  if (!quit_done) stop_recording(*this);
+  engine->media().stop_all_sources();
+  if (quit_done) return;
   // The sound devices are opened and listed from the first frame on: a window closed at once
   // must not end the process half-way through a sound library (JACK keeps a lock in shared memory
   // that a process ending there leaves held, and every later sound program waits on it).
