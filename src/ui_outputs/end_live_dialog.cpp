@@ -50,6 +50,11 @@ void end_live_dialog(App& app, EndQuestion question, bool& keep_open) {
 void confirm_end_dialog(App& app) {
   if (!app.confirm_end) return;
   const EndQuestion question = *app.confirm_end;
+  // Closing the window asked first only because something ran; once nothing does, it quits.
+  if (question == EndQuestion::Quit && !app.stream && !app.recording && !app.ending_stream) {
+    begin_quit(app);
+    return;
+  }
   bool keep_open = true;
   centered_modal(kDialogId, kDialogWidth, [&] {
     end_live_dialog(app, question, keep_open);

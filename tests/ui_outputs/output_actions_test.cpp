@@ -351,6 +351,20 @@ TEST_F(OutputActionsTest, ClosingTheWindowWithNothingRunningQuitsWithoutAsking) 
   EXPECT_TRUE(app->quitting->left);
 }
 
+// The close question asked while the stream's end was sent: once it is sent, nothing is left to
+// ask about and the quit goes on.
+TEST_F(OutputActionsTest, TheCloseQuestionQuitsOnceNothingRunsAnyMore) {
+  app->ending_stream = stand_in_encoder();
+  EXPECT_FALSE(main_window_may_close(*app));
+  for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });
+  EXPECT_EQ(app->confirm_end, EndQuestion::Quit);
+  EXPECT_FALSE(app->quitting);
+  app->ending_stream.reset();
+  frame_text([&] { confirm_end_dialog(*app); });
+  EXPECT_FALSE(app->confirm_end);
+  EXPECT_TRUE(app->quitting);
+}
+
 // The stream's end still being sent (its server stalled): the quit waits for it while the window
 // keeps drawing its dialog, which tells what is being sent and offers "Quit now"; that gives it up,
 // names what was given up, and leaves a moment later. Closing the window while the end is sent
