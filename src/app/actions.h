@@ -41,10 +41,6 @@ void open_capture_chooser(App& app);
 bool stream_is_live(const App& app);
 void go_live(App& app);
 void end_live(App& app);
-// The main window may close at once when neither the live stream nor a recording runs, or once
-// the operator has chosen to quit; otherwise the end-live question opens in its quit form and
-// the answer is false.
-bool main_window_may_close(App& app);
 void start_recording(App& app);
 void stop_recording(App& app);
 // Why a job ended by itself, if it did.

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/fonts.h"
+#include "app/quitting.h"
 #include "app/start_gate.h"
 #include "audio/audio.h"
 #include "bible/bible.h"
@@ -73,6 +74,7 @@ void App::main_window_opened(const LaunchOptions& options) {
     host->set_context_teardown([] { ui::teardown_fonts(); });
     host->set_main_fonts_refresh([](bool quiet) { return ui::take_late_main_fonts(quiet); });
     host->set_close_question([this] { return main_window_may_close(*this); });
+    host->set_stop_request([this] { begin_quit(*this); });
     host->set_first_frame_shown([this] {
       if (background_gate) background_gate->open();
       start_after_first_frame(*this);
@@ -189,7 +191,8 @@ void App::build(App& app_ref, const LaunchOptions& options, bool start_threads) 
 }
 
 void App::start_after_first_frame(App& app) {
-  if (app.screenshot_path || app.sound_started) return;
+  // A quit asked before the first frame showed opens no sound device only to close it again.
+  if (app.screenshot_path || app.sound_started || app.quitting) return;
   app.sound_started = true;
   std::optional<std::string> speakers;
   if (!app.settings.output_device.empty()) speakers = app.settings.output_device;
@@ -203,16 +206,21 @@ void App::on_exit() {
   save_now(*this);
   // The window is closing: the last save must be on disk before the process ends.
   if (saver) saver->wait_until_idle();
+  // Normally the quit has already done what follows while the window kept drawing (watch_quit),
+  // or given up the stream's end with "Quit now"; otherwise (the loop ended without a quit) it
+  // is done here, within the same bounds.
+  const bool quit_done = quitting && quitting->left;
   // The live stream ends as END LIVE ends it: its destinations get what is queued for them.
-  if (stream) end_live(*this);
-  stop_recording(*this);
+  if (!quit_done && stream) end_live(*this);
+  if (!quit_done) stop_recording(*this);
   engine->media().stop_all_sources();
+  if (quit_done) return;
   // The sound devices are opened and listed from the first frame on: a window closed at once
   // must not end the process half-way through a sound library (JACK keeps a lock in shared memory
   // that a process ending there leaves held, and every later sound program waits on it).
   if (sound_started) {
-    (void)engine->audio()->stop_devices(5.0);
-    if (device_lists_rx) (void)device_lists_rx->recv_for(std::chrono::seconds(5));
+    (void)engine->audio()->stop_devices(kQuitSoundSeconds);
+    if (device_lists_rx) (void)device_lists_rx->recv_for(std::chrono::duration<double>(kQuitSoundSeconds));
   }
   // Every FFmpeg finishes its outputs (a recording closes its file, a destination gets the end
   // of the stream) within the encoders' own bounds; whatever is left is ended on the way out

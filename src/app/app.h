@@ -84,7 +84,8 @@ struct App {
 
   // One frame of the main window (the toolkit calls it whenever it repaints).
   void update();
-  // After the main window closed, before the event loop ends.
+  // After the event loop ended: the last save, and whatever the quit (src/app/quitting.h) did
+  // not already end.
   void on_exit();
   // The process result: non-zero when screenshot mode could not write its picture.
   int exit_code = 0;
@@ -161,7 +162,7 @@ struct App {
   // ---- Windows and dialogs ----
   bool setup_open = false;
   std::optional<EndQuestion> confirm_end;  // the end-live question while it is shown
-  bool quit_confirmed = false;  // the operator chose to end the stream and quit
+  std::optional<QuitProgress> quitting;  // set once the program is asked to quit
   bool chooser_open = false;
   SlideEditor editor;
 

@@ -44,6 +44,19 @@ enum class RightTab : uint8_t { Graphics = 0, Sound = 1, Look = 2 };
 // The question asked before the live stream ends: by END LIVE, or by closing the main window
 // while live or recording.
 enum class EndQuestion : uint8_t { EndLive, Quit };
+
+// The program on its way out (src/app/quitting.h): the window keeps drawing while the stream's
+// end is sent, the recordings are saved and the sound devices stop, and the event loop ends
+// once they have (or the operator chose "Quit now").
+struct QuitProgress {
+  double since = 0.0;  // when the quit was asked (process clock)
+  // "Quit now" was pressed: what the stream's end still had to send is given up; these lines
+  // name it.
+  bool given_up = false;
+  std::vector<std::string> given_up_lines;
+  std::optional<double> done_at;  // everything waited for had ended (or its bound had passed)
+  bool left = false;              // the event loop was told to end
+};
 enum class SlideEditorMode : uint8_t { NewItem = 0, EditItem = 1, NotOpen = 2 };
 struct SlideEditor {
   SlideEditorMode mode = SlideEditorMode::NotOpen;

@@ -12,6 +12,7 @@
 #include "app/fonts.h"
 #include "app/keys.h"
 #include "app/panel_layout.h"
+#include "app/quitting.h"
 #include "app/right_column.h"
 #include "app/theme.h"
 #include "audio/audio.h"
@@ -353,6 +354,7 @@ void collect_background_results(App& app, double now) {
   report_unreadable_pictures(app);
   expire_toasts(app.toasts, now);
   show_save_outcomes(app);
+  watch_quit(app);
 }
 
 // Shortcut keys act only while no text field has the keyboard, so typing never triggers them.
@@ -378,6 +380,7 @@ void draw_everything(App& app) {
   draw_main_window_panels(app);
   output_windows(app);
   if (app.confirm_end) confirm_end_dialog(app);
+  quit_dialog(app);
   draw_toasts(app.toasts);
   if (app.screenshot_path) run_screenshot_mode(app);
 }

@@ -264,6 +264,10 @@ GuiHost::~GuiHost() {
 void GuiHost::request_close() {
   close_requested_ = true;
   glfwSetWindowShouldClose(main_window_, GLFW_TRUE);
+  // No frame follows: the windows go now, not after the program's last steps, so that nothing
+  // stays on screen that no longer answers.
+  glfwHideWindow(main_window_);
+  for (const auto& extra : windows_) glfwHideWindow(extra->window);
 }
 
 void GuiHost::render_current(GLFWwindow* window, bool is_main) {
@@ -375,9 +379,14 @@ void GuiHost::run(const std::function<void()>& frame) {
     } else {
       glfwPollEvents();
     }
-    if (stop_signal_received()) {
-      request_close();
-      break;
+    if (stop_signal_received() && !stop_told_) {
+      stop_told_ = true;
+      if (!on_stop_) {
+        request_close();
+        break;
+      }
+      on_stop_();
+      repaint_->request_now();
     }
     if (glfwWindowShouldClose(main_window_) && !close_requested_ && may_close_ && !may_close_()) {
       glfwSetWindowShouldClose(main_window_, GLFW_FALSE);

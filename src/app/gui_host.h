@@ -76,12 +76,16 @@ class GuiHost {
   // Runs the event loop until the main window is closed. `frame` builds one ImGui frame of
   // the main window (and may draw extra windows through draw_window).
   void run(const std::function<void()>& frame);
-  // Closes the main window and ends the event loop; the close question is not asked.
+  // Closes the main window and ends the event loop; the close question is not asked. Every
+  // window is hidden at once.
   void request_close();
   // Asked when the operator closes the main window (its close button, Alt+F4): true lets it
   // close; false keeps it open (the application asks the operator, and calls request_close
   // when the answer is to quit). A stop signal closes it without asking.
   void set_close_question(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
+  // Called once when a stop signal arrives: the application winds down while the loop goes on
+  // drawing, and calls request_close when it is done. Without it the loop ends at once.
+  void set_stop_request(std::function<void()> on_stop) { on_stop_ = std::move(on_stop); }
 
   const std::shared_ptr<RepaintScheduler>& repaint() const { return repaint_; }
   ImGuiContext* main_context() const { return main_context_; }
@@ -144,6 +148,8 @@ class GuiHost {
   std::function<bool(bool)> fonts_refresh_;
   std::function<void()> first_frame_shown_callback_;  // emptied once called
   std::function<bool()> may_close_;
+  std::function<void()> on_stop_;
+  bool stop_told_ = false;  // on_stop_ was called
   bool close_requested_ = false;  // by request_close: the close question is not asked
   bool discard_frame_ = false;
   bool device_objects_made_ = false;  // by ImGui's first NewFrame in the main context

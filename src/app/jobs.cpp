@@ -125,6 +125,8 @@ bool stream_is_live(const App& app) {
 }
 
 void go_live(App& app) {
+  // The quit would not wait for a stream started on its way out.
+  if (app.quitting) return;
   if (app.ending_stream) {
     push_toast(app, "The last stream is still sending its end. GO LIVE again once it has finished.", false);
     return;
@@ -189,13 +191,8 @@ void end_live(App& app) {
   push_toast(app, "The live stream has ended", false);
 }
 
-bool main_window_may_close(App& app) {
-  if (app.quit_confirmed || (!app.stream && !app.recording)) return true;
-  app.confirm_end = EndQuestion::Quit;
-  return false;
-}
-
 void start_recording(App& app) {
+  if (app.quitting) return;
   if (tell_ffmpeg_still_looked_for(app)) return;
   if (!app.ffmpeg) {
     push_toast(app, "Recording needs FFmpeg. Open Stream setup to add it.", true);

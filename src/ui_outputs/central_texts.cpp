@@ -10,10 +10,15 @@ std::string monitor_state_text(int output, const std::string& mode_label, bool w
   return window_closed ? state : state + " · " + mode_label;
 }
 
-EndQuestionTexts end_question_texts(EndQuestion question, bool streaming, bool recording) {
+EndQuestionTexts end_question_texts(EndQuestion question, bool streaming, bool recording, bool ending) {
   if (question == EndQuestion::EndLive) {
     return {"End the live stream?", "Viewers on every platform will see the stream end.", "End live",
             "Keep streaming"};
+  }
+  if (!streaming && ending) {
+    return {"Quit Vesperine while the end of the stream is sent?",
+            recording ? "Vesperine quits once it is sent. The recording is saved." : "Vesperine quits once it is sent.",
+            recording ? "Stop & quit" : "Quit", recording ? "Keep recording" : "Keep open"};
   }
   if (!streaming) {
     return {"Stop the recording and quit Vesperine?", "What was recorded is saved.", "Stop & quit",

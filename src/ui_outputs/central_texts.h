@@ -14,14 +14,14 @@
 namespace vesperine {
 
 // The end-live question's texts: END LIVE's, or closing the window's while the live stream
-// (`streaming`) or a recording runs.
+// (`streaming`) or a recording runs, or while the ended stream's end is still sent (`ending`).
 struct EndQuestionTexts {
   const char* heading;
   const char* hint;
   const char* end;   // the red button
   const char* keep;  // the answer unless the red button is clicked
 };
-EndQuestionTexts end_question_texts(EndQuestion question, bool streaming, bool recording);
+EndQuestionTexts end_question_texts(EndQuestion question, bool streaming, bool recording, bool ending = false);
 
 // What the stream monitor says of the live stream.
 enum class StreamPhase : uint8_t { NotLive, Connecting, OnAir };

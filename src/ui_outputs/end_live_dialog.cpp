@@ -1,14 +1,17 @@
 // The end-live question: a modal over the main window while App.confirm_end is set, asked by
-// END LIVE, or by closing the main window while live or recording. Keeping the stream is the
-// answer unless the operator clicks the red button.
+// END LIVE, or by closing the main window while live, recording or sending the stream's end.
+// Keeping the stream is the answer unless the operator clicks the red button.
 #include <imgui.h>
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/quitting.h"
 #include "app/theme.h"
 #include "ui_kit/widgets.h"
 #include "ui_outputs/central_texts.h"
+#include "ui_outputs/centered_modal.h"
 #include "ui_outputs/panels.h"
+#include "ui_outputs/quit_dialog.h"
 
 namespace vesperine {
 
@@ -23,13 +26,15 @@ void end(App& app, EndQuestion question) {
     return;
   }
   // Quitting ends the stream and the recording as every quit does.
-  app.quit_confirmed = true;
-  if (app.host) app.host->request_close();
+  begin_quit(app);
 }
 
 void end_live_dialog(App& app, EndQuestion question, bool& keep_open) {
-  const EndQuestionTexts texts = end_question_texts(question, app.stream != nullptr, app.recording != nullptr);
+  const bool ending = question == EndQuestion::Quit && !app.stream && app.ending_stream;
+  const EndQuestionTexts texts =
+      end_question_texts(question, app.stream != nullptr, app.recording != nullptr, ending);
   ui::heading_label(texts.heading);
+  if (ending) ui::hint_label(ending_stream_line(app));
   ui::hint_label(texts.hint);
   ImGui::Dummy(ImVec2(0, 10));
   if (ui::action_button({texts.end, "end"}, ui::colors::live_red, ui::rgb(255, 255, 255), 110, 34)) {
@@ -45,14 +50,13 @@ void end_live_dialog(App& app, EndQuestion question, bool& keep_open) {
 void confirm_end_dialog(App& app) {
   if (!app.confirm_end) return;
   const EndQuestion question = *app.confirm_end;
-  if (!ImGui::IsPopupOpen(kDialogId)) ImGui::OpenPopup(kDialogId);
+  // Closing the window asked first only because something ran; once nothing does, it quits.
+  if (question == EndQuestion::Quit && !app.stream && !app.recording && !app.ending_stream) {
+    begin_quit(app);
+    return;
+  }
   bool keep_open = true;
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogWidth, 0), ImVec2(kDialogWidth, 1e9f));
-  if (ImGui::BeginPopupModal(kDialogId, nullptr,
-                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+  centered_modal(kDialogId, kDialogWidth, [&] {
     end_live_dialog(app, question, keep_open);
     // A click on the backdrop dismisses the dialog, as the choice to keep streaming.
     const ImVec2 min = ImGui::GetWindowPos();
@@ -61,8 +65,7 @@ void confirm_end_dialog(App& app) {
     const bool outside = mouse.x < min.x || mouse.y < min.y || mouse.x > min.x + size.x || mouse.y > min.y + size.y;
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside) keep_open = false;
     if (!keep_open) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  }
+  });
   if (!keep_open) app.confirm_end.reset();
 }
 

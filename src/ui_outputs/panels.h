@@ -19,6 +19,8 @@ void central_panel(App& app, DrawSourcesArea sources_area);
 void output_windows(App& app);
 // The end-live question while App.confirm_end is set: END LIVE's, or closing the window's.
 void confirm_end_dialog(App& app);
+// While App.quitting waits for something slow: how the stream's end goes, with "Quit now".
+void quit_dialog(App& app);
 // Starts the display scan on a worker; it replaces App.displays when it ends.
 void spawn_display_scan(App& app);
 // Opens the in-church output full screen on the projector display, or in a window when

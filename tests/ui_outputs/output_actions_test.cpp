@@ -11,19 +11,30 @@
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/imgui_fixture.h"
+#include "app/quitting.h"
 #include "app/theme.h"
 #include "audio/audio.h"
 #include "stream/encoder.h"
+#include "stream/stream_fixtures.h"
 #include "support/temp_dir.h"
 #include "ui_outputs/central_area.h"
 #include "ui_outputs/display_choice.h"
 #include "ui_outputs/monitors.h"
 #include "ui_outputs/panels.h"
+#include "ui_outputs/quit_dialog.h"
 #include "ui_sound/top_bar_sound.h"
 #include "ui_sources/sources_panel.h"
 #include "util/time.h"
 
-namespace vesperine::test {
+namespace vesperine {
+
+void PrintTo(const QuitDialogContent& content, std::ostream* out) {
+  *out << '"' << content.heading << '"';
+  for (const std::string& line : content.lines) *out << " / \"" << line << '"';
+  if (content.offers_quit_now) *out << " [Quit now]";
+}
+
+namespace test {
 namespace {
 
 // A mixer that never delivers sound: enough for an encoder that only has to exist.
@@ -56,6 +67,7 @@ class OutputActionsTest : public ImGuiFixture {
     EncoderJob job;
     job.ffmpeg_path = "true";
     job.label = record_path ? "Recording" : "Live on Main";
+    if (!record_path) job.dest_names = {"Main"};
     job.record_path = std::move(record_path);
     auto started = start_encoder(std::move(job), bus);
     EXPECT_TRUE(started.ok());
@@ -73,6 +85,31 @@ class OutputActionsTest : public ImGuiFixture {
     ImGui::LogFinish();
     end_frame();
     return text;
+  }
+  // Moves the pointer to `at` and clicks there, over three frames of `draw`.
+  template <class Draw>
+  void click(Draw&& draw, ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    frame_text(draw);
+    io.MouseDown[0] = true;
+    frame_text(draw);
+    io.MouseDown[0] = false;
+    frame_text(draw);
+  }
+  // The middle of the red button of the dialog `draw` shows: the first of its bottom row.
+  template <class Draw>
+  ImVec2 red_button(Draw&& draw) {
+    for (int frame = 0; frame < 2; ++frame) frame_text(draw);  // it opens, takes its size
+    ImVec2 red;
+    frame_text([&] {
+      draw();
+      const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
+      ASSERT_NE(dialog, nullptr);
+      const ImGuiStyle& style = ImGui::GetStyle();
+      red = ImVec2(dialog->Pos.x + style.WindowPadding.x + 20, dialog->Pos.y + dialog->Size.y - style.WindowPadding.y - 17);
+    });
+    return red;
   }
 
   TempDir dir;
@@ -269,19 +306,8 @@ TEST_F(OutputActionsTest, EndLiveDialogKeepsStreamingOnABackdropClick) {
 
 // Closing the main window (its close button, Alt+F4) while live or recording asks first, in the
 // end-live question's quit form; keeping the stream is the answer unless the red button is
-// clicked.
+// clicked, which begins the quit.
 TEST_F(OutputActionsTest, ClosingTheWindowWhileLiveOrRecordingAsksFirst) {
-  EXPECT_TRUE(main_window_may_close(*app));  // nothing runs: it closes at once
-  EXPECT_FALSE(app->confirm_end);
-  ImGuiIO& io = ImGui::GetIO();
-  const auto click = [&](ImVec2 at) {
-    io.MousePos = at;
-    frame_text([&] { confirm_end_dialog(*app); });
-    io.MouseDown[0] = true;
-    frame_text([&] { confirm_end_dialog(*app); });
-    io.MouseDown[0] = false;
-    frame_text([&] { confirm_end_dialog(*app); });
-  };
   struct Case {
     const char* name;
     bool stream, recording;
@@ -289,38 +315,127 @@ TEST_F(OutputActionsTest, ClosingTheWindowWhileLiveOrRecordingAsksFirst) {
   const Case cases[] = {{"live", true, false}, {"live and recording", true, true}, {"recording", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    app->quitting.reset();
     app->stream = c.stream ? stand_in_encoder() : nullptr;
     app->recording = c.recording ? stand_in_encoder((dir / "Service.mp4").string()) : nullptr;
-    app->quit_confirmed = false;
     EXPECT_FALSE(main_window_may_close(*app));
     ASSERT_EQ(app->confirm_end, EndQuestion::Quit);
     for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });  // it opens, takes its size
 
-    click(ImVec2(5, 5));  // the backdrop
+    click([&] { confirm_end_dialog(*app); }, ImVec2(5, 5));  // the backdrop
     EXPECT_FALSE(app->confirm_end);
-    EXPECT_FALSE(app->quit_confirmed);
+    EXPECT_FALSE(app->quitting);
     EXPECT_EQ(app->stream != nullptr, c.stream);
     EXPECT_EQ(app->recording != nullptr, c.recording);
 
-    // Asked again, the red button (the first of the bottom row) quits.
+    // Asked again, the red button (the first of the bottom row) quits: the stream and the
+    // recording end at once, and closing again asks nothing more.
     EXPECT_FALSE(main_window_may_close(*app));
-    for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });
-    ImVec2 red;
-    frame_text([&] {
-      confirm_end_dialog(*app);
-      const ImGuiWindow* dialog = ImGui::GetTopMostPopupModal();
-      ASSERT_NE(dialog, nullptr);
-      const ImGuiStyle& style = ImGui::GetStyle();
-      red = ImVec2(dialog->Pos.x + style.WindowPadding.x + 20,
-                   dialog->Pos.y + dialog->Size.y - style.WindowPadding.y - 17);
-    });
-    click(red);
+    click([&] { confirm_end_dialog(*app); }, red_button([&] { confirm_end_dialog(*app); }));
     EXPECT_FALSE(app->confirm_end);
-    EXPECT_TRUE(app->quit_confirmed);
-    EXPECT_TRUE(main_window_may_close(*app));
+    EXPECT_TRUE(app->quitting);
+    EXPECT_FALSE(app->stream);
+    EXPECT_FALSE(app->recording);
+    EXPECT_FALSE(main_window_may_close(*app));
+    EXPECT_FALSE(app->confirm_end);
   }
-  app->stream.reset();
-  app->recording.reset();
+}
+
+// With nothing running, closing the window begins the quit at once, and the quit ends the event
+// loop as soon as it has nothing to wait for.
+TEST_F(OutputActionsTest, ClosingTheWindowWithNothingRunningQuitsWithoutAsking) {
+  EXPECT_FALSE(main_window_may_close(*app));
+  EXPECT_FALSE(app->confirm_end);
+  ASSERT_TRUE(app->quitting);
+  watch_quit(*app);
+  EXPECT_TRUE(app->quitting->left);
+}
+
+// The close question asked while the stream's end was sent: once it is sent, nothing is left to
+// ask about and the quit goes on.
+TEST_F(OutputActionsTest, TheCloseQuestionQuitsOnceNothingRunsAnyMore) {
+  app->ending_stream = stand_in_encoder();
+  EXPECT_FALSE(main_window_may_close(*app));
+  for (int frame = 0; frame < 2; ++frame) frame_text([&] { confirm_end_dialog(*app); });
+  EXPECT_EQ(app->confirm_end, EndQuestion::Quit);
+  EXPECT_FALSE(app->quitting);
+  app->ending_stream.reset();
+  frame_text([&] { confirm_end_dialog(*app); });
+  EXPECT_FALSE(app->confirm_end);
+  EXPECT_TRUE(app->quitting);
+}
+
+// The stream's end still being sent (its server stalled): the quit waits for it while the window
+// keeps drawing its dialog, which tells what is being sent and offers "Quit now"; that gives it up,
+// names what was given up, and leaves a moment later. Closing the window while the end is sent
+// asks first, with what is still being sent.
+TEST_F(OutputActionsTest, QuittingWhileTheStreamsEndIsSentWaitsAndQuitNowGivesItUp) {
+  // An encoder that is never stopped never finishes: its end stays being sent.
+  app->ending_stream = stand_in_encoder();
+  app->ending_stream->state->edit([](EncoderState& s) { s.sending_last_s = {11.2f}; });
+
+  EXPECT_FALSE(main_window_may_close(*app));
+  ASSERT_EQ(app->confirm_end, EndQuestion::Quit);
+  click([&] { confirm_end_dialog(*app); }, red_button([&] { confirm_end_dialog(*app); }));
+  ASSERT_TRUE(app->quitting);
+
+  // Frames go on while it waits, each telling how the end goes.
+  const auto quit_frame = [&] {
+    watch_job_failures(*app);
+    watch_quit(*app);
+    confirm_end_dialog(*app);
+    quit_dialog(*app);
+  };
+  const QuitDialogContent sending{"Vesperine quits once the end of the stream is sent", {"Sending the last 12 s to Main"}, true};
+  for (int frame = 0; frame < 3; ++frame) {
+    frame_text(quit_frame);
+    EXPECT_EQ(quit_dialog_content(*app), sending);
+    EXPECT_FALSE(app->quitting->left);
+  }
+
+  click(quit_frame, red_button(quit_frame));  // "Quit now"
+  EXPECT_TRUE(app->quitting->given_up);
+  frame_text(quit_frame);
+  const QuitDialogContent given_up{"Quitting now", {"Quit without sending the last 12 s to Main"}, false};
+  EXPECT_EQ(quit_dialog_content(*app), given_up);
+  // What was given up stays readable a moment, then the loop ends.
+  EXPECT_FALSE(app->quitting->left);
+  EXPECT_TRUE(wait_until([&] { frame_text(quit_frame); return app->quitting->left; }, 20.0));
+  app->ending_stream.reset();
+}
+
+// The stream's end finished while quitting: the loop ends in the same frame, unless a
+// destination missed part of it, which is told and left on screen a moment first.
+TEST_F(OutputActionsTest, TheQuitEndsOnceTheStreamsEndIsSentAfterTellingWhatWasMissed) {
+  for (const bool missed : {false, true}) {
+    SCOPED_TRACE(missed ? "missed" : "all sent");
+    app->quitting.reset();
+    app->toasts.clear();
+    const std::shared_ptr<Encoder> ending = stand_in_encoder();
+    if (missed) ending->state->edit([](EncoderState& s) { s.missed_end = {{"Main", 4.0}}; });
+    app->ending_stream = ending;
+    begin_quit(*app);
+    watch_quit(*app);
+    EXPECT_FALSE(app->quitting->left);
+    ending->stop(bus);
+    ASSERT_TRUE(wait_until(
+        [&] {
+          watch_job_failures(*app);
+          watch_quit(*app);
+          return !app->ending_stream;
+        },
+        20.0));
+    const bool error_told = std::any_of(app->toasts.begin(), app->toasts.end(), [](const Toast& t) { return t.error; });
+    EXPECT_EQ(error_told, missed);
+    EXPECT_EQ(app->quitting->left, !missed);
+    EXPECT_TRUE(wait_until(
+        [&] {
+          watch_quit(*app);
+          return app->quitting->left;
+        },
+        20.0));
+    EXPECT_FALSE(app->quitting->given_up);
+  }
 }
 
 TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {
@@ -410,4 +525,5 @@ TEST_F(OutputActionsTest, TopBarCaptionsStandOnOneLine) {
 }
 
 }  // namespace
-}  // namespace vesperine::test
+}  // namespace test
+}  // namespace vesperine
