@@ -1,5 +1,5 @@
-// Real parts for the encoder's end-to-end tests, all on 127.0.0.1: an nginx RTMP server with its
-// own configuration in a temporary folder, a server that accepts TCP and never answers, a
+// Real parts for the encoder's end-to-end tests, all on 127.0.0.1: an nginx RTMP server
+// (nginx_rtmp.h), a server that accepts TCP and never answers, a
 // stand-in mixer that feeds the encoder's sound sink every 10 ms, a stand-in compositor that
 // offers frames 30 times a second, and ffprobe.
 #pragma once
@@ -16,57 +16,17 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "stream/nginx_rtmp.h"
 #include "stream/encoder.h"
 #include "support/temp_dir.h"
 #include "util/subprocess.h"
 
 namespace vesperine::test {
 
-uint16_t free_port();
-// True once something listens on 127.0.0.1:port (read from the kernel's table, so a
-// one-connection receiver is not used up by the check).
-bool wait_listening(uint16_t port, double timeout_s);
 // Polls `done` every 20 ms until it holds or the time is up.
 bool wait_until(const std::function<bool()>& done, double timeout_s);
 // Process ids of this process's children whose name is "ffmpeg".
 std::vector<int> ffmpeg_children();
-std::string find_program(const std::string& name);  // an absolute path, or empty
-
-// One video frame of a recording: its time in the stream, and the file size at which the file
-// holds it whole.
-struct RecordedFrame {
-  double pts = 0.0;
-  uint64_t end = 0;
-};
-
-class NginxRtmp {
- public:
-  // Starts nginx in the foreground on a free port; check ok() (and error()) after.
-  NginxRtmp();
-  ~NginxRtmp();
-  bool ok() const { return process_ != nullptr; }
-  const std::string& error() const { return error_; }
-  uint16_t port() const { return port_; }
-  std::string server_url() const;  // "rtmp://127.0.0.1:{port}/live"
-  std::filesystem::path recording(const std::string& stream_name) const;
-  void kill();  // SIGKILL, as a receiver that dies mid-stream
-  // SIGSTOP and SIGCONT: a receiver that stops reading while its connections stay open.
-  void pause();
-  void resume();
-  // Video frames of the stream recorded so far (0 while nothing arrived).
-  uint64_t frames_received(const std::string& stream_name) const;
-  // Bytes of the stream recorded so far (0 while nothing arrived); cheap enough to poll.
-  uint64_t bytes_received(const std::string& stream_name) const;
-  // The video frames of the stream recorded so far, in the order they were written.
-  std::vector<RecordedFrame> video_frames(const std::string& stream_name) const;
-
- private:
-  TempDir dir_;
-  uint16_t port_ = 0;
-  std::unique_ptr<Subprocess> process_;
-  std::string error_;
-};
-
 // Notes the size of a growing file every 10 ms from its own thread, so that afterwards it can
 // tell when each part of the file arrived.
 class ArrivalWatch {
