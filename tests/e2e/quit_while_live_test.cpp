@@ -20,6 +20,7 @@
 #include "e2e/operator_session.h"
 #include "stream/nginx_rtmp.h"
 #include "support/processes.h"
+#include "support/temp_dir.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -236,6 +237,47 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
   const double served = last_video_time(server.recording(kStreamKey));
   std::printf("Killed while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
   // The recording started with the stream, so it holds at least what the server got.
+  EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
+}
+
+// The program's connection to the X server closed by the server (as xkill does) while live and
+// recording: it saves what the operator had, says why it ended, and its recording is whole.
+TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
+  NginxRtmp server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  write_settings(/*record_with_live=*/true, server.server_url());
+  const std::string main = session.start({});
+  ASSERT_FALSE(main.empty());
+  const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
+  const auto recording = [&]() -> fs::path {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
+    return {};
+  };
+  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 3.0; }, 90.0))
+      << "the server got too little of the stream";
+
+  // Whatever is in the file afterwards was written at the loss.
+  fs::remove(session.saved_file());
+  session.xdotool({"windowkill", main});
+  const auto status = session.program()->wait_for(60.0);
+  ASSERT_TRUE(status) << "the program did not end within a minute of losing its display";
+  EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
+      << still_running(children).size() << " FFmpeg left running";
+
+  ASSERT_TRUE(fs::exists(session.saved_file())) << "nothing was saved";
+  const auto saved = nlohmann::json::parse(read_file(session.saved_file()), nullptr, false);
+  EXPECT_EQ(saved["settings"]["destinations"][0]["server"], server.server_url()) << saved.dump();
+  EXPECT_EQ(saved["state"]["is_live"], true) << "the state at the loss";
+  EXPECT_NE(session.program_stderr().find("lost its connection to the display"), std::string::npos)
+      << session.program_stderr();
+
+  ASSERT_FALSE(recording().empty());
+  EXPECT_EQ(decoding_errors(recording()), "");
+  const double recorded = last_video_time(recording());
+  const double served = last_video_time(server.recording(kStreamKey));
+  std::printf("Display lost while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
   EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
 }
 
