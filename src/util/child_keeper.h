@@ -11,7 +11,7 @@
 // attached (SCM_RIGHTS). Keeper -> this process: a Started report per request (with a pidfd of
 // the child attached, so signals never reach a reused process id), and an Exited report per child.
 // When this process's end of the socket closes, the keeper ends the children and exits.
-// Internal to the util library (kept_children_linux.cpp).
+// Internal to the util library (child_table_linux.cpp).
 #pragma once
 
 #include <sys/types.h>

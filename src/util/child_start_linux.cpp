@@ -129,7 +129,7 @@ Result<pid_t> clone_child(const ChildPlan& plan) {
   return pid;
 }
 
-// The thread that starts every child, for the whole life of the process.
+// Without a keeper: the thread that starts every child, for the whole life of the process.
 class ChildStarter {
  public:
   static ChildStarter& get() {
