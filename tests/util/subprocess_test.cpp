@@ -67,6 +67,17 @@ TEST(Subprocess, StdinIsNullUnlessPipedAndDestructorReaps) {
   EXPECT_NE(::kill(pid, 0), 0);
 }
 
+TEST(Subprocess, TheChildHoldsOnlyItsStandardDescriptors) {
+  // One of ours that a library might leave open across exec.
+  const int leaky = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaky, 0);
+  auto run = run_and_capture({"ls", "/proc/self/fd"}, 10);
+  ::close(leaky);
+  ASSERT_TRUE(run) << run.error();
+  // 3 is the folder ls reads.
+  EXPECT_EQ(run->out, "0\n1\n2\n3\n");
+}
+
 TEST(Subprocess, WritingToADeadReaderIsAnErrorNotASignal) {
   auto proc = Subprocess::spawn({.argv = {"true"}, .pipe_stdin = true});
   ASSERT_TRUE(proc);
