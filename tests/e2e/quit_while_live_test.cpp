@@ -255,7 +255,9 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
     for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
     return {};
   };
-  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 3.0; }, 90.0))
+  // As long as in the test above: the recording and the stream each leave out the frames their
+  // FFmpeg was too busy to take, most of them while it starts.
+  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
       << "the server got too little of the stream";
 
   // Whatever is in the file afterwards was written at the loss.
