@@ -280,6 +280,14 @@ __attribute__((constructor)) void start_child_keeper() {
     keeper_main(ends[1]);
   }
   ::close(ends[1]);
+  if (ends[0] < 3) {
+    // Started with a standard descriptor closed: that number must stay free of the socket, which
+    // would otherwise be passed to children in its place.
+    const int moved = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+    ::close(ends[0]);
+    ends[0] = moved;
+    if (moved < 0) return;  // the keeper sees its owner gone and ends
+  }
   keeper_socket.store(ends[0]);
   ::pthread_atfork(nullptr, nullptr, forget_keeper_in_forked_copy);
 }
