@@ -18,6 +18,7 @@
 #include "app/stop_signal.h"
 #include "app/toolkit_display.h"
 #include "platform/button_press_times.h"
+#include "platform/display_loss.h"
 #include "platform/key_press_times.h"
 #include "util/text.h"
 #include "util/time.h"
@@ -369,6 +370,7 @@ void GuiHost::render_current(GLFWwindow* window, bool is_main) {
 void GuiHost::run(const std::function<void()>& frame) {
   const double started = now_s();
   while (!glfwWindowShouldClose(main_window_)) {
+    x11::end_process_if_display_lost();  // met on another thread
     double now = now_s();
     tell_first_frame_shown(now - started > kLongestFirstFrameWaitS);
     if (now - last_input_ < kFramesAfterInputS) repaint_->request_after(kInputFrameIntervalS, now);

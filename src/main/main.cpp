@@ -1,9 +1,11 @@
 // Process entry: reads the command line, opens the main window and runs the event loop.
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/app.h"
 #include "app/fonts.h"
 #include "app/gui_host.h"
@@ -13,6 +15,7 @@
 #include "main/launch_options.h"
 #include "model/folder_lock.h"
 #include "model/store.h"
+#include "platform/display_loss.h"
 #include "util/atomic_file.h"
 #include "util/large_buffers.h"
 #include "util/log.h"
@@ -58,6 +61,12 @@ int run_main(int argc, char** argv) {
     return 1;
   }
   app->main_window_opened(options);
+  // A lost display (the window killed, the X server gone) ends the program with a last save.
+  x11::end_process_on_display_loss([&app] {
+    save_now(*app);
+    if (app->saver) app->saver->wait_until_idle();
+    std::fputs("Vesperine lost its connection to the display and has ended; the settings were saved.\n", stderr);
+  });
   note_start_step("application built");
   host.value()->run([&] { app->update(); });
   app->on_exit();

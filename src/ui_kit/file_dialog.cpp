@@ -100,7 +100,7 @@ FileDialog::~FileDialog() {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->cancelled = true;
-    if (shared_->pid > 0) ::kill(shared_->pid, SIGTERM);
+    if (shared_->child) shared_->child->send_signal(SIGTERM);
   }
   if (worker_.joinable()) worker_.join();
 }
@@ -133,13 +133,13 @@ void FileDialog::file_dialog_thread(std::vector<std::string> argv, std::shared_p
       return;
     }
     child = std::move(spawned.value());
-    shared->pid = child->pid();
+    shared->child = child.get();
   }
   const std::string out = read_to_end(child->stdout_fd());
   {
-    // Once the pid is forgotten nothing signals it, so a reused pid is never hit.
+    // Signalled only until here: the wait below is this thread's alone.
     std::lock_guard lock(shared->mutex);
-    shared->pid = -1;
+    shared->child = nullptr;
   }
   const ExitStatus status = child->wait();
   sender.send(zenity_answer(status.exited, status.code, out));

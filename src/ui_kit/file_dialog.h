@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "util/channel.h"
+#include "util/subprocess.h"
 
 namespace vesperine {
 
@@ -57,7 +58,7 @@ class FileDialog {
   struct Shared {
     std::mutex mutex;
     // guarded by mutex
-    pid_t pid = -1;          // zenity while it runs
+    Subprocess* child = nullptr;  // zenity while its answer is read
     bool cancelled = false;  // the owner went away: start nothing, stop what runs
   };
   static void file_dialog_thread(std::vector<std::string> argv, std::shared_ptr<Shared> shared,

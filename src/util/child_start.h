@@ -1,10 +1,12 @@
-// Starting a child process that ends with this one: if this process ends without ending its
-// children first (killed, crashed), each child gets SIGTERM, on which FFmpeg still finishes its
-// outputs (a recording closes its file readably). Internal to subprocess_posix.cpp.
+// Starting a child process from a plan made beforehand (program path, arguments, environment,
+// standard descriptors). Internal to the util library: callers use Subprocess.
 //
-// Linux sends that signal when the *thread* that started the child ends, so every child is
-// started from one thread that lives as long as the process ("child-start"), never from the
-// short-lived worker that asked for it.
+// The child gets SIGTERM when the thread that started it ends (the parent-death signal), so a
+// child never outlives its starter. Linux sends that signal again at every hand-over while a
+// many-threaded starter dies, and FFmpeg takes a second SIGTERM as "exit now" and leaves its
+// file unfinished: children are therefore started by the single-threaded keeper process
+// (child_keeper.h) whenever there is one, and only without it from this process's own
+// long-lived "child-start" thread.
 #pragma once
 
 #include <sys/types.h>
@@ -21,11 +23,15 @@ struct ChildPlan {
   char* const* envp = nullptr;
   // For standard input, output and error: a descriptor to put there, or -1.
   std::array<int, 3> stdio_from{-1, -1, -1};
-  // Where stdio_from is -1: true puts /dev/null there, false keeps ours.
+  // Where stdio_from is -1: true puts /dev/null there, false keeps the starter's.
   std::array<bool, 3> stdio_null{false, false, false};
 };
 
-// The new child's process id; on failure the system's error number.
-Result<pid_t> start_child(const ChildPlan& plan);
+// Starts the child from the calling thread, which waits until the program runs or fails to.
+// The child's process id, or -1 with the system's error number in *error.
+pid_t start_child_here(const ChildPlan& plan, int* error);
+
+// Starts the child from this process's "child-start" thread, which lives as long as the process.
+Result<pid_t> start_child_on_own_thread(const ChildPlan& plan);
 
 }  // namespace vesperine

@@ -91,27 +91,45 @@ __attribute__((no_sanitize_address)) int child_main(void* arg) {
   return 127;
 }
 
-Result<pid_t> clone_child(const ChildPlan& plan) {
+}  // namespace
+
+pid_t start_child_here(const ChildPlan& plan, int* error) {
   void* stack = ::mmap(nullptr, kChildStackBytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) return Error{std::strerror(errno)};
+  if (stack == MAP_FAILED) {
+    *error = errno;
+    return -1;
+  }
   Launch launch{&plan, ::getpid(), 0};
   // CLONE_VFORK: this thread waits until the child runs the program or gives up.
   const pid_t pid = ::clone(child_main, static_cast<char*>(stack) + kChildStackBytes,
                             CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
   const int clone_error = errno;
   ::munmap(stack, kChildStackBytes);
-  if (pid < 0) return Error{std::strerror(clone_error)};
+  if (pid < 0) {
+    *error = clone_error;
+    return -1;
+  }
   if (launch.error != 0) {
     int ignored = 0;
     while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
     }
-    return Error{std::strerror(launch.error)};
+    *error = launch.error;
+    return -1;
   }
   return pid;
 }
 
-// The thread that starts every child, for the whole life of the process.
+namespace {
+
+Result<pid_t> clone_child(const ChildPlan& plan) {
+  int error = 0;
+  const pid_t pid = start_child_here(plan, &error);
+  if (pid < 0) return Error{std::strerror(error)};
+  return pid;
+}
+
+// Without a keeper: the thread that starts every child, for the whole life of the process.
 class ChildStarter {
  public:
   static ChildStarter& get() {
@@ -174,6 +192,6 @@ class ChildStarter {
 
 }  // namespace
 
-Result<pid_t> start_child(const ChildPlan& plan) { return ChildStarter::get().start(plan); }
+Result<pid_t> start_child_on_own_thread(const ChildPlan& plan) { return ChildStarter::get().start(plan); }
 
 }  // namespace vesperine

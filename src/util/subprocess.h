@@ -2,8 +2,10 @@
 // Threads: a Subprocess is owned by one thread at a time; its descriptors may be handed to
 // reader/writer threads, which must finish before the object is destroyed.
 //
-// Rules: argument list only, never a shell; no child outlives the program: each gets SIGTERM
-// when the program ends without ending it (child_start.h), and end_all_children ends the rest; standard input is /dev/null unless piped; every
+// Rules: argument list only, never a shell; no child outlives the program: when the program
+// ends without ending it (killed, crashed), each child gets one SIGTERM, time to finish its file,
+// then SIGKILL (child_keeper.h), and end_all_children ends the rest; signals never reach another
+// process that reuses a child's id; standard input is /dev/null unless piped; every
 // other descriptor of ours is closed in the child; the exit status is cached once reaped;
 // destroying a running child kills it and waits for it. SIGPIPE is ignored process-wide as
 // soon as the first child starts, so a dead reader gives EPIPE instead of ending the program.
@@ -97,5 +99,9 @@ void ignore_sigpipe();
 // Ends every child still running, whoever holds it: SIGTERM, up to grace_s to end, then
 // SIGKILL. For the end of the program. How many were still running after all that.
 size_t end_all_children(double grace_s);
+
+// True when the keeper process starts the children: it ends them gently however the program
+// ends, so a program that must end at once may simply end. False: end_all_children first.
+bool children_have_keeper();
 
 }  // namespace vesperine

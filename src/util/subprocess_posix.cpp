@@ -2,20 +2,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
 
-#include "util/child_start.h"
+#include "util/child_table.h"
 #include "util/subprocess.h"
 #include "util/time.h"
 
@@ -24,17 +22,6 @@ extern char** environ;
 namespace vesperine {
 
 namespace {
-
-ExitStatus decode_status(int raw) {
-  ExitStatus status;
-  if (WIFEXITED(raw)) {
-    status.exited = true;
-    status.code = WEXITSTATUS(raw);
-  } else if (WIFSIGNALED(raw)) {
-    status.signal = WTERMSIG(raw);
-  }
-  return status;
-}
 
 void close_fd(int& fd) {
   if (fd >= 0) {
@@ -56,18 +43,6 @@ struct PipePair {
   }
 };
 
-// Every child started and not yet reaped. A process id stays here until it is reaped under
-// the lock, so it can never name another process while it is here.
-struct RunningChildren {
-  std::mutex mutex;
-  std::set<pid_t> pids;  // guarded by mutex
-};
-
-RunningChildren& running_children() {
-  static auto* children = new RunningChildren();  // outlives every thread that reaps
-  return *children;
-}
-
 // `name` itself when it holds a slash, else its first executable match on PATH (the name
 // itself when none, so that starting it reports it missing).
 std::string find_executable(const std::string& name) {
@@ -85,13 +60,6 @@ std::string find_executable(const std::string& name) {
     begin = end + 1;
   }
   return name;
-}
-
-// Whether the child has ended (without reaping it).
-bool has_ended(pid_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid;
 }
 
 }  // namespace
@@ -162,17 +130,12 @@ Result<std::unique_ptr<Subprocess>> Subprocess::spawn(const SpawnOptions& option
   plan.path = path.c_str();
   plan.argv = argv.data();
   plan.envp = env;
-  // Registered before it can end, so no reaping can miss it.
-  std::lock_guard lock(running_children().mutex);
-  auto started = start_child(plan);
+  auto started = child_table::start(plan);
   if (!started) {
     return Error{fmt::format("Could not start {}: {}", options.argv[0], started.error())};
   }
-  const pid_t pid = started.value();
-  running_children().pids.insert(pid);
-
   std::unique_ptr<Subprocess> proc(new Subprocess());
-  proc->pid_ = pid;
+  proc->pid_ = started.value();
   if (options.pipe_stdin) proc->stdin_fd_ = in.release(1);
   if (options.pipe_stdout) proc->stdout_fd_ = out.release(0);
   if (options.pipe_stderr) proc->stderr_fd_ = err.release(0);
@@ -190,44 +153,20 @@ void Subprocess::close_stdin() { close_fd(stdin_fd_); }
 void Subprocess::close_stdout() { close_fd(stdout_fd_); }
 void Subprocess::close_stderr() { close_fd(stderr_fd_); }
 
-std::optional<ExitStatus> Subprocess::try_wait() {
-  if (status_) return status_;
-  if (pid_ <= 0) return std::nullopt;
-  int raw = 0;
-  pid_t r;
-  std::lock_guard lock(running_children().mutex);
-  do {
-    r = ::waitpid(pid_, &raw, WNOHANG);
-  } while (r < 0 && errno == EINTR);
-  if (r == pid_) status_ = decode_status(raw);
-  if (status_ || r < 0) running_children().pids.erase(pid_);
-  return status_;
-}
+std::optional<ExitStatus> Subprocess::try_wait() { return wait_for(0.0); }
 
 ExitStatus Subprocess::wait() {
-  if (status_) return *status_;
-  // Waits without reaping, then reaps under the lock (try_wait).
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
-  if (auto status = try_wait()) return *status;
-  status_ = ExitStatus{};
-  return *status_;
+  if (!status_ && pid_ > 0) status_ = child_table::wait(pid_, -1.0);
+  return status_.value_or(ExitStatus{});
 }
 
 std::optional<ExitStatus> Subprocess::wait_for(double timeout_s) {
-  const double deadline = now_s() + timeout_s;
-  auto pause = std::chrono::milliseconds(1);
-  while (true) {
-    if (auto status = try_wait()) return status;
-    if (now_s() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::milliseconds(20)) pause *= 2;
-  }
+  if (!status_ && pid_ > 0) status_ = child_table::wait(pid_, std::max(0.0, timeout_s));
+  return status_;
 }
 
 void Subprocess::send_signal(int sig) {
-  if (!try_wait() && pid_ > 0) ::kill(pid_, sig);
+  if (!try_wait() && pid_ > 0) child_table::signal(pid_, sig);
 }
 
 ExitStatus Subprocess::kill_and_wait() {
@@ -245,31 +184,23 @@ ExitStatus Subprocess::stop(double grace_s) {
 bool Subprocess::running() { return !try_wait().has_value(); }
 
 size_t end_all_children(double grace_s) {
-  const auto signal_running = [](int sig) {
-    std::lock_guard lock(running_children().mutex);
-    size_t left = 0;
-    for (const pid_t pid : running_children().pids) {
-      if (has_ended(pid)) continue;
-      ++left;
-      if (sig != 0) ::kill(pid, sig);
-    }
-    return left;
-  };
-  if (signal_running(SIGTERM) == 0) return 0;
+  if (child_table::signal_all(SIGTERM) == 0) return 0;
   const double deadline = now_s() + grace_s;
   while (now_s() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (signal_running(0) == 0) return 0;
+    if (child_table::signal_all(0) == 0) return 0;
   }
-  signal_running(SIGKILL);
+  child_table::signal_all(SIGKILL);
   const double kill_deadline = now_s() + 2.0;
-  size_t left = signal_running(0);
+  size_t left = child_table::signal_all(0);
   while (left > 0 && now_s() < kill_deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    left = signal_running(0);
+    left = child_table::signal_all(0);
   }
   return left;
 }
+
+bool children_have_keeper() { return child_table::kept_by_keeper(); }
 
 bool write_all(int fd, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);

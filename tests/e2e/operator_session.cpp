@@ -58,15 +58,23 @@ std::string OperatorSession::start(const std::vector<std::string>& args) {
 
 bool OperatorSession::launch(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
   SpawnOptions options;
-  options.argv = {VESPERINE_PROGRAM};
+  // The shell only sends the program's messages to a file and becomes the program (exec).
+  options.argv = {"sh", "-c", "exec \"$0\" \"$@\" 2>>\"$VESPERINE_TEST_STDERR\"", VESPERINE_PROGRAM};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
-  options.extra_env = {"DISPLAY=" + x_.name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  options.extra_env = {"DISPLAY=" + x_.name(), "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                       "VESPERINE_TEST_STDERR=" + (dir_ / "program-stderr.txt").string()};
   options.extra_env.insert(options.extra_env.end(), extra_env.begin(), extra_env.end());
-  options.stdout_to_null = options.stderr_to_null = true;
+  options.stdout_to_null = true;
   auto spawned = Subprocess::spawn(options);
   if (!spawned) return false;
   program_ = std::move(spawned).value();
   return true;
+}
+
+std::string OperatorSession::program_stderr() const {
+  std::error_code error;
+  if (!std::filesystem::exists(dir_ / "program-stderr.txt", error)) return {};
+  return read_file(dir_ / "program-stderr.txt");
 }
 
 std::string OperatorSession::root_window() {

@@ -49,6 +49,8 @@ class OperatorSession {
   // The id of the display's root window: what the screen shows.
   std::string root_window();
   bool program_running();
+  // What the program has written to its standard error so far.
+  std::string program_stderr() const;
   // The running program itself, as the system sees it (signals, its process id, its end).
   Subprocess* program() { return program_.get(); }
   // Asks the window to close as a window manager's close button or Alt+F4 does (a

@@ -1,5 +1,6 @@
 // The real program ended while it streams: asked to quit (a logout sends SIGTERM) or killed
-// outright, no FFmpeg it started is left running, and the recording it was making can be read.
+// outright, no FFmpeg it started is left running, and the recording it was making holds all
+// that the server got.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -11,12 +12,15 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "e2e/operator_session.h"
+#include "stream/nginx_rtmp.h"
 #include "support/processes.h"
+#include "support/temp_dir.h"
 #include "util/time.h"
 
 namespace vesperine::test {
@@ -73,6 +77,31 @@ std::vector<int> still_running(const std::map<int, std::string>& pids) {
   return running;
 }
 
+constexpr const char* kStreamKey = "quitKEY-1234";
+
+// The time of the last video frame of a media file; negative when there is none.
+double last_video_time(const fs::path& file) {
+  const auto probe = run_and_capture({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                      "packet=pts_time", "-of", "csv=p=0", file.string()},
+                                     60.0);
+  double last = -1.0;
+  if (!probe) return last;
+  std::istringstream lines(probe->out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty()) last = std::max(last, std::atof(line.c_str()));
+  }
+  return last;
+}
+
+// What decoding the whole file says is wrong with it (FFmpeg's errors); empty when nothing is.
+std::string decoding_errors(const fs::path& file) {
+  const auto run = run_and_capture({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, 120.0);
+  if (!run) return run.error();
+  if (!run->status.success() && run->err.empty()) return "ffmpeg " + run->status.describe();
+  return run->err;
+}
+
 class QuitWhileLiveTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -86,12 +115,14 @@ class QuitWhileLiveTest : public testing::Test {
     }
   }
 
-  // The settings the program starts with: one destination, the server that never answers.
-  void write_settings(bool record_with_live) {
+  // The settings the program starts with: one destination, by default the server that never
+  // answers.
+  void write_settings(bool record_with_live, std::string server = {}) {
+    if (server.empty()) server = "rtmp://127.0.0.1:" + std::to_string(silent.port()) + "/live";
     nlohmann::json destination = {{"service", "custom"},
                                   {"name", "Silent"},
-                                  {"server", "rtmp://127.0.0.1:" + std::to_string(silent.port()) + "/live"},
-                                  {"key", "quitKEY-1234"},
+                                  {"server", server},
+                                  {"key", kStreamKey},
                                   {"enabled", true}};
     nlohmann::json settings = {{"destinations", {destination}},
                                {"record_with_live", record_with_live},
@@ -177,37 +208,79 @@ TEST_F(QuitWhileLiveTest, QuittingWhileLiveToAServerThatNeverAnswersLeavesNoFfmp
   EXPECT_EQ(still_running(children), std::vector<int>{});
 }
 
-TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndAReadableRecording) {
-  write_settings(/*record_with_live=*/true);
+TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecordingOfAllTheServerGot) {
+  NginxRtmp server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  write_settings(/*record_with_live=*/true, server.server_url());
   const std::string main = session.start({});
   ASSERT_FALSE(main.empty());
-  // The relay to the silent server and the recording's encoder.
-  ASSERT_TRUE(go_live(main, {silent_port_mark(), recordings().string()}))
-      << "the program never went live and recorded";
+  // The relay to the server and the recording's encoder.
+  const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
   const auto recording = [&]() -> fs::path {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
     return {};
   };
-  // A few seconds recorded.
-  ASSERT_TRUE(wait_until(
-      [&] {
-        const fs::path file = recording();
-        std::error_code error;
-        return !file.empty() && fs::file_size(file, error) > 100'000;
-      },
-      60.0));
+  // Several seconds at the server, more than a kill used to cost the recording.
+  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
+      << "the server got too little of the stream";
 
   session.program()->send_signal(SIGKILL);
   (void)session.program()->wait();
   EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
       << still_running(children).size() << " FFmpeg left running";
 
-  const auto probe = run_and_capture(
-      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recording().string()}, 30.0);
-  ASSERT_TRUE(probe) << probe.error();
-  EXPECT_TRUE(probe->status.success()) << probe->err;
-  EXPECT_GT(std::atof(probe->out.c_str()), 1.0) << probe->out << probe->err;
+  ASSERT_FALSE(recording().empty());
+  EXPECT_EQ(decoding_errors(recording()), "");
+  const double recorded = last_video_time(recording());
+  const double served = last_video_time(server.recording(kStreamKey));
+  std::printf("Killed while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
+  // The recording started with the stream, so it holds at least what the server got.
+  EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
+}
+
+// The program's connection to the X server closed by the server (as xkill does) while live and
+// recording: it saves what the operator had, says why it ended, and its recording is whole.
+TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
+  NginxRtmp server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  write_settings(/*record_with_live=*/true, server.server_url());
+  const std::string main = session.start({});
+  ASSERT_FALSE(main.empty());
+  const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
+  const auto recording = [&]() -> fs::path {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
+    return {};
+  };
+  // As long as in the test above: the recording and the stream each leave out the frames their
+  // FFmpeg was too busy to take, most of them while it starts.
+  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
+      << "the server got too little of the stream";
+
+  // Whatever is in the file afterwards was written at the loss.
+  fs::remove(session.saved_file());
+  session.xdotool({"windowkill", main});
+  const auto status = session.program()->wait_for(60.0);
+  ASSERT_TRUE(status) << "the program did not end within a minute of losing its display";
+  EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
+      << still_running(children).size() << " FFmpeg left running";
+
+  ASSERT_TRUE(fs::exists(session.saved_file())) << "nothing was saved";
+  const auto saved = nlohmann::json::parse(read_file(session.saved_file()), nullptr, false);
+  EXPECT_EQ(saved["settings"]["destinations"][0]["server"], server.server_url()) << saved.dump();
+  EXPECT_EQ(saved["state"]["is_live"], true) << "the state at the loss";
+  EXPECT_NE(session.program_stderr().find("lost its connection to the display"), std::string::npos)
+      << session.program_stderr();
+
+  ASSERT_FALSE(recording().empty());
+  EXPECT_EQ(decoding_errors(recording()), "");
+  const double recorded = last_video_time(recording());
+  const double served = last_video_time(server.recording(kStreamKey));
+  std::printf("Display lost while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
+  EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
 }
 
 }  // namespace

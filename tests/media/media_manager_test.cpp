@@ -18,6 +18,7 @@
 #include "media/capture_messages.h"
 #include "media/media.h"
 #include "media/source_keys.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 #include "util/subprocess.h"
 
@@ -67,23 +68,7 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 20s) {
 }
 
 // Our child processes named `name` (any name when empty), zombies included.
-int children(std::string_view name) {
-  int count = 0;
-  const std::string me = std::to_string(::getpid());
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    const std::string comm = line.substr(line.find('(') + 1, close - line.find('(') - 1);
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    count += ppid == me && (name.empty() || comm == name);
-  }
-  return count;
-}
+int children(const std::string& name) { return static_cast<int>(test::children_of(::getpid(), name).size()); }
 
 int ffmpeg_children() { return children("ffmpeg"); }
 

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "stream/loopback.h"
-#include "support/processes.h"
+#include "util/time.h"
 
 namespace vesperine::test {
 
@@ -26,7 +26,8 @@ uint16_t free_port() {
 
 bool wait_listening(uint16_t port, double timeout_s) {
   const std::string local = fmt::format("0100007F:{:04X}", port);
-  const auto listening = [&] {
+  const double deadline = now_s() + timeout_s;
+  for (;;) {
     std::ifstream table("/proc/net/tcp");
     std::string line;
     while (std::getline(table, line)) {
@@ -35,14 +36,9 @@ bool wait_listening(uint16_t port, double timeout_s) {
       fields >> slot >> local_address >> remote_address >> state;
       if (local_address == local && state == "0A") return true;
     }
-    return false;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  while (!listening()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (now_s() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return true;
 }
 
 std::string find_program(const std::string& name) {

@@ -1,5 +1,5 @@
-// An nginx RTMP server on 127.0.0.1 with its own configuration in a temporary folder, recording
-// each stream it receives, for the tests that stream to a real server.
+// A real RTMP receiver on 127.0.0.1 for tests: nginx with its RTMP module and its own
+// configuration in a temporary folder, recording each stream it gets to a file.
 #pragma once
 
 #include <cstdint>

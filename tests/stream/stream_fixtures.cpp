@@ -35,10 +35,6 @@ bool wait_until(const std::function<bool()>& done, double timeout_s) {
 
 std::vector<int> ffmpeg_children() { return ffmpeg_children_of(::getpid()); }
 
-// ---------------------------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------------------------
-
 ArrivalWatch::ArrivalWatch(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
 
 ArrivalWatch::~ArrivalWatch() {

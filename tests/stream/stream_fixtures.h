@@ -27,7 +27,6 @@ namespace vesperine::test {
 bool wait_until(const std::function<bool()>& done, double timeout_s);
 // Process ids of this process's children whose name is "ffmpeg".
 std::vector<int> ffmpeg_children();
-
 // Notes the size of a growing file every 10 ms from its own thread, so that afterwards it can
 // tell when each part of the file arrived.
 class ArrivalWatch {

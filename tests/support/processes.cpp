@@ -1,5 +1,6 @@
 #include "support/processes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,16 +37,29 @@ bool process_ended(int pid) {
   return state == 0 || state == 'Z' || state == 'X';
 }
 
-std::vector<int> ffmpeg_children_of(int parent) {
-  std::vector<int> pids;
+std::vector<int> children_of(int parent, const std::string& name) {
+  std::vector<std::pair<int, ProcessStat>> processes;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const ProcessStat stat = read_stat(name);
-    if (stat.parent == parent && stat.name == "ffmpeg") pids.push_back(std::stoi(name));
+    processes.emplace_back(std::stoi(name), read_stat(name));
+  }
+  // The program's children are started by its child keeper, a child of its own.
+  std::vector<int> parents{parent};
+  for (const auto& [pid, stat] : processes) {
+    if (stat.parent == parent && stat.name == "child-keeper") parents.push_back(pid);
+  }
+  std::vector<int> pids;
+  for (const auto& [pid, stat] : processes) {
+    if (stat.name == "child-keeper" && stat.parent == parent) continue;
+    if ((name.empty() || stat.name == name) && std::find(parents.begin(), parents.end(), stat.parent) != parents.end()) {
+      pids.push_back(pid);
+    }
   }
   return pids;
 }
+
+std::vector<int> ffmpeg_children_of(int parent) { return children_of(parent, "ffmpeg"); }
 
 }  // namespace vesperine::test
