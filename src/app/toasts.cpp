@@ -29,6 +29,12 @@ std::vector<std::string_view> word_pieces(std::string_view word) {
     }
   }
   pieces.push_back(word.substr(start));
+  // A name's extension stays with it.
+  if (pieces.size() >= 2 && pieces[pieces.size() - 2].ends_with('.')) {
+    const std::string_view extension = pieces.back();
+    pieces.pop_back();
+    pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + extension.size());
+  }
   return pieces;
 }
 

@@ -23,7 +23,7 @@ void push_toast(std::vector<Toast>& toasts, std::string text, bool error, double
 void expire_toasts(std::vector<Toast>& toasts, double now);
 // The text in lines of at most `max_width` (as `width_of` measures), joined by line feeds: it
 // breaks at spaces, and a word wider than a line (a file's name or path) after its own
-// separators - _ . /, never inside a word. A piece without a separator that is still too wide
+// separators - _ . / (a name keeps its extension), never inside a word. A piece without a separator that is still too wide
 // keeps a line of its own. Line feeds in the text are kept.
 std::string wrap_toast_text(std::string_view text, float max_width,
                             const std::function<float(std::string_view)>& width_of);

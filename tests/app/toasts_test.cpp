@@ -82,7 +82,11 @@ TEST_F(ToastsDrawn, LinesBreakAtSpacesAndFileNameSeparatorsOnly) {
     std::string text;
     bool fits;  // every line within the card's width
   } cases[] = {
-      {"a recording's file name",
+      {"a recording's file name, wider than a line",
+       "The recording was saved to /home/volunteer/Videos/Vesperine/"
+       "Sunday-early-Recording-2026-12-17-00-31-09.mp4",
+       true},
+      {"a file name with spaces",
        "The recording was saved to /home/volunteer/Videos/Vesperine/Sunday morning service "
        "2026-12-17 00-31-09.mp4",
        true},
@@ -114,6 +118,7 @@ TEST_F(ToastsDrawn, LinesBreakAtSpacesAndFileNameSeparatorsOnly) {
         ASSERT_EQ(c.text[at], g) << "character " << at;
         ++at;
       }
+      EXPECT_FALSE(line.glyphs.starts_with("mp4")) << "a name parted from its extension";
       if (l + 1 < lines.size()) {
         EXPECT_TRUE(c.text[at] == ' ' || is_separator(c.text[at - 1]))
             << "broken inside a word at " << at;
