@@ -124,16 +124,16 @@ LiveState scene(uint32_t width, uint32_t height, const Combination& c) {
 }
 
 void render(Canvas& canvas, scenes::PatternSources& sources, FrameBytes& pixels, uint32_t width,
-            uint32_t height, const LiveState& live) {
+            uint32_t height, const LiveState& live, int output) {
   test::render_until_loaded([&] {
     canvas.begin_render();
-    canvas.render_output(pixels, 0, width, height, live, 1, scenes::kSceneTime, sources);
+    canvas.render_output(pixels, 0, width, height, live, output, scenes::kSceneTime, sources);
     return canvas.pictures_loading();
   });
 }
 
 // Every combination of ticker, lower third, captions and a credited lyrics slide on the stream
-// at 720p and 1080p: with the full-screen and side-panel layouts, a narrow and a full-width
+// and the in-church screen at 720p and 1080p: with the full-screen and side-panel layouts, a narrow and a full-width
 // lower third, two small caption lines and two large ones that wrap to three. What the draw
 // calls used never overlaps, and not one pixel of the verse is changed by any of them.
 TEST(LowerTexts, NoTwoOnAirTextsOverlapInAnyCombination) {
@@ -143,14 +143,17 @@ TEST(LowerTexts, NoTwoOnAirTextsOverlapInAnyCombination) {
     sources.frame_width = width;
     sources.frame_height = height;
     FrameBytes pixels(size_t{width} * height * 4);
-    for (const SlideLayout layout : {SlideLayout::Full, SlideLayout::SideRight}) {
+    for (const auto& [output, layout] :
+         {std::pair{1, SlideLayout::Full}, std::pair{1, SlideLayout::SideRight},
+          std::pair{0, SlideLayout::Full}, std::pair{0, SlideLayout::SideRight}}) {
       // The verse alone, and where its words are: the pixels that differ from the slide
       // without words.
       FrameBytes verse(pixels.size());
-      render(canvas, sources, verse, width, height, scene(width, height, {.layout = layout}));
+      render(canvas, sources, verse, width, height, scene(width, height, {.layout = layout}),
+             output);
       FrameBytes wordless(pixels.size());
       render(canvas, sources, wordless, width, height,
-             scene(width, height, {.layout = layout, .verse = false}));
+             scene(width, height, {.layout = layout, .verse = false}), output);
       std::vector<size_t> words;
       for (size_t i = 0; i < verse.size(); i += 4) {
         if (differs(verse, wordless, i)) words.push_back(i);
@@ -161,8 +164,9 @@ TEST(LowerTexts, NoTwoOnAirTextsOverlapInAnyCombination) {
           for (const bool large : {false, true}) {
             const Combination c{(shown & 1) != 0, (shown & 2) != 0, (shown & 4) != 0,
                                 (shown & 8) != 0, layout, style, large};
-            SCOPED_TRACE(std::to_string(height) + "p " + c.describe());
-            render(canvas, sources, pixels, width, height, scene(width, height, c));
+            SCOPED_TRACE(std::to_string(height) + "p output " + std::to_string(output) + " " +
+                         c.describe());
+            render(canvas, sources, pixels, width, height, scene(width, height, c), output);
             const LowerTexts& texts = canvas.lower_texts;
             const auto& drawn = texts.drawn;
             EXPECT_EQ(!drawn[kTicker].empty(), c.ticker);
