@@ -176,6 +176,26 @@ float lower_third_bottom(const Canvas& canvas, float H, float s) {
                    canvas.band_top - 14.0f * s);
 }
 
+namespace {
+
+// The lower third's box width.
+float lower_third_width(Canvas& canvas, const LowerThird& lower, float W, float s) {
+  TextRenderer& text = canvas.text();
+  const float nw = text.measure_text(kFontFigtreeBold, lower.name, 34.0f * s);
+  const float tw = text.measure_text(kFontFigtree, lower.title, 22.0f * s);
+  return std::max(44.0f * s + std::max(nw, tw) + 10.0f * s, 0.24f * W);
+}
+
+}  // namespace
+
+TextRect lower_third_natural(Canvas& canvas, const LowerThird& lower, int index, double t,
+                             float g, float W, float H) {
+  if (!(g > 0.0f) || !show_progress(canvas, lower.show, lower.place, index, t).draw) return {};
+  const float s = H / 720.0f;
+  return lower_third_rect(W, s, lower.style, lower_third_width(canvas, lower, W, s),
+                          lower_third_bottom(canvas, H, s));
+}
+
 void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lower, int index,
                       double t) {
   const Progress pr = show_progress(canvas, lower.show, lower.place, index, t);
@@ -189,14 +209,22 @@ void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lowe
   ClipGuard guard(frame);
 
   const float nw = text.measure_text(kFontFigtreeBold, lower.name, 34.0f * s);
-  const float tw = text.measure_text(kFontFigtree, lower.title, 22.0f * s);
-  const float bw = std::max(44.0f * s + std::max(nw, tw) + 10.0f * s, 0.24f * W);
+  const float bw = lower_third_width(canvas, lower, W, s);
   const float box_h = 92.0f * s;
-  // Lifted clear of a credit line or captions it would cover.
-  TextRect& natural = canvas.lower_texts[LowerText::LowerThird];
-  natural = lower_third_rect(W, s, lower.style, bw, lower_third_bottom(canvas, H, s));
+  // Where the lower texts' stacking put it: a slide band drawn since may have raised its own
+  // place, and then it is stacked again.
+  LowerTexts& lower_texts = canvas.lower_texts;
+  const TextRect natural =
+      lower_third_rect(W, s, lower.style, bw, lower_third_bottom(canvas, H, s));
+  if (natural.y != lower_texts[LowerText::LowerThird].y ||
+      natural.w != lower_texts[LowerText::LowerThird].w) {
+    lower_texts[LowerText::LowerThird] = natural;
+    lower_texts.place(s);
+  }
+  const TextRect& placed = lower_texts.placed_at(LowerText::LowerThird);
+  if (placed.empty()) return;  // it gives way to the slide's text
   float x = 0.06f * W;
-  float y = natural.y + canvas.lower_texts.lift(LowerText::LowerThird, s);
+  float y = placed.y;
   float alpha = g;
   switch (lower.anim) {
     case Anim::Slide:
@@ -213,6 +241,9 @@ void draw_lower_third(Canvas& canvas, FrameBuffer& frame, const LowerThird& lowe
       alpha = g * e;
       break;
   }
+  TextRect used = lower_third_rect(W, s, lower.style, bw, y + box_h);
+  used.x += x - 0.06f * W;
+  lower_texts.record_drawn(LowerText::LowerThird, used);
 
   const Rgb accent = lower.accent;
   switch (lower.style) {
@@ -286,6 +317,7 @@ void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int i
   TextRenderer& text = canvas.text();
 
   fill_rect(frame, kDark3, 0.0f, y, W, band, 0.92f * cf);
+  canvas.lower_texts.record_drawn(LowerText::Ticker, {0.0f, y, W, band});
   const float lb = text.measure_text(kFontFigtreeBold, "UPDATES", 17.0f * s) + 36.0f * s;
   const std::string running = ticker.text + "        ";
   const TextBlock line = canvas.single_line(kFontFigtreeSemiBold, running, 21.0f * s);
@@ -344,18 +376,30 @@ void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, i
   const float W = static_cast<float>(frame.width());
   const float H = static_cast<float>(frame.height());
   const float s = H / 720.0f;
-  const std::optional<TextBlock> block = layout_captions(canvas, caption, W, s);
+  std::optional<TextBlock> block = layout_captions(canvas, caption, W, s);
   if (!block) return;
-  // Lifted clear of a credit line it would cover.
-  TextRect& natural = canvas.lower_texts[LowerText::Captions];
-  natural = caption_box_rect(W, H, canvas.ticker_height, widest_line(*block), block_height(*block));
-  const float bw = natural.w;
-  const float bh = natural.h;
-  const float bx = natural.x;
-  const float by = natural.y + canvas.lower_texts.lift(LowerText::Captions, s);
-  fill_rounded_rect(frame, kBlack3, bx, by, bw, bh, 8.0f * s, 0.78f * c);
+  // Where the lower texts' stacking put the box, with the newest lines that fit in it.
+  const LowerTexts& lower_texts = canvas.lower_texts;
+  const TextRect& box = lower_texts.placed_at(LowerText::Captions);
+  if (box.empty()) return;  // they give way to the slide's text
+  const size_t shown = std::min(lower_texts.caption_lines, block->lines.size());
+  block->lines.erase(block->lines.begin(),
+                     block->lines.end() - static_cast<std::ptrdiff_t>(shown));
+  fill_rounded_rect(frame, kBlack3, box.x, box.y, box.w, box.h, 8.0f * s, 0.78f * c);
   canvas.text().draw_text_with_effects(frame, *block, TextAlign::Center, text_style(c, kWhite3),
-                                       bx + 20.0f * s, by + 9.0f * s, bw - 40.0f * s);
+                                       box.x + 20.0f * s, box.y + 9.0f * s, box.w - 40.0f * s);
+  canvas.lower_texts.record_drawn(LowerText::Captions, box);
+}
+
+void caption_boxes_of(const TextBlock& block, float W, float H, float ticker_height,
+                      std::vector<TextRect>& out) {
+  const size_t n = block.lines.size();
+  float widest = 0.0f;
+  for (size_t k = 1; k <= n; ++k) {
+    widest = std::fmax(widest, block.lines[n - k].width);
+    const float text_h = 1.25f * block.ascent + static_cast<float>(k - 1) * block.line_height;
+    out.push_back(caption_box_rect(W, H, ticker_height, widest, text_h));
+  }
 }
 
 void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,

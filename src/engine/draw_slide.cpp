@@ -54,60 +54,45 @@ void draw_box(FrameBuffer& frame, const Area& area, float width, float top, floa
                     18.0f * s, 0.5f * alpha);
 }
 
-void draw_full_area(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
-                    const Placement& placement) {
-  const float H = static_cast<float>(frame.height());
-  const float s = H / 720.0f;
-  const Area area{canvas.text_area[0] + placement.dx, canvas.text_area[1] + placement.dy,
-                  canvas.text_area[2], canvas.text_area[3]};
+// Where a slide's full-area text goes in the area, before a placement's offsets.
+struct FullAreaText {
+  float text_x = 0.0f;  // the text column's left edge and width
+  float iw = 0.0f;
+  TextBlock main;  // the lyrics, the verse, or the heading
+  float main_y = 0.0f;
+  TextBlock second;  // an announcement's or title's further lines
+  float second_y = 0.0f;
+  float reference_size = 0.0f;  // the scripture's reference line, under the verse
+  float reference_y = 0.0f;
+  float total = 0.0f;  // the height of all of it, from main_y
+};
+
+FullAreaText full_area_text(Canvas& canvas, const Slide& slide, const Look& look, const Area& area,
+                            float s) {
   const float scale = std::clamp(std::isnan(look.size) ? 1.0f : look.size, 0.5f, 1.8f);
   const float margin = 0.08f * area.w;
-  const float iw = area.w - 2.0f * margin;
-  const float a = placement.alpha;
-  const TextStyle style =
-      text_style(a, look.color, look.shadow || canvas.force_shadow, look.outline);
-  TextRenderer& text = canvas.text();
+  FullAreaText out;
+  out.iw = area.w - 2.0f * margin;
+  out.text_x = area.x + margin;
+  const float iw = out.iw;
   const size_t font = look_font(look.font);
-  const float text_x = area.x + margin;
-
   switch (slide.kind) {
     case SlideKind::Lyrics: {
-      const TextBlock block = canvas.fit_text(font, slide_text(slide, look), iw, 0.72f * area.h,
-                                              66.0f * s * scale, 24.0f * s);
-      const float h = block_height(block);
-      const float y = area.y + (area.h - h) * 0.5f;
-      if (look.boxed)
-        draw_box(frame, area, 80.0f * s + widest_line(block), y - 30.0f * s, h + 60.0f * s, s, a);
-      text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
-      if (!slide.caption.empty()) {
-        // Lifted clear of the ticker and the captions where they would cover it.
-        LowerTexts lower = canvas.lower_texts;
-        lower[LowerText::Credit] = credit_line_of(canvas, slide, look, H);
-        text.draw_text_block(frame, kFontFigtree, slide.caption, TextAlign::Center, 18.0f * s,
-                             area.x + area.w * 0.5f,
-                             area.y + area.h - 44.0f * s + lower.lift(LowerText::Credit, s),
-                             text_style(0.55f * a, look.color));
-      }
+      out.main = canvas.fit_text(font, slide_text(slide, look), iw, 0.72f * area.h,
+                                 66.0f * s * scale, 24.0f * s);
+      out.total = block_height(out.main);
+      out.main_y = area.y + (area.h - out.total) * 0.5f;
       break;
     }
     case SlideKind::Scripture: {
       const float r = 30.0f * s * std::min(scale, 1.3f);
-      const TextBlock block = canvas.fit_text(font, slide.text, iw, 0.74f * area.h - r - 22.0f * s,
-                                              64.0f * s * scale, 22.0f * s);
-      const float h = block_height(block);
-      const float total = h + 22.0f * s + 1.2f * r;
-      const float y = area.y + (area.h - total) * 0.5f - 0.02f * area.h;
-      if (look.boxed) {
-        draw_box(frame, area, 80.0f * s + std::max(widest_line(block), 0.4f * area.w),
-                 y - 34.0f * s, total + 68.0f * s, s, a);
-      }
-      text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
-      const float yc = y + h + 22.0f * s;
-      fill_rect(frame, kGold, area.x + area.w * 0.5f - 24.0f * s, yc - 8.0f * s, 48.0f * s,
-                2.0f * std::max(s, 1.0f), 0.9f * a);
-      text.draw_text_block(frame, kFontFigtreeSemiBold, slide.caption, TextAlign::Center, r,
-                           area.x + area.w * 0.5f, yc,
-                           text_style(a, kGold, style.shadow, style.outline));
+      out.main = canvas.fit_text(font, slide.text, iw, 0.74f * area.h - r - 22.0f * s,
+                                 64.0f * s * scale, 22.0f * s);
+      const float h = block_height(out.main);
+      out.total = h + 22.0f * s + 1.2f * r;
+      out.main_y = area.y + (area.h - out.total) * 0.5f - 0.02f * area.h;
+      out.reference_size = r;
+      out.reference_y = out.main_y + h + 22.0f * s;
       break;
     }
     case SlideKind::Announcement:
@@ -119,26 +104,102 @@ void draw_full_area(Canvas& canvas, FrameBuffer& frame, const Slide& slide, cons
         if (i > 1) rest += '\n';
         rest += lines[i];
       }
-      const TextBlock heading = canvas.fit_text(kFontPlayfair, lines.front(), iw, 0.4f * area.h,
-                                                (title ? 96.0f : 74.0f) * s * scale, 28.0f * s);
-      const float h1 = block_height(heading);
-      TextBlock body;
+      out.main = canvas.fit_text(kFontPlayfair, lines.front(), iw, 0.4f * area.h,
+                                 (title ? 96.0f : 74.0f) * s * scale, 28.0f * s);
+      const float h1 = block_height(out.main);
       float h2 = 0.0f;
       if (!rest.empty()) {
-        body = canvas.fit_text(kFontFigtree, rest, 0.9f * iw, 0.35f * area.h,
-                               (title ? 40.0f : 38.0f) * s * scale, 18.0f * s);
-        h2 = block_height(body);
+        out.second = canvas.fit_text(kFontFigtree, rest, 0.9f * iw, 0.35f * area.h,
+                                     (title ? 40.0f : 38.0f) * s * scale, 18.0f * s);
+        h2 = block_height(out.second);
       }
       const float gap = rest.empty() ? 0.0f : 28.0f * s;
-      const float total = h1 + gap + h2;
-      const float y = area.y + (area.h - total) * 0.5f;
+      out.total = h1 + gap + h2;
+      out.main_y = area.y + (area.h - out.total) * 0.5f;
+      out.second_y = out.main_y + h1 + 28.0f * s;
+      break;
+    }
+    case SlideKind::Media:
+      break;
+  }
+  return out;
+}
+
+// A rectangle per line of a block drawn centred in the column x .. x + width from top y.
+void centred_line_rects(const TextBlock& block, float x, float width, float y,
+                        std::vector<TextRect>& out) {
+  for (size_t i = 0; i < block.lines.size(); ++i) {
+    const float w = block.lines[i].width;
+    if (!(w > 0.0f)) continue;
+    out.push_back({x + (width - w) * 0.5f, y + static_cast<float>(i) * block.line_height, w,
+                   1.25f * block.ascent});
+  }
+}
+
+void draw_full_area(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
+                    const Placement& placement) {
+  const float H = static_cast<float>(frame.height());
+  const float s = H / 720.0f;
+  const Area at{canvas.text_area[0], canvas.text_area[1], canvas.text_area[2],
+                canvas.text_area[3]};
+  const FullAreaText laid = full_area_text(canvas, slide, look, at, s);
+  const float dx = placement.dx;
+  const float dy = placement.dy;
+  const Area area{at.x + dx, at.y + dy, at.w, at.h};
+  const float iw = laid.iw;
+  const float a = placement.alpha;
+  const TextStyle style =
+      text_style(a, look.color, look.shadow || canvas.force_shadow, look.outline);
+  TextRenderer& text = canvas.text();
+  const float text_x = laid.text_x + dx;
+  const float y = laid.main_y + dy;
+
+  switch (slide.kind) {
+    case SlideKind::Lyrics: {
+      const TextBlock& block = laid.main;
+      const float h = block_height(block);
+      if (look.boxed)
+        draw_box(frame, area, 80.0f * s + widest_line(block), y - 30.0f * s, h + 60.0f * s, s, a);
+      text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
+      // The credit line where the lower texts' stacking put it; none where it gives way.
+      const TextRect& credit = canvas.lower_texts.placed_at(LowerText::Credit);
+      if (!slide.caption.empty() && !credit.empty()) {
+        const TextRect used{credit.x + dx, credit.y + dy, credit.w, credit.h};
+        text.draw_text_block(frame, kFontFigtree, slide.caption, TextAlign::Center, 18.0f * s,
+                             used.x + used.w * 0.5f, used.y, text_style(0.55f * a, look.color));
+        canvas.lower_texts.record_drawn(LowerText::Credit, used);
+      }
+      break;
+    }
+    case SlideKind::Scripture: {
+      const TextBlock& block = laid.main;
+      const float r = laid.reference_size;
+      if (look.boxed) {
+        draw_box(frame, area, 80.0f * s + std::max(widest_line(block), 0.4f * area.w),
+                 y - 34.0f * s, laid.total + 68.0f * s, s, a);
+      }
+      text.draw_text_with_effects(frame, block, TextAlign::Center, style, text_x, y, iw);
+      const float yc = laid.reference_y + dy;
+      fill_rect(frame, kGold, area.x + area.w * 0.5f - 24.0f * s, yc - 8.0f * s, 48.0f * s,
+                2.0f * std::max(s, 1.0f), 0.9f * a);
+      text.draw_text_block(frame, kFontFigtreeSemiBold, slide.caption, TextAlign::Center, r,
+                           area.x + area.w * 0.5f, yc,
+                           text_style(a, kGold, style.shadow, style.outline));
+      break;
+    }
+    case SlideKind::Announcement:
+    case SlideKind::Title: {
+      const bool title = slide.kind == SlideKind::Title;
+      const TextBlock& heading = laid.main;
+      const TextBlock& body = laid.second;
+      const bool has_body = !body.lines.empty();
       if (look.boxed) {
         draw_box(frame, area, 90.0f * s + std::max(widest_line(heading), widest_line(body)),
-                 y - 34.0f * s, total + 68.0f * s, s, a);
+                 y - 34.0f * s, laid.total + 68.0f * s, s, a);
       }
       text.draw_text_with_effects(frame, heading, TextAlign::Center, style, text_x, y, iw);
-      if (!rest.empty()) {
-        const float yb = y + h1 + 28.0f * s;
+      if (has_body) {
+        const float yb = laid.second_y + dy;
         fill_rect(frame, kGold, area.x + area.w * 0.5f - 30.0f * s, yb - 15.4f * s, 60.0f * s,
                   3.0f * std::max(s, 1.0f), a);
         TextStyle rest_style = style;
@@ -240,6 +301,22 @@ TextRect credit_line_of(Canvas& canvas, const Slide& slide, const Look& look, fl
   const TextBlock block = canvas.wrap_text(kFontFigtree, slide.caption, 18.0f * s, 1e9f);
   return credit_line_rect(canvas.text_area, s, widest_line(block),
                           static_cast<float>(block.lines.size()) * block.line_height);
+}
+
+void slide_text_of(Canvas& canvas, const Slide& slide, const Look& look, float H,
+                   std::vector<TextRect>& out) {
+  if (slide.kind == SlideKind::Media || look.layout == SlideLayout::LowerThird) return;
+  const float s = H / 720.0f;
+  const Area area{canvas.text_area[0], canvas.text_area[1], canvas.text_area[2],
+                  canvas.text_area[3]};
+  const FullAreaText laid = full_area_text(canvas, slide, look, area, s);
+  centred_line_rects(laid.main, laid.text_x, laid.iw, laid.main_y, out);
+  centred_line_rects(laid.second, laid.text_x, laid.iw, laid.second_y, out);
+  if (slide.kind == SlideKind::Scripture && !slide.caption.empty()) {
+    const TextBlock reference =
+        canvas.wrap_text(kFontFigtreeSemiBold, slide.caption, laid.reference_size, 1e9f);
+    centred_line_rects(reference, area.x, area.w, laid.reference_y, out);
+  }
 }
 
 bool slide_is_all_text(const Slide& slide, const Look& look) {

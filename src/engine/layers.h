@@ -74,6 +74,11 @@ bool slide_is_all_text(const Slide& slide, const Look& look);
 // stacking, in the canvas's text area; empty for a slide without one.
 TextRect credit_line_of(Canvas& canvas, const Slide& slide, const Look& look, float H);
 
+// The slide's full-area text, a rectangle per line as drawn in the canvas's text area (before a
+// transition's offsets), added to `out`; nothing for a media slide or the band layout.
+void slide_text_of(Canvas& canvas, const Slide& slide, const Look& look, float H,
+                   std::vector<TextRect>& out);
+
 // One slide in the output's look and layout at the placement.
 void draw_slide(Canvas& canvas, FrameBuffer& frame, const Slide& slide, const Look& look,
                 const Placement& placement, RenderSources& sources);
@@ -113,6 +118,13 @@ void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool bad
 // The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above
 // a lower-third slide band.
 float lower_third_bottom(const Canvas& canvas, float H, float s);
+// Where the lower third's own rule puts it on this output at t (its animation aside); empty
+// when it is not drawn (with graphics at opacity g), in a W x H frame.
+TextRect lower_third_natural(Canvas& canvas, const LowerThird& lower, int index, double t,
+                             float g, float W, float H);
+// The caption box around the newest 1, 2, ... lines of the block, in `out` (bottom edge kept).
+void caption_boxes_of(const TextBlock& block, float W, float H, float ticker_height,
+                      std::vector<TextRect>& out);
 // The captions' opacity at t before the graphics' own fade (0 when they are not drawn).
 float caption_opacity(const Caption& caption, int index, double t);
 // The caption lines as laid out for the box: the last two (or only) lines, wrapped; none

@@ -2,44 +2,93 @@
 
 #include <algorithm>
 #include <numeric>
-#include <vector>
 
 namespace vesperine {
 
-void stack_from_bottom(std::span<TextRect> rects, float gap) {
-  const size_t n = rects.size();
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return rects[a].bottom() > rects[b].bottom();
-  });
-  for (size_t i = 0; i < n; ++i) {
-    TextRect& rect = rects[order[i]];
-    if (rect.empty()) continue;
-    // Each lift moves it strictly up past one placed rectangle, so this ends.
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (size_t j = 0; j < i; ++j) {
-        const TextRect& below = rects[order[j]];
-        if (rect.overlaps(below)) {
-          rect.y = below.y - gap - rect.h;
-          moved = true;
-        }
+namespace {
+
+bool covers_any(const TextRect& rect, std::span<const TextRect> others) {
+  return std::any_of(others.begin(), others.end(),
+                     [&](const TextRect& other) { return rect.overlaps(other); });
+}
+
+// Moves the rectangle up clear of every one placed, as often as it meets another.
+void lift_clear(TextRect& rect, std::span<const TextRect> placed, float gap) {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const TextRect& below : placed) {
+      if (rect.overlaps(below)) {
+        rect.y = below.y - gap - rect.h;
+        moved = true;
       }
     }
   }
 }
 
-std::array<TextRect, kLowerTextCount> LowerTexts::stacked(float s) const {
-  std::array<TextRect, kLowerTextCount> out = natural;
-  stack_from_bottom(out, 6.0f * s);
-  return out;
+}  // namespace
+
+void LowerTexts::clear(float frame_bottom) {
+  natural = {};
+  caption_boxes.clear();
+  slide_text.clear();
+  floor = frame_bottom;
+  placed = {};
+  caption_lines = 0;
+  drawn = {};
 }
 
-float LowerTexts::lift(LowerText which, float s) const {
-  const size_t i = static_cast<size_t>(which);
-  if (natural[i].empty()) return 0.0f;
-  return stacked(s)[i].y - natural[i].y;
+void LowerTexts::place(float s) {
+  const float gap = 6.0f * s;
+  const auto index = [](LowerText which) { return static_cast<size_t>(which); };
+  std::array<size_t, kLowerTextCount> order{};
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return natural[a].bottom() > natural[b].bottom();
+  });
+  // Everything stacked with the newest `lines` caption lines (0: none), the lower third from
+  // its own place or let down from the floor; whatever covers the slide's text is left out.
+  const auto stack = [&](size_t lines, bool lower_rests) {
+    std::array<TextRect, kLowerTextCount> out = natural;
+    if (!caption_boxes.empty()) {
+      out[index(LowerText::Captions)] = lines == 0 ? TextRect{} : caption_boxes[lines - 1];
+    }
+    TextRect& lower = out[index(LowerText::LowerThird)];
+    if (lower_rests && !lower.empty()) lower.y = floor - lower.h;
+    std::array<TextRect, kLowerTextCount> settled{};
+    size_t count = 0;
+    for (const size_t i : order) {
+      TextRect& rect = out[i];
+      if (rect.empty()) continue;
+      lift_clear(rect, std::span(settled).first(count), gap);
+      if (i != index(LowerText::Ticker) && covers_any(rect, slide_text)) {
+        rect = {};
+        continue;
+      }
+      settled[count++] = rect;
+    }
+    return out;
+  };
+  const size_t all_lines = caption_boxes.size();
+  const bool lower_shown = !natural[index(LowerText::LowerThird)].empty();
+  const auto lower_kept = [&](const std::array<TextRect, kLowerTextCount>& out) {
+    return !out[index(LowerText::LowerThird)].empty();
+  };
+  // The most caption lines that keep clear of the slide's text on their own.
+  size_t lines = all_lines;
+  while (lines > 0 && stack(lines, false)[index(LowerText::Captions)].empty()) --lines;
+  caption_lines = lines;
+  placed = stack(lines, false);
+  if (!lower_shown || lower_kept(placed)) return;
+  // Let down onto the stack, over ever fewer caption lines.
+  for (size_t fewer = lines;; --fewer) {
+    const auto rested = stack(fewer, true);
+    if (lower_kept(rested)) {
+      placed = rested;
+      caption_lines = fewer;
+      return;
+    }
+    if (fewer <= 1) return;  // it gives way
+  }
 }
 
 TextRect ticker_band_rect(float W, float H, float height) { return {0.0f, H - height, W, height}; }

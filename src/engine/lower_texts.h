@@ -1,13 +1,17 @@
 // Where the texts along the bottom of an output go: the ticker band, the caption box, the
 // slide's credit line and the lower third. Each has the place its own drawing rule gives it;
 // where two of those places overlap, the higher one is lifted clear of the one below, band on
-// band, as lower bands are stacked on air. Pure functions over rectangles.
+// band, as lower bands are stacked on air. None of them ever covers the slide's own text:
+// where one would, the captions show fewer of their newest lines, the lower third comes down
+// onto the stack, and what still cannot keep clear gives way (is not drawn). Pure functions
+// over rectangles.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "model/enums.h"
 
@@ -28,25 +32,43 @@ struct TextRect {
   }
 };
 
-// Lifts rectangles clear of one another, the lowest on screen (by its bottom edge) first: each
-// that overlaps one already placed moves up until its bottom is `gap` above that one's top, as
-// often as it meets another. A rectangle that overlaps nothing keeps its place exactly; empty
-// ones are left alone.
-void stack_from_bottom(std::span<TextRect> rects, float gap);
-
 enum class LowerText : uint8_t { Ticker, Credit, Captions, LowerThird };
 inline constexpr size_t kLowerTextCount = 4;
 
-// The lower texts of one output: where each one's own rule puts it (empty when not shown).
+// The lower texts of one output: where each one's own rule puts it (empty when not shown),
+// the slide's text they keep off, and where each is drawn.
 struct LowerTexts {
   std::array<TextRect, kLowerTextCount> natural{};
+  // The caption box showing only the newest 1, 2, ... lines of its block, its bottom edge kept;
+  // the last is the whole box (natural[Captions]). Empty without captions.
+  std::vector<TextRect> caption_boxes;
+  // The slide's text, a rectangle per line.
+  std::vector<TextRect> slide_text;
+  // The bottom edge of the frame: where the lower third is let down from to rest on the stack.
+  float floor = 0.0f;
+
+  // What place() decided: where each is drawn (empty when it gives way), and how many of the
+  // newest caption lines show.
+  std::array<TextRect, kLowerTextCount> placed{};
+  size_t caption_lines = 0;
+
+  // The rectangles the draw calls used in this render, kept for whoever checks the picture.
+  std::array<TextRect, kLowerTextCount> drawn{};
 
   TextRect& operator[](LowerText which) { return natural[static_cast<size_t>(which)]; }
   const TextRect& operator[](LowerText which) const { return natural[static_cast<size_t>(which)]; }
-  // All of them stacked (gap 6 x s).
-  std::array<TextRect, kLowerTextCount> stacked(float s) const;
-  // How far the one is lifted by the stacking (0 or less: up is negative y).
-  float lift(LowerText which, float s) const;
+  const TextRect& placed_at(LowerText which) const { return placed[static_cast<size_t>(which)]; }
+  void record_drawn(LowerText which, const TextRect& rect) {
+    drawn[static_cast<size_t>(which)] = rect;
+  }
+  // Empties everything for the next render (keeping the lists' memory).
+  void clear(float frame_bottom);
+  // Decides `placed` and `caption_lines` from the natural places (gap 6 x s), in this order:
+  // stacked from the bottom, every one clear of those below it; captions that would cover the
+  // slide's text show fewer lines, down to the newest one, or give way; a credit line that
+  // would gives way; a lower third that would comes down onto the stack, then the captions
+  // show fewer lines beneath it, and if it still would, it gives way. The ticker never moves.
+  void place(float s);
 };
 
 // The places the drawing rules give, for a frame of W x H (s = H / 720):

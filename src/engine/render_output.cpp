@@ -38,10 +38,10 @@ void keep_background_warm(Canvas& canvas, const OutputLive& o, RenderSources& so
   }
 }
 
-// Everything a still slide's picture depends on besides the stage under it (the caption box
-// can lift its credit line).
+// Everything a still slide's picture depends on besides the stage under it (the lower texts
+// can lift its credit line or have it give way).
 std::string slide_plate_key(const Slide& slide, const Look& look, const std::array<float, 4>& area,
-                            float bottom_line, const TextRect& captions) {
+                            float bottom_line, const TextRect& credit) {
   const auto bits = [](float v) {
     uint32_t out = 0;
     std::memcpy(&out, &v, sizeof out);
@@ -53,8 +53,8 @@ std::string slide_plate_key(const Slide& slide, const Look& look, const std::arr
                      look.color.g, look.color.b, bits(look.size), look.shadow, look.outline,
                      look.boxed, look.uppercase_lyrics, static_cast<int>(look.layout),
                      bits(look.dim), bits(area[0]), bits(area[1]), bits(area[2]), bits(area[3]),
-                     bits(bottom_line), bits(captions.x), bits(captions.y), bits(captions.w),
-                     bits(captions.h));
+                     bits(bottom_line), bits(credit.x), bits(credit.y), bits(credit.w),
+                     bits(credit.h));
 }
 
 // Everything a settled background stage with its shading depends on (the frame size aside,
@@ -121,6 +121,28 @@ int32_t band_rows(const FrameBuffer& frame) {
   constexpr size_t kBandBytes = 256 * 1024;
   const size_t stride = std::max<size_t>(frame.stride(), 1);
   return static_cast<int32_t>(std::max<size_t>(8, kBandBytes / stride));
+}
+
+// The lower texts of one render, once the text area is final: where each one's rule puts it,
+// the slide's text they keep off, and where each is drawn. The ticker and caption boxes are
+// already in; `g` is the opacity the lower third will be drawn at.
+void plan_lower_texts(Canvas& canvas, const LiveState& live, const OutputLive& o, int index,
+                      double t, float cf, bool slide_running, float g) {
+  LowerTexts& lower = canvas.lower_texts;
+  const float W = static_cast<float>(canvas.frame_width());
+  const float H = lower.floor;
+  if (cf > 0.0f) {
+    if (o.slide) lower[LowerText::Credit] = credit_line_of(canvas, *o.slide, o.look, H);
+    if (slide_running && o.prev_slide && lower[LowerText::Credit].empty()) {
+      lower[LowerText::Credit] = credit_line_of(canvas, *o.prev_slide, o.look, H);
+    }
+    if (o.slide) slide_text_of(canvas, *o.slide, o.look, H, lower.slide_text);
+    if (slide_running && o.prev_slide) {
+      slide_text_of(canvas, *o.prev_slide, o.look, H, lower.slide_text);
+    }
+  }
+  lower[LowerText::LowerThird] = lower_third_natural(canvas, live.lower_third, index, t, g, W, H);
+  lower.place(H / 720.0f);
 }
 
 }  // namespace
@@ -314,16 +336,24 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   }
   bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
   band_top = H;
-  // The lower texts known before anything is drawn; the credit line and the lower third join
-  // them as their slide and graphic are laid out.
-  lower_texts = LowerTexts{};
+  // The lower texts known before anything is drawn; the credit line, the lower third and the
+  // slide's text join them once the text area is final.
+  lower_texts.clear(H);
   if (ticker_height > 0.0f) lower_texts[LowerText::Ticker] = ticker_band_rect(W, H, ticker_height);
   if (caption_opacity(caption, index, t) > 0.0f) {
     if (const auto block = layout_captions(*this, caption, W, s)) {
-      lower_texts[LowerText::Captions] =
-          caption_box_rect(W, H, ticker_height, widest_line(*block), block_height(*block));
+      caption_boxes_of(*block, W, H, ticker_height, lower_texts.caption_boxes);
+      lower_texts[LowerText::Captions] = lower_texts.caption_boxes.back();
     }
   }
+  const float early_break =
+      placed_on(live.brk.place, index) ? break_opacity(live.brk, t) : 0.0f;
+  bool lower_texts_planned = false;
+  const auto plan_lower_texts_once = [&] {
+    if (lower_texts_planned) return;
+    plan_lower_texts(*this, live, o, index, t, cf, slide_running, (1.0f - early_break) * cf);
+    lower_texts_planned = true;
+  };
 
   // A break fully in covers the whole frame with opaque layers. Everything under it is drawn
   // into a frame without pixels: no pixel work, but the sources it shows stay wanted, its
@@ -361,13 +391,17 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
                                              : stage_plate_key(o.background, look, e);
     // The hidden background's sources stay wanted and its picture stays ready.
     if (cover_full) keep_background_warm(*this, o, sources);
+    // The text area stays the whole frame here: the lower texts are known already.
+    if (slide_in_plate) plan_lower_texts_once();
     const std::string slide_key =
         slide_in_plate ? stage_key + slide_plate_key(*o.slide, look, text_area, bottom_line,
-                                                     lower_texts[LowerText::Captions])
+                                                     lower_texts.placed_at(LowerText::Credit))
                        : std::string();
     const bool restored = slide_in_plate && restore_plate(under, slide_key, &band_top);
     if (restored) {
       slide_drawn = true;
+      // The plate holds the credit line drawn where it is placed now.
+      lower_texts.record_drawn(LowerText::Credit, lower_texts.placed_at(LowerText::Credit));
     } else {
       const bool loading_before = pictures_loading();
       set_pictures_loading(false);
@@ -450,13 +484,8 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   // 10. The corner picture.
   if (o.pip && o.pip_layout == PipLayout::Corner) draw_corner_picture(*this, under, o, pa, sources);
 
-  // The credit line under the slide's text, also when the slide comes with its plate.
-  if (cf > 0.0f) {
-    if (o.slide) lower_texts[LowerText::Credit] = credit_line_of(*this, *o.slide, look, H);
-    if (slide_running && o.prev_slide && lower_texts[LowerText::Credit].empty()) {
-      lower_texts[LowerText::Credit] = credit_line_of(*this, *o.prev_slide, look, H);
-    }
-  }
+  // The lower texts around the slide's text, also when the slide comes with its plate.
+  plan_lower_texts_once();
 
   // 11. Slides, fading with clean view.
   if (cf > 0.0f && !slide_drawn) {

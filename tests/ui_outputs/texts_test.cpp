@@ -229,15 +229,29 @@ TEST(CentralArea, CardTextsAndHeaderStates) {
   film.label = "Welcome video";
   EXPECT_EQ(slide_card_body(film), "▶ Welcome video");
 
+  // The monitor header: the screen says whether its window is open; the stream says its phase,
+  // and how its window opens when that is not open.
   using P = StreamPhase;
-  EXPECT_EQ(monitor_state_text(0, "Open in a window", true, P::NotLive), "Projector closed · right-click to show");
-  EXPECT_EQ(monitor_state_text(0, "Open in a window", false, P::OnAir), "Open in a window");
-  EXPECT_EQ(monitor_state_text(1, "Mini window on top", true, P::OnAir), "On air");
-  EXPECT_EQ(monitor_state_text(1, "Mini window on top", false, P::OnAir), "On air · Mini window on top");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, P::Connecting), "Connecting…");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, P::Connecting), "Connecting… · Open in a window");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", true, P::NotLive), "Not live");
-  EXPECT_EQ(monitor_state_text(1, "Open in a window", false, P::NotLive), "Not live · Open in a window");
+  const struct {
+    int output;
+    const char* mode;
+    bool window_closed;
+    StreamPhase phase;
+    const char* text;
+  } headers[] = {
+      {0, "Open in a window", true, P::NotLive, "Projector closed · right-click to show"},
+      {0, "Open in a window", false, P::OnAir, "Open in a window"},
+      {1, "Mini window on top", true, P::OnAir, "On air"},
+      {1, "Mini window on top", false, P::OnAir, "On air · Mini window on top"},
+      {1, "Open in a window", true, P::Connecting, "Connecting…"},
+      {1, "Open in a window", false, P::Connecting, "Connecting… · Open in a window"},
+      {1, "Open in a window", true, P::NotLive, "Not live"},
+      {1, "Open in a window", false, P::NotLive, "Not live · Open in a window"},
+  };
+  for (const auto& h : headers) {
+    EXPECT_EQ(monitor_state_text(h.output, h.mode, h.window_closed, h.phase), h.text)
+        << h.output << " " << h.mode << " " << h.window_closed;
+  }
 
   // The end-live question: END LIVE's, and closing the window's while live or recording.
   const struct {
