@@ -133,6 +133,22 @@ class QuitWhileLiveTest : public testing::Test {
   }
 
   fs::path recordings() const { return dir / "Recordings"; }
+  // The recording decodes without an error and holds all the server got: it started with the
+  // stream, so it ends no more than a second before the server's copy.
+  void expect_whole_recording(NginxRtmp& server, const char* how_it_ended) const {
+    ASSERT_FALSE(recording().empty()) << "no recording";
+    EXPECT_EQ(decoding_errors(recording()), "");
+    const double recorded = last_video_time(recording());
+    const double served = last_video_time(server.recording(kStreamKey));
+    std::printf("%s: the recording ends at %.2f s, the server's copy at %.2f s\n", how_it_ended, recorded, served);
+    EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
+  }
+  // The one recording the program made, or empty while there is none.
+  fs::path recording() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
+    return {};
+  }
   std::string silent_port_mark() const { return "127.0.0.1:" + std::to_string(silent.port()); }
 
   // Clicks GO LIVE (once FFmpeg has been found, which takes a while at start) until the program
@@ -217,11 +233,6 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
   // The relay to the server and the recording's encoder.
   const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
   ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
-  const auto recording = [&]() -> fs::path {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
-    return {};
-  };
   // Several seconds at the server, more than a kill used to cost the recording.
   ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
       << "the server got too little of the stream";
@@ -231,13 +242,7 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
   EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
       << still_running(children).size() << " FFmpeg left running";
 
-  ASSERT_FALSE(recording().empty());
-  EXPECT_EQ(decoding_errors(recording()), "");
-  const double recorded = last_video_time(recording());
-  const double served = last_video_time(server.recording(kStreamKey));
-  std::printf("Killed while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
-  // The recording started with the stream, so it holds at least what the server got.
-  EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
+  expect_whole_recording(server, "Killed while live");
 }
 
 // The program's connection to the X server closed by the server (as xkill does) while live and
@@ -250,11 +255,6 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   ASSERT_FALSE(main.empty());
   const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
   ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
-  const auto recording = [&]() -> fs::path {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(recordings(), error)) return entry.path();
-    return {};
-  };
   // As long as in the test above: the recording and the stream each leave out the frames their
   // FFmpeg was too busy to take, most of them while it starts.
   ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
@@ -275,12 +275,7 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   EXPECT_NE(session.program_stderr().find("lost its connection to the display"), std::string::npos)
       << session.program_stderr();
 
-  ASSERT_FALSE(recording().empty());
-  EXPECT_EQ(decoding_errors(recording()), "");
-  const double recorded = last_video_time(recording());
-  const double served = last_video_time(server.recording(kStreamKey));
-  std::printf("Display lost while live: the recording ends at %.2f s, the server's copy at %.2f s\n", recorded, served);
-  EXPECT_GE(recorded, served - 1.0) << "the recording lost its end";
+  expect_whole_recording(server, "Display lost while live");
 }
 
 }  // namespace

@@ -452,8 +452,8 @@ TEST_F(MediaManager, TheShownMessageIsTheNewestOfASourceOnAnOutput) {
   const std::string second = video_source_key((dir / "second.mp4").string(), 1, 0);
   const std::string unreadable(capture_text::kVideoUnreadable);
   sync({first}, {first}, 640, 360);
-  ASSERT_TRUE(eventually([&] { return media.newest_on_air_message().has_value(); }));
-  EXPECT_EQ(media.newest_on_air_message(), (SourceMessage{first, unreadable}));
+  // FFmpeg's own line ("moov atom not found") may be shown for a moment before the verdict.
+  ASSERT_TRUE(eventually([&] { return media.newest_on_air_message() == SourceMessage{first, unreadable}; }));
 
   sync({first, second}, {first, second}, 640, 360);
   EXPECT_TRUE(eventually([&] { return media.newest_on_air_message() == SourceMessage{second, unreadable}; }));
