@@ -17,6 +17,7 @@
 #include "stream/nginx_rtmp.h"
 #include "support/temp_dir.h"
 #include "util/subprocess.h"
+#include "util/time.h"
 
 namespace vesperine::test {
 namespace {
@@ -87,6 +88,7 @@ class QuitWhileEnding : public testing::Test {
         << "the server never received the stream";
     ASSERT_TRUE(wait_until([&] { return last_frame_seconds(nginx) >= 3.0; }, 60));
     nginx.pause();
+    paused_at = now_s();
     const auto behind_told = [&] { return amber_pixels(session.grab(main, 0, 912, 1600, 28)) >= 40; };
     ASSERT_TRUE(wait_until(behind_told, 30)) << "the stall was never told";
     bytes_at_stall = nginx.bytes_received(kKey);
@@ -111,21 +113,25 @@ class QuitWhileEnding : public testing::Test {
   TempDir dir;
   std::string main;
   uint64_t bytes_at_stall = 0;
+  double paused_at = 0;
   std::pair<std::string, std::string> quit_now;  // where "Quit now" shows, in the window
 };
 
 TEST_F(QuitWhileEnding, TheWindowAnswersWhileTheEndWaitsForAStoppedServerAndTheEndReachesIt) {
   ASSERT_NO_FATAL_FAILURE(quit_while_the_server_is_stopped());
   // The window answers while it waits: the pointer over "Quit now" lights it, and away from it
-  // darkens it again, time after time.
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
+  // darkens it again, time after time. The server must read again well inside the 30 s after
+  // which a stopped server is given up, however slowly a busy machine answers.
+  int rounds = 0;
+  for (; rounds < 4 && now_s() - paused_at < 18.0; ++rounds) {
+    SCOPED_TRACE(rounds);
     ASSERT_TRUE(session.program_running()) << "the program did not wait for the end of the stream";
     session.xdotool({"mousemove", "--window", main, quit_now.first, quit_now.second});
     EXPECT_TRUE(wait_until([&] { return quit_now_lit(); }, 15)) << "the window did not answer the pointer";
     session.xdotool({"mousemove", "--window", main, "300", "700"});
     EXPECT_TRUE(wait_until([&] { return !quit_now_lit(); }, 15)) << "the window did not answer the pointer";
   }
+  EXPECT_GE(rounds, 1) << "the stall took too long to be told to try the pointer";
   ASSERT_TRUE(session.program_running()) << "the program did not wait for the end of the stream";
 
   // The server reads again: it gets the end, and the program ends by itself.

@@ -17,7 +17,8 @@ XvfbDisplay::XvfbDisplay() {
   if (!spawned) return;
   server_ = std::move(spawned.value());
   std::string number;
-  const double deadline = now_s() + 15;
+  // A few seconds at most on an idle machine; far longer with every core busy.
+  const double deadline = now_s() + 60;
   char c;
   while (now_s() < deadline) {
     pollfd fd{server_->stdout_fd(), POLLIN, 0};
