@@ -25,12 +25,22 @@ void note_reading(RelayTrack& track, const RelaySample& sample) {
     // With little taken in, the relay tells: one held up by its server leaves stream queued.
     kept_up = taken_in < kEnoughToJudge ? !sample.oldest_queued_at : 4 * read >= 3 * taken_in;
   }
+  // A shut window takes nothing in until the server's program reads, so one that has taken in
+  // more than a little since reads again, however small a window it offers now: its system may
+  // have shrunk its buffer during the stall, which the comparison above takes for not reading.
+  if (!kept_up && track.lagging_window) {
+    const PeerWindow& last = *track.lagging_window;
+    kept_up = last.right_edge - last.acknowledged < kEnoughToJudge &&
+              window.acknowledged >= last.acknowledged + kEnoughToJudge;
+  }
   if (kept_up) {
     track.kept_up.emplace(sample.now, window);
     track.lagging_since.reset();
-  } else if (!track.lagging_since) {
-    track.lagging_since = sample.now;
+    track.lagging_window.reset();
+    return;
   }
+  if (!track.lagging_since) track.lagging_since = sample.now;
+  track.lagging_window = window;
 }
 
 double behind_seconds(const RelaySample& sample, std::optional<double> lagging_from) {

@@ -67,6 +67,8 @@ struct RelayTrack {
   std::optional<std::pair<double, PeerWindow>> kept_up;
   // When its server was first seen not keeping up since then: the stall began between the two.
   std::optional<double> lagging_since;
+  // Its window at the last look while it was not keeping up.
+  std::optional<PeerWindow> lagging_window;
   // While finishing: what its server had acknowledged at the last look, and when it last took
   // stream in (from when it was last seen keeping up before).
   std::optional<uint64_t> finish_acknowledged;

@@ -78,10 +78,14 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
         },
         std::max(0.0, time - now_s()) + 1.0);
   };
+  // Each stall is timed from when its server really stopped, so a test held up on a busy
+  // machine does not stall a server longer than meant.
   const double end_at = now_s() + kLongStall;
+  std::vector<double> paused_at(servers.size()), resumed_at(servers.size());
   for (size_t i = 0; i < servers.size(); ++i) {
     wait_for(end_at - kReceivers[i].stops_before_end);
     servers[i]->pause();
+    paused_at[i] = now_s();
   }
   std::vector<size_t> coming_back;
   for (size_t i = 0; i < servers.size(); ++i) {
@@ -94,8 +98,9 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
   const double ended_at = now_s();
   encoder->stop(bus_);
   for (const size_t i : coming_back) {
-    wait_for(ended_at + *kReceivers[i].reads_again_after);
+    wait_for(paused_at[i] + kReceivers[i].stops_before_end + *kReceivers[i].reads_again_after);
     servers[i]->resume();
+    resumed_at[i] = now_s();
   }
   // The last to come back was still waited for.
   const bool finished_early = encoder->wait_finished(0.0);
@@ -112,10 +117,10 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
       },
       10.0);
   std::printf(
-      "END LIVE %.0f s behind: frames made %llu, delivered to the one back after %.0f s %llu; "
-      "%.1f s of the end shown left to send; all finished %.1f s after END LIVE\n",
-      kReceivers[0].stops_before_end, static_cast<unsigned long long>(made),
-      *kReceivers[0].reads_again_after, static_cast<unsigned long long>(frames_of(0)), most_left,
+      "END LIVE %.1f s behind: frames made %llu, delivered to the one back after %.1f s (stalled "
+      "%.1f s) %llu; %.1f s of the end shown left to send; all finished %.1f s after END LIVE\n",
+      ended_at - paused_at[0], static_cast<unsigned long long>(made), resumed_at[0] - ended_at,
+      resumed_at[0] - paused_at[0], static_cast<unsigned long long>(frames_of(0)), most_left,
       finished_after);
   EXPECT_FALSE(finished_early);
   EXPECT_GE(most_left, 3.0f);
@@ -127,7 +132,9 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
                                      [&](const MissedEnd& m) { return m.name == receiver.name; });
     if (receiver.reads_again_after) {
       EXPECT_EQ(frames_of(i), made) << receiver.name << "\n" << joined_log(*encoder);
-      EXPECT_TRUE(missed == state.missed_end.end()) << receiver.name << " was named";
+      EXPECT_TRUE(missed == state.missed_end.end())
+          << receiver.name << " was named, its server having stalled " << resumed_at[i] - paused_at[i]
+          << " s\n" << joined_log(*encoder);
     } else {
       // Given up once it is past the backlog limit, and named with what it missed.
       ASSERT_TRUE(missed != state.missed_end.end())

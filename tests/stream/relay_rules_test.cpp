@@ -111,6 +111,37 @@ TEST(RelayRules, EachLimitHoldsOnItsOwnSide) {
   }
 }
 
+// Its server kept up with a wide window before the stall; at the last look its window was shut
+// (or still open) with the stall's stream in its buffer. Having read it all, its system may offer
+// a narrower window than before, having shrunk its buffer during the stall.
+TEST(RelayRules, AServerWhoseShutWindowTakesInAgainReadsAgainWhateverWindowItNowOffers) {
+  struct ReadingCase {
+    const char* what;
+    PeerWindow at_last_look;
+    PeerWindow now;
+    bool reads_again;
+  };
+  const ReadingCase cases[] = {
+      {"shut, then took in the backlog, narrow window now", {1'400'000, 1'400'000}, {3'200'000, 3'456'000}, true},
+      {"shut, then took in the backlog, shut again", {1'400'000, 1'400'000}, {3'200'000, 3'200'000}, true},
+      {"shut, took in nothing since", {1'400'000, 1'400'000}, {1'400'000, 1'400'000}, false},
+      {"shut, took in a window probe's worth", {1'400'000, 1'400'000}, {1'403'000, 1'403'000}, false},
+      {"open and filling, took in more", {1'000'000, 1'400'000}, {1'300'000, 1'400'000}, false},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RelayTrack track = kept_up_at({100'000, 1'300'000});
+    track.kept_up->first = kNow - 20.5;
+    track.lagging_since = kNow - 20;
+    track.lagging_window = c.at_last_look;
+    const RelayJudgement judgement = judge_relay(track, looked(c.now));
+    EXPECT_EQ(judgement.verdict, RelayVerdict::Keep);
+    EXPECT_EQ(!track.lagging_since, c.reads_again);
+    EXPECT_EQ(judgement.behind_s, c.reads_again ? 0.0 : 20.5);
+    EXPECT_TRUE(server_took_all_sent(track, c.now) == c.reads_again);
+  }
+}
+
 TEST(RelayRules, AStallIsShownFromItsFirstSignAndGivenUpOnlyPastTheLimit) {
   // A server that stops reading: its window's right edge stands still while its system keeps
   // taking stream in, and only later does the relay's own queue fill.
