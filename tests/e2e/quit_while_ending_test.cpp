@@ -143,10 +143,20 @@ TEST_F(QuitWhileEnding, TheWindowAnswersWhileTheEndWaitsForAStoppedServerAndTheE
   // The server's copy reaches the end of the recording made beside it (both began with GO LIVE).
   ASSERT_FALSE(recording().empty()) << "no recording was made";
   const double recorded = recording_seconds(recording());
-  const double at_server = last_frame_seconds(nginx);
-  std::printf("Quit while the server was stopped: %.1f s recorded, %.1f s at the server\n", recorded, at_server);
+  // The server's system acknowledged the end before the program ended; nginx may still be
+  // reading it from its socket and writing it to its copy.
+  const double at_server_at_exit = last_frame_seconds(nginx);
+  double at_server = 0;
+  wait_until(
+      [&] {
+        at_server = last_frame_seconds(nginx);
+        return at_server >= recorded - 1.5;
+      },
+      30);
+  std::printf("Quit while the server was stopped: %.1f s recorded, %.1f s at the server (%.1f s as the program ended)\n",
+              recorded, at_server, at_server_at_exit);
   EXPECT_GT(recorded, 3.0);
-  EXPECT_GE(at_server, recorded - 1.5) << "the server missed the end of the stream";
+  EXPECT_GE(at_server, recorded - 1.5) << "the server missed the end of the stream\n" << session.program_stderr();
 }
 
 // "Quit now" gives up the end the stopped server has not taken: the program ends without waiting
