@@ -87,6 +87,12 @@ class QuitWhileEnding : public testing::Test {
     ASSERT_TRUE(click_go_live_until(session, main, [&] { return nginx.bytes_received(kKey) > 0; }, 120))
         << "the server never received the stream";
     ASSERT_TRUE(wait_until([&] { return last_frame_seconds(nginx) >= 3.0; }, 60));
+    // The two encoders each leave out the frames their FFmpeg is too busy to take (a busy
+    // machine, mostly while it starts): the recording (on disk within a second) first catches up
+    // with the server, so that at the end the two compare.
+    ASSERT_TRUE(wait_until(
+        [&] { return !recording().empty() && recording_seconds(recording()) >= last_frame_seconds(nginx) - 0.5; }, 60))
+        << "the recording never kept up with the stream";
     nginx.pause();
     paused_at = now_s();
     const auto behind_told = [&] { return amber_pixels(session.grab(main, 0, 912, 1600, 28)) >= 40; };

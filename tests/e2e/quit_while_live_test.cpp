@@ -133,6 +133,20 @@ class QuitWhileLiveTest : public testing::Test {
   }
 
   fs::path recordings() const { return dir / "Recordings"; }
+  // Each encoder leaves out the frames its FFmpeg is too busy to take (a busy machine, mostly
+  // while it starts), so the recording on disk (it reaches the file within a second) must first
+  // have caught up with what the server has; only then does the end tell what the ending cost.
+  void wait_for_the_recording_to_keep_up(NginxRtmp& server) const {
+    double recorded = 0, served = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          served = last_video_time(server.recording(kStreamKey));
+          recorded = recording().empty() ? 0.0 : last_video_time(recording());
+          return recorded >= served - 0.5;
+        },
+        60.0))
+        << "the recording never kept up with the stream: " << recorded << " s against " << served << " s";
+  }
   // The recording decodes without an error and holds all the server got: it started with the
   // stream, so it ends no more than a second before the server's copy.
   void expect_whole_recording(NginxRtmp& server, const char* how_it_ended) const {
@@ -236,6 +250,7 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
   // Several seconds at the server, more than a kill used to cost the recording.
   ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
       << "the server got too little of the stream";
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_recording_to_keep_up(server));
 
   session.program()->send_signal(SIGKILL);
   (void)session.program()->wait();
@@ -259,6 +274,7 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   // FFmpeg was too busy to take, most of them while it starts.
   ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
       << "the server got too little of the stream";
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_recording_to_keep_up(server));
 
   // Whatever is in the file afterwards was written at the loss.
   fs::remove(session.saved_file());
