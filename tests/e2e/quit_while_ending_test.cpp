@@ -91,7 +91,7 @@ class QuitWhileEnding : public testing::Test {
     // machine, mostly while it starts): the recording (on disk within a second) first catches up
     // with the server, so that at the end the two compare.
     ASSERT_TRUE(wait_until(
-        [&] { return !recording().empty() && recording_seconds(recording()) >= last_frame_seconds(nginx) - 0.5; }, 60))
+        [&] { return !recording().empty() && recording_seconds(recording()) >= last_frame_seconds(nginx) - 2.0; }, 60))
         << "the recording never kept up with the stream";
     nginx.pause();
     paused_at = now_s();

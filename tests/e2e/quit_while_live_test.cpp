@@ -135,14 +135,15 @@ class QuitWhileLiveTest : public testing::Test {
   fs::path recordings() const { return dir / "Recordings"; }
   // Each encoder leaves out the frames its FFmpeg is too busy to take (a busy machine, mostly
   // while it starts), so the recording on disk (it reaches the file within a second) must first
-  // have caught up with what the server has; only then does the end tell what the ending cost.
+  // have caught up with what the server has, but for its last fragment and the encoder's own delay;
+  // only then does the end tell what the ending cost.
   void wait_for_the_recording_to_keep_up(NginxRtmp& server) const {
     double recorded = 0, served = 0;
     EXPECT_TRUE(wait_until(
         [&] {
           served = last_video_time(server.recording(kStreamKey));
           recorded = recording().empty() ? 0.0 : last_video_time(recording());
-          return recorded >= served - 0.5;
+          return recorded >= served - 2.0;
         },
         60.0))
         << "the recording never kept up with the stream: " << recorded << " s against " << served << " s";
