@@ -133,6 +133,20 @@ class QuitWhileLiveTest : public testing::Test {
   }
 
   fs::path recordings() const { return dir / "Recordings"; }
+  // Live to `server` and recording beside it, with several seconds at the server: more than a
+  // kill used to cost the recording. `main` is the main window.
+  void live_and_recording_for_a_while(NginxRtmp& server, std::string& main) {
+    ASSERT_TRUE(server.ok()) << server.error();
+    write_settings(/*record_with_live=*/true, server.server_url());
+    main = session.start({});
+    ASSERT_FALSE(main.empty());
+    // The relay to the server and the recording's encoder.
+    const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
+    ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
+        << "the server got too little of the stream";
+    ASSERT_NO_FATAL_FAILURE(wait_for_the_recording_to_keep_up(server));
+  }
   // Each encoder leaves out the frames its FFmpeg is too busy to take (a busy machine, mostly
   // while it starts), so the recording on disk (it reaches the file within a second) must first
   // have caught up with what the server has, but for its last fragment and the encoder's own delay;
@@ -241,17 +255,8 @@ TEST_F(QuitWhileLiveTest, QuittingWhileLiveToAServerThatNeverAnswersLeavesNoFfmp
 
 TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecordingOfAllTheServerGot) {
   NginxRtmp server;
-  ASSERT_TRUE(server.ok()) << server.error();
-  write_settings(/*record_with_live=*/true, server.server_url());
-  const std::string main = session.start({});
-  ASSERT_FALSE(main.empty());
-  // The relay to the server and the recording's encoder.
-  const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
-  ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
-  // Several seconds at the server, more than a kill used to cost the recording.
-  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
-      << "the server got too little of the stream";
-  ASSERT_NO_FATAL_FAILURE(wait_for_the_recording_to_keep_up(server));
+  std::string main;
+  ASSERT_NO_FATAL_FAILURE(live_and_recording_for_a_while(server, main));
 
   session.program()->send_signal(SIGKILL);
   (void)session.program()->wait();
@@ -265,17 +270,8 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
 // recording: it saves what the operator had, says why it ended, and its recording is whole.
 TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   NginxRtmp server;
-  ASSERT_TRUE(server.ok()) << server.error();
-  write_settings(/*record_with_live=*/true, server.server_url());
-  const std::string main = session.start({});
-  ASSERT_FALSE(main.empty());
-  const std::string server_mark = "127.0.0.1:" + std::to_string(server.port());
-  ASSERT_TRUE(go_live(main, {server_mark, recordings().string()})) << "the program never went live and recorded";
-  // As long as in the test above: the recording and the stream each leave out the frames their
-  // FFmpeg was too busy to take, most of them while it starts.
-  ASSERT_TRUE(wait_until([&] { return last_video_time(server.recording(kStreamKey)) >= 6.0; }, 90.0))
-      << "the server got too little of the stream";
-  ASSERT_NO_FATAL_FAILURE(wait_for_the_recording_to_keep_up(server));
+  std::string main;
+  ASSERT_NO_FATAL_FAILURE(live_and_recording_for_a_while(server, main));
 
   // Whatever is in the file afterwards was written at the loss.
   fs::remove(session.saved_file());
