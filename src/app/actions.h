@@ -40,6 +40,8 @@ void open_capture_chooser(App& app);
 // badge) follows this; a stream that runs without it is still connecting.
 bool stream_is_live(const App& app);
 void go_live(App& app);
+// Ends the live stream; "The live stream has ended" is told once its destinations have been sent
+// its end or given up (watch_job_failures), at once when nothing was streaming.
 void end_live(App& app);
 void start_recording(App& app);
 void stop_recording(App& app);

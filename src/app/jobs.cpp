@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/actions.h"
 #include "app/app.h"
@@ -53,17 +54,21 @@ void end_stream_job(App& app) {
   app.ending_stream = std::move(stream);
 }
 
-// The ending stream: once its destinations have what they can get, anything they missed is told.
+// The ending stream: once its destinations have what they can get, an end that END LIVE asked
+// for is told, then anything they missed. Never before: ENDING… still shows until then.
 void watch_ending_stream(App& app) {
-  if (!app.ending_stream) return;
-  if (!app.ending_stream->wait_finished(0.0)) {
-    // Look again soon: the top bar and the status line tell how the end goes.
-    if (app.host) app.host->repaint()->request_after(0.25, now_s());
-    return;
+  std::vector<MissedEnd> missed_end;
+  if (app.ending_stream) {
+    if (!app.ending_stream->wait_finished(0.0)) {
+      // Look again soon: the top bar and the status line tell how the end goes.
+      if (app.host) app.host->repaint()->request_after(0.25, now_s());
+      return;
+    }
+    missed_end = app.ending_stream->state_copy().missed_end;
+    app.ending_stream.reset();
   }
-  const EncoderState state = app.ending_stream->state_copy();
-  app.ending_stream.reset();
-  for (const MissedEnd& missed : state.missed_end) push_toast(app, missed_end_text(missed), true);
+  if (std::exchange(app.tell_stream_ended, false)) push_toast(app, "The live stream has ended", false);
+  for (const MissedEnd& missed : missed_end) push_toast(app, missed_end_text(missed), true);
 }
 
 // The engine's live flag (the LIVE badge on the stream picture) follows stream_is_live.
@@ -188,7 +193,8 @@ void end_live(App& app) {
   end_stream_job(app);
   show_live_state(app);
   if (app.settings.record_with_live) stop_recording(app);
-  push_toast(app, "The live stream has ended", false);
+  app.tell_stream_ended = true;
+  watch_ending_stream(app);
 }
 
 void start_recording(App& app) {

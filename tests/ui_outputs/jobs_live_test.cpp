@@ -1,16 +1,24 @@
 // Going live and recording through the job functions, with the real compositor, mixer and
-// FFmpeg, to an RTMP receiver on 127.0.0.1 and to files in a temporary folder.
+// FFmpeg, to an RTMP receiver on 127.0.0.1 and to files in a temporary folder; what the operator
+// is told is read from the toasts and from what the status line draws.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "app/actions.h"
 #include "app/app.h"
+#include "app/imgui_fixture.h"
 #include "audio/audio.h"
 #include "audio/sound_layer.h"
 #include "engine/compositor.h"
+#include "stream/relay_rules.h"
 #include "stream/stream_fixtures.h"
+#include "ui_outputs/panels.h"
 #include "ui_outputs/status_texts.h"
 #include "ui_outputs/stream_part.h"
 #include "util/time.h"
@@ -29,9 +37,12 @@ struct NoDevices : SoundLayer {
   }
 };
 
-class LiveJobsTest : public testing::Test {
+constexpr std::string_view kEnded = "The live stream has ended";
+
+class LiveJobsTest : public ImGuiFixture {
  protected:
   void SetUp() override {
+    ImGuiFixture::SetUp();
     const std::string ffmpeg = find_program("ffmpeg");
     if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     app = App::create_headless(LaunchOptions{}, (dir / "config").string());
@@ -49,11 +60,13 @@ class LiveJobsTest : public testing::Test {
     app->toasts.clear();
   }
   void TearDown() override {
-    if (!app) return;
-    if (app->stream) end_live(*app);
-    if (app->recording) stop_recording(*app);
-    EXPECT_TRUE(wait_until([] { return ffmpeg_children().empty(); }, 20.0)) << "an FFmpeg child was left";
-    app.reset();
+    if (app) {
+      if (app->stream) end_live(*app);
+      if (app->recording) stop_recording(*app);
+      EXPECT_TRUE(wait_until([] { return ffmpeg_children().empty(); }, 20.0)) << "an FFmpeg child was left";
+      app.reset();
+    }
+    ImGuiFixture::TearDown();
   }
   // Runs the per-frame job watch (as every frame of the window does) until `done` holds.
   bool run_frames_until(const std::function<bool()>& done, double timeout_s) {
@@ -64,6 +77,49 @@ class LiveJobsTest : public testing::Test {
         },
         timeout_s);
   }
+  // One frame of the window as far as the jobs go: the job watch, the toasts going by their own
+  // time, and the status line drawn as the window's bottom bar. Gives the texts the line drew.
+  std::string frame() {
+    watch_job_failures(*app);
+    expire_toasts(app->toasts, now_s());
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 912));
+    ImGui::SetNextWindowSize(ImVec2(1600, 28));
+    ImGui::Begin("status", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::LogToBuffer();
+    status_bar(*app);
+    std::string drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+    ImGui::LogFinish();
+    ImGui::End();
+    ImGui::Render();
+    return drawn;
+  }
+  // Runs frames until `done` holds; `drawn` keeps what the status line drew in the last one.
+  bool frames_until(const std::function<bool()>& done, double timeout_s) {
+    return wait_until(
+        [&] {
+          drawn = frame();
+          return done();
+        },
+        timeout_s);
+  }
+  bool drew(std::string_view text) const { return drawn.find(text) != std::string::npos; }
+  // GO LIVE to `nginx`, whose server then stops reading; END LIVE once the status line tells
+  // that the stream is behind.
+  void end_live_while_the_server_is_stalled(NginxRtmp& nginx) {
+    app->settings.destinations = {main_destination(nginx)};
+    go_live(*app);
+    ASSERT_TRUE(app->stream) << all_toasts();
+    ASSERT_TRUE(frames_until(
+        [&] { return !app->stream || (stream_is_live(*app) && nginx.frames_received("mainKEY-1234") > 30); }, 60.0));
+    ASSERT_TRUE(app->stream) << all_toasts();
+    nginx.pause();
+    ASSERT_TRUE(frames_until([&] { return drew(" s behind"); }, 30.0)) << drawn;
+    end_live(*app);
+    ASSERT_TRUE(app->ending_stream);
+  }
+  // A toast told (in the last frame) since the stream's end still shows.
+  bool told_while_ending(std::string_view text) const { return app->ending_stream && has_toast(text); }
   // The destination every test streams to: the local receiver, under a key of its own.
   static Destination main_destination(const NginxRtmp& nginx) {
     Destination main;
@@ -73,7 +129,7 @@ class LiveJobsTest : public testing::Test {
     main.key = "mainKEY-1234";
     return main;
   }
-  bool has_toast(const std::string& text) const {
+  bool has_toast(std::string_view text) const {
     for (const Toast& toast : app->toasts) {
       if (toast.text == text) return true;
     }
@@ -87,6 +143,7 @@ class LiveJobsTest : public testing::Test {
 
   TempDir dir;
   std::unique_ptr<App> app;
+  std::string drawn;  // what the status line drew in the last frame
 };
 
 TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
@@ -117,7 +174,8 @@ TEST_F(LiveJobsTest, GoingLiveReachesTheReceiverAndEndingLeavesNoFfmpeg) {
   end_live(*app);
   EXPECT_FALSE(app->stream);
   EXPECT_FALSE(app->engine->snapshot().is_live);
-  EXPECT_TRUE(has_toast("The live stream has ended"));
+  ASSERT_TRUE(frames_until([&] { return !app->ending_stream; }, 30.0));
+  EXPECT_TRUE(has_toast(kEnded)) << all_toasts();
   EXPECT_TRUE(wait_until([] { return ffmpeg_children().empty(); }, 20.0)) << "FFmpeg still runs after the end";
   EXPECT_TRUE(stream->wait_finished(20.0));
   EXPECT_EQ(all_toasts().find("mainKEY-1234"), std::string::npos);
@@ -241,8 +299,8 @@ TEST_F(LiveJobsTest, ADestinationLostMidStreamIsToldOnce) {
 }
 
 // GO LIVE to a port where nothing listens: why it is not live stays in the status line, in the
-// same words as its toast, after the toast and the stream's end are long gone, until the next
-// GO LIVE.
+// same words as its toast, after the toast has gone by itself and the stream's end is long gone,
+// until the next GO LIVE.
 TEST_F(LiveJobsTest, AFailedGoLiveStaysToldUntilTheNextGoLive) {
   Destination closed;
   closed.service = "custom";
@@ -253,19 +311,19 @@ TEST_F(LiveJobsTest, AFailedGoLiveStaysToldUntilTheNextGoLive) {
 
   go_live(*app);
   ASSERT_TRUE(app->stream) << all_toasts();
-  ASSERT_TRUE(run_frames_until([&] { return !app->stream && !app->ending_stream; }, 60.0)) << all_toasts();
+  ASSERT_TRUE(frames_until([&] { return !app->stream && !app->ending_stream; }, 60.0)) << all_toasts();
   const std::string why =
       "could not connect to Main. Check the internet connection and the server address and stream key in "
       "Stream setup, then go live again.";
-  EXPECT_TRUE(has_toast("The live stream stopped: " + why)) << all_toasts();
-  app->toasts.clear();  // the toast has had its time
-  watch_job_failures(*app);
-  std::optional<StreamPart> part = stream_part(*app);
+  const std::string stopped = "The live stream stopped: " + why;
+  EXPECT_TRUE(has_toast(stopped)) << all_toasts();
+  ASSERT_TRUE(frames_until([&] { return !has_toast(stopped); }, kErrorToastSeconds + 30.0)) << all_toasts();
+  EXPECT_TRUE(drew("Not live: " + why)) << drawn;
+  const std::optional<StreamPart> part = stream_part(*app);
   ASSERT_TRUE(part);
-  EXPECT_EQ(part->text, "Not live: " + why);
   EXPECT_EQ(part->tone, StreamPart::Tone::Error);
   EXPECT_FALSE(part->red_dot);
-  EXPECT_EQ(part->aside, "");  // nothing records
+  EXPECT_FALSE(drew(kRecordingGoesOn)) << drawn;  // nothing records
 
   // The next GO LIVE, to two servers that take the stream: the line is about that stream now,
   // its names joined as everywhere else.
@@ -279,16 +337,70 @@ TEST_F(LiveJobsTest, AFailedGoLiveStaysToldUntilTheNextGoLive) {
   app->settings.destinations = {main, backup};
   go_live(*app);
   ASSERT_TRUE(app->stream) << all_toasts();
-  part = stream_part(*app);
-  ASSERT_TRUE(part);
-  EXPECT_EQ(part->text, "Connecting to Main and Church site…");
-  EXPECT_NE(part->tone, StreamPart::Tone::Error);
-  ASSERT_TRUE(run_frames_until([&] { return !app->stream || stream_is_live(*app); }, 60.0)) << all_toasts();
+  drawn = frame();
+  EXPECT_TRUE(drew("Connecting to Main and Church site…")) << drawn;
+  EXPECT_FALSE(drew("Not live")) << drawn;
+  ASSERT_TRUE(frames_until([&] { return !app->stream || stream_is_live(*app); }, 60.0)) << all_toasts();
   ASSERT_TRUE(app->stream) << all_toasts();
-  part = stream_part(*app);
-  ASSERT_TRUE(part);
-  EXPECT_TRUE(part->text.starts_with("Live on Main and Church site")) << part->text;
-  EXPECT_TRUE(part->red_dot);
+  drawn = frame();
+  EXPECT_TRUE(drew("Live on Main and Church site")) << drawn;
+  EXPECT_TRUE(stream_part(*app)->red_dot);
+}
+
+// END LIVE while the only server has stopped reading: the end waits for it, told as being sent
+// and never as ended, until the server reads again and takes it.
+TEST_F(LiveJobsTest, TheEndIsToldOnlyOnceAStalledServerHasTakenIt) {
+  NginxRtmp nginx;
+  ASSERT_TRUE(nginx.ok()) << nginx.error();
+  ASSERT_NO_FATAL_FAILURE(end_live_while_the_server_is_stalled(nginx));
+  const std::shared_ptr<Encoder> ending = app->ending_stream;
+  EXPECT_FALSE(has_toast(kEnded)) << all_toasts();
+  bool told_early = false;
+  ASSERT_TRUE(frames_until(
+      [&] {
+        told_early |= told_while_ending(kEnded);
+        return drew("Sending the last ") || !app->ending_stream;
+      },
+      30.0))
+      << drawn;
+  ASSERT_TRUE(app->ending_stream) << "the end did not wait for the stalled server";
+
+  nginx.resume();
+  ASSERT_TRUE(frames_until(
+      [&] {
+        told_early |= told_while_ending(kEnded);
+        return !app->ending_stream;
+      },
+      60.0))
+      << drawn;
+  EXPECT_FALSE(told_early) << "told ended while the end was still being sent";
+  EXPECT_TRUE(has_toast(kEnded)) << all_toasts();
+  EXPECT_TRUE(ending->state_copy().missed_end.empty());
+  EXPECT_FALSE(std::any_of(app->toasts.begin(), app->toasts.end(), [](const Toast& t) { return t.error; }))
+      << all_toasts();
+}
+
+// END LIVE while the only server has stopped reading for good: the end is given up after its
+// bound, and then told as ended, with what the server may have missed, not as certainly lost.
+TEST_F(LiveJobsTest, AnEndTheServerNeverTakesIsToldAsEndedAndPerhapsMissed) {
+  NginxRtmp nginx;
+  ASSERT_TRUE(nginx.ok()) << nginx.error();
+  ASSERT_NO_FATAL_FAILURE(end_live_while_the_server_is_stalled(nginx));
+  bool told_early = false;
+  ASSERT_TRUE(frames_until(
+      [&] {
+        told_early |= told_while_ending(kEnded);
+        return !app->ending_stream;
+      },
+      kRelayEndSeconds + 30.0))
+      << drawn;
+  EXPECT_FALSE(told_early) << "told ended while the end was still being sent";
+  EXPECT_TRUE(has_toast(kEnded)) << all_toasts();
+  const auto missed = std::find_if(app->toasts.begin(), app->toasts.end(),
+                                   [](const Toast& t) { return t.text.starts_with("Main may have missed "); });
+  ASSERT_NE(missed, app->toasts.end()) << all_toasts();
+  EXPECT_TRUE(missed->error);
+  nginx.resume();
 }
 
 TEST_F(LiveJobsTest, ARecordingIsToldSavedOnlyOnceFfmpegHasFinishedIt) {
