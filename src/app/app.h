@@ -136,7 +136,8 @@ struct App {
   // The live stream after END LIVE (or its failure) while its destinations are still sent what
   // was queued for them; GO LIVE waits for it.
   std::shared_ptr<Encoder> ending_stream;
-  // END LIVE ended it: "The live stream has ended" is told once its end is sent or given up.
+  // END LIVE ended the stream: "The live stream has ended" waits until its end is sent or given
+  // up, and is told at once when there is no end to wait for.
   bool tell_stream_ended = false;
   std::shared_ptr<Encoder> recording;
   // How many of the live stream's lost destinations (EncoderState::failed) were told.

@@ -398,7 +398,7 @@ TEST_F(LiveJobsTest, AnEndTheServerNeverTakesIsToldAsEndedAndPerhapsMissed) {
   EXPECT_TRUE(has_toast(kEnded)) << all_toasts();
   const auto missed = std::find_if(app->toasts.begin(), app->toasts.end(),
                                    [](const Toast& t) { return t.text.starts_with("Main may have missed "); });
-  ASSERT_NE(missed, app->toasts.end()) << all_toasts();
+  ASSERT_TRUE(missed != app->toasts.end()) << all_toasts();
   EXPECT_TRUE(missed->error);
   nginx.resume();
 }
