@@ -267,7 +267,8 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
 }
 
 // The program's connection to the X server closed by the server (as xkill does) while live and
-// recording: it saves what the operator had, says why it ended, and its recording is whole.
+// recording: it saves what the operator had, sends the stream's end as END LIVE does, says why it
+// ended, and its recording is whole.
 TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   NginxRtmp server;
   std::string main;
@@ -278,6 +279,7 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   session.xdotool({"windowkill", main});
   const auto status = session.program()->wait_for(60.0);
   ASSERT_TRUE(status) << "the program did not end within a minute of losing its display";
+  EXPECT_EQ(status->describe(), "exit code 1");
   EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
       << still_running(children).size() << " FFmpeg left running";
 
@@ -287,8 +289,23 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   EXPECT_EQ(saved["state"]["is_live"], true) << "the state at the loss";
   EXPECT_NE(session.program_stderr().find("lost its connection to the display"), std::string::npos)
       << session.program_stderr();
+  // The recording was stopped as a quit stops it, and said to be saved.
+  EXPECT_NE(session.program_stderr().find("Recording saved: " + recording().string()), std::string::npos)
+      << session.program_stderr();
 
   expect_whole_recording(server, "Display lost while live");
+  // The stream's end reached the server as END LIVE sends it: its copy ends where the recording
+  // made beside it does (nginx may still be writing what its system took before the end).
+  const double recorded = last_video_time(recording());
+  double served = 0;
+  wait_until(
+      [&] {
+        served = last_video_time(server.recording(kStreamKey));
+        return served >= recorded - 0.5;
+      },
+      30.0);
+  EXPECT_NEAR(served, recorded, 0.5) << "the server's copy does not end with the recording\n"
+                                     << session.program_stderr();
 }
 
 }  // namespace
