@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -152,15 +154,23 @@ class QuitWhileLiveTest : public testing::Test {
   // have caught up with what the server has, but for its last fragment and the encoder's own delay;
   // only then does the end tell what the ending cost.
   void wait_for_the_recording_to_keep_up(NginxRtmp& server) const {
+    wait_for_the_copies(
+        server, [](double served, double recorded) { return recorded >= served - 2.0; },
+        "the recording never kept up with the stream");
+  }
+  // Waits a minute at most until the server's copy and the recording on disk, as far as each has
+  // got, hold `ready(served, recorded)`; says `never` otherwise.
+  void wait_for_the_copies(NginxRtmp& server, const std::function<bool(double, double)>& ready,
+                           const char* never) const {
     double recorded = 0, served = 0;
     EXPECT_TRUE(wait_until(
         [&] {
           served = last_video_time(server.recording(kStreamKey));
           recorded = recording().empty() ? 0.0 : last_video_time(recording());
-          return recorded >= served - 2.0;
+          return ready(served, recorded);
         },
         60.0))
-        << "the recording never kept up with the stream: " << recorded << " s against " << served << " s";
+        << never << ": the server's copy at " << served << " s, the recording at " << recorded << " s";
   }
   // The recording decodes without an error and holds all the server got: it started with the
   // stream, so it ends no more than a second before the server's copy.
@@ -273,6 +283,12 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   NginxRtmp server;
   std::string main;
   ASSERT_NO_FATAL_FAILURE(live_and_recording_for_a_while(server, main));
+
+  // Each encoder's end is where its own FFmpeg had got to, which on a busy machine may lag the
+  // other's: the ends compare once the two copies are seen in step.
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_copies(
+      server, [](double served, double recorded) { return std::abs(served - recorded) <= 0.5; },
+      "the stream and the recording never ran in step"));
 
   // Whatever is in the file afterwards was written at the loss.
   fs::remove(session.saved_file());
