@@ -310,8 +310,10 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
       << session.program_stderr();
 
   expect_whole_recording(server, "Display lost while live");
-  // The stream's end reached the server as END LIVE sends it: its copy ends where the recording
-  // made beside it does (nginx may still be writing what its system took before the end).
+  // The stream's end reached the server as END LIVE sends it: its copy ends no more than half a
+  // second before the recording made beside it (nginx may still be writing what its system took
+  // before the end). A copy that ends later only says the recording's encoder was the one behind,
+  // which expect_whole_recording judges.
   const double recorded = last_video_time(recording());
   double served = 0;
   wait_until(
@@ -320,8 +322,7 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
         return served >= recorded - 0.5;
       },
       30.0);
-  EXPECT_NEAR(served, recorded, 0.5) << "the server's copy does not end with the recording\n"
-                                     << session.program_stderr();
+  EXPECT_GE(served, recorded - 0.5) << "the server missed the end of the stream\n" << session.program_stderr();
 }
 
 }  // namespace
