@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/actions.h"
 #include "app/app.h"
 #include "app/fonts.h"
 #include "app/gui_host.h"
+#include "app/quit_without_window.h"
 #include "app/start_times.h"
 #include "app/stop_signal.h"
 #include "main/early_message.h"
@@ -61,9 +61,10 @@ int run_main(int argc, char** argv) {
     return 1;
   }
   app->main_window_opened(options);
-  // A lost display (the window killed, the X server gone) ends the program with a last save.
+  // A lost display (the window killed, the X server gone) ends the program as a quit does, with
+  // the window gone: a last save, the stream's end sent and the recording saved, within seconds.
   x11::end_process_on_display_loss([&app] {
-    save_now(*app);
+    quit_without_window(*app);
     if (app->saver) app->saver->wait_until_idle();
     std::fputs("Vesperine lost its connection to the display and has ended; the settings were saved.\n", stderr);
   });

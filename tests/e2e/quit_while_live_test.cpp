@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -152,15 +154,23 @@ class QuitWhileLiveTest : public testing::Test {
   // have caught up with what the server has, but for its last fragment and the encoder's own delay;
   // only then does the end tell what the ending cost.
   void wait_for_the_recording_to_keep_up(NginxRtmp& server) const {
+    wait_for_the_copies(
+        server, [](double served, double recorded) { return recorded >= served - 2.0; },
+        "the recording never kept up with the stream");
+  }
+  // Waits a minute at most until the server's copy and the recording on disk, as far as each has
+  // got, hold `ready(served, recorded)`; says `never` otherwise.
+  void wait_for_the_copies(NginxRtmp& server, const std::function<bool(double, double)>& ready,
+                           const char* never) const {
     double recorded = 0, served = 0;
     EXPECT_TRUE(wait_until(
         [&] {
           served = last_video_time(server.recording(kStreamKey));
           recorded = recording().empty() ? 0.0 : last_video_time(recording());
-          return recorded >= served - 2.0;
+          return ready(served, recorded);
         },
         60.0))
-        << "the recording never kept up with the stream: " << recorded << " s against " << served << " s";
+        << never << ": the server's copy at " << served << " s, the recording at " << recorded << " s";
   }
   // The recording decodes without an error and holds all the server got: it started with the
   // stream, so it ends no more than a second before the server's copy.
@@ -267,17 +277,25 @@ TEST_F(QuitWhileLiveTest, KilledWhileLiveAndRecordingLeavesNoFfmpegAndARecording
 }
 
 // The program's connection to the X server closed by the server (as xkill does) while live and
-// recording: it saves what the operator had, says why it ended, and its recording is whole.
+// recording: it saves what the operator had, sends the stream's end as END LIVE does, says why it
+// ended, and its recording is whole.
 TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   NginxRtmp server;
   std::string main;
   ASSERT_NO_FATAL_FAILURE(live_and_recording_for_a_while(server, main));
+
+  // Each encoder's end is where its own FFmpeg had got to, which on a busy machine may lag the
+  // other's: the ends compare once the two copies are seen in step.
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_copies(
+      server, [](double served, double recorded) { return std::abs(served - recorded) <= 0.5; },
+      "the stream and the recording never ran in step"));
 
   // Whatever is in the file afterwards was written at the loss.
   fs::remove(session.saved_file());
   session.xdotool({"windowkill", main});
   const auto status = session.program()->wait_for(60.0);
   ASSERT_TRUE(status) << "the program did not end within a minute of losing its display";
+  EXPECT_EQ(status->describe(), "exit code 1");
   EXPECT_TRUE(wait_until([&] { return still_running(children).empty(); }, 5.0))
       << still_running(children).size() << " FFmpeg left running";
 
@@ -287,8 +305,24 @@ TEST_F(QuitWhileLiveTest, LosingTheDisplaySavesSaysSoAndLeavesAWholeRecording) {
   EXPECT_EQ(saved["state"]["is_live"], true) << "the state at the loss";
   EXPECT_NE(session.program_stderr().find("lost its connection to the display"), std::string::npos)
       << session.program_stderr();
+  // The recording was stopped as a quit stops it, and said to be saved.
+  EXPECT_NE(session.program_stderr().find("Recording saved: " + recording().string()), std::string::npos)
+      << session.program_stderr();
 
   expect_whole_recording(server, "Display lost while live");
+  // The stream's end reached the server as END LIVE sends it: its copy ends no more than half a
+  // second before the recording made beside it (nginx may still be writing what its system took
+  // before the end). A copy that ends later only says the recording's encoder was the one behind,
+  // which expect_whole_recording judges.
+  const double recorded = last_video_time(recording());
+  double served = 0;
+  wait_until(
+      [&] {
+        served = last_video_time(server.recording(kStreamKey));
+        return served >= recorded - 0.5;
+      },
+      30.0);
+  EXPECT_GE(served, recorded - 0.5) << "the server missed the end of the stream\n" << session.program_stderr();
 }
 
 }  // namespace

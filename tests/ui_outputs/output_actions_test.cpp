@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <future>
 #include <thread>
 
 #include "app/actions.h"
 #include "app/app.h"
 #include "app/imgui_fixture.h"
+#include "app/quit_without_window.h"
 #include "app/quitting.h"
 #include "app/theme.h"
 #include "audio/audio.h"
@@ -19,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "ui_outputs/central_area.h"
 #include "ui_outputs/display_choice.h"
+#include "ui_outputs/ending_texts.h"
 #include "ui_outputs/monitors.h"
 #include "ui_outputs/panels.h"
 #include "ui_outputs/quit_dialog.h"
@@ -436,6 +442,68 @@ TEST_F(OutputActionsTest, TheQuitEndsOnceTheStreamsEndIsSentAfterTellingWhatWasM
         20.0));
     EXPECT_FALSE(app->quitting->given_up);
   }
+}
+
+// What `run` writes to standard error, where the program tells what a quit without its window
+// does.
+std::string stderr_of(const std::function<void()>& run) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(capture), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(capture);
+  return text;
+}
+
+// The display lost while live and recording: the quit goes on without the window. The stream
+// ends as END LIVE ends it and the recording is stopped and saved, and what the window would
+// have told (here a destination that missed the end) is told on standard error.
+TEST_F(OutputActionsTest, QuittingWithoutTheWindowEndsTheStreamAndTheRecordingAndTellsWhatWasMissed) {
+  const std::string path = (dir / "Service.mp4").string();
+  app->stream = stand_in_encoder();
+  app->stream->state->edit([](EncoderState& s) { s.missed_end = {{"Main", 4.0}}; });
+  app->recording = stand_in_encoder(path);
+
+  const std::string told = stderr_of([&] { quit_without_window(*app); });
+  ASSERT_TRUE(app->quitting);
+  EXPECT_FALSE(app->quitting->given_up) << told;
+  EXPECT_FALSE(app->stream);
+  EXPECT_FALSE(app->ending_stream) << "the stream's end was not waited for";
+  EXPECT_FALSE(app->recording);
+  EXPECT_TRUE(app->finishing_recordings.empty()) << "the recording's file was not waited for";
+  EXPECT_NE(told.find(missed_end_text({"Main", 4.0})), std::string::npos) << told;
+  EXPECT_NE(told.find(path), std::string::npos) << "the recording is not told\n" << told;
+}
+
+// A stream's end that is still not sent when the quit's few seconds have passed is given up as
+// "Quit now" gives it up; standard error tells what was being sent, then what was given up.
+TEST_F(OutputActionsTest, QuittingWithoutTheWindowGivesUpAnEndNotSentInTime) {
+  // An encoder that is never stopped never finishes: its end stays being sent.
+  const std::shared_ptr<Encoder> ending = stand_in_encoder();
+  ending->state->edit([](EncoderState& s) { s.sending_last_s = {11.2f}; });
+  app->ending_stream = ending;
+
+  bool returned = false;
+  const std::string told = stderr_of([&] {
+    auto quitting = std::async(std::launch::async, [&] { quit_without_window(*app, 1.0); });
+    returned = quitting.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!returned) ending->stop(bus);  // lets it return
+  });
+  ASSERT_TRUE(returned) << "the quit without the window waited past its bound\n" << told;
+  ASSERT_TRUE(app->quitting);
+  EXPECT_TRUE(app->quitting->given_up);
+  const size_t sending = told.find("Sending the last 12 s to Main");
+  const size_t given_up = told.find("Quit without sending the last 12 s to Main");
+  ASSERT_NE(sending, std::string::npos) << told;
+  ASSERT_NE(given_up, std::string::npos) << told;
+  EXPECT_LT(sending, given_up) << told;
 }
 
 TEST_F(OutputActionsTest, FfmpegLinkOpensSetupOnItsTab) {
