@@ -64,8 +64,11 @@ int run_main(int argc, char** argv) {
   // A lost display (the window killed, the X server gone) ends the program as a quit does, with
   // the window gone: a last save, the stream's end sent and the recording saved, within seconds.
   x11::end_process_on_display_loss([&app] {
-    quit_without_window(*app);
-    if (app->saver) app->saver->wait_until_idle();
+    // Lost while the window closes, after the application was let go: its quit has been done.
+    if (app) {
+      quit_without_window(*app);
+      if (app->saver) app->saver->wait_until_idle();
+    }
     std::fputs("Vesperine lost its connection to the display and has ended; the settings were saved.\n", stderr);
   });
   note_start_step("application built");
