@@ -1,6 +1,7 @@
 // The recording end to end: real FFmpeg writing a fragmented MP4, read back with ffprobe.
 #include <signal.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -68,14 +69,48 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
   EXPECT_NEAR(sound, unpaused, 0.35);
 }
 
-// What FFmpeg has encoded is on disk within a second or two, so a kill a few seconds in (of
-// FFmpeg, or of the program with it) leaves a file that plays all but its last seconds. A still
-// slide, as in most of a service: its few bytes would otherwise wait in FFmpeg's buffer.
-TEST_F(RecordingTest, FfmpegKilledThreeSecondsInLeavesAFileThatPlaysUpToItsLastSecond) {
-  auto encoder = start(recording_job());
+// What FFmpeg has encoded is on disk within a second, so a kill (of FFmpeg, or of the program
+// with it) leaves a file that plays all but its last second. The kill lands in the second half
+// of a key frame interval (2 s), where a file cut only at key frames would lack a second more. A
+// still slide at a low bit rate, as in most of a service: its few bytes would otherwise wait in
+// FFmpeg's write buffer for many seconds.
+TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLastSecond) {
+  EncoderJob job = recording_job();
+  job.bitrate_kbps = 300;
+  // FFmpeg's own pace of reports, twice a second, to place the kill within half a second.
+  job.stats_period = false;
+  ArrivalWatch watch(path_);
+  auto encoder = start(std::move(job));
   ASSERT_TRUE(encoder);
-  ASSERT_TRUE(wait_until([&] { return encoder->state_copy().frames >= 90; }, 40.0))
+  // The first two seconds, up to the second key frame (where any fragmenting cuts), reach the
+  // disk before the encoder has been given five.
+  std::vector<RecordedFrame> on_disk;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        on_disk = list_video_frames(path_);
+        return on_disk.size() >= 60 || encoder->state_copy().frames >= 150;
+      },
+      40.0))
       << joined_log(*encoder);
+  ASSERT_GE(on_disk.size(), 60u) << "the first two seconds were not on disk when the encoder had been given five";
+  const std::optional<double> two_seconds_at = watch.arrived_at(on_disk[59].end);
+  ASSERT_TRUE(two_seconds_at);
+  // FFmpeg reports the frames given to its encoder, which holds some back: how many, from its
+  // next report, it having made 30 a second since the second key frame.
+  const uint64_t seen = encoder->state_copy().frames;
+  uint64_t reported = seen;
+  ASSERT_TRUE(wait_until([&] { return (reported = encoder->state_copy().frames) != seen; }, 5.0));
+  const double held_back =
+      static_cast<double>(reported) - (60.0 + (now_s() - *two_seconds_at) * kEncoderFrameRate);
+
+  double made = 0.0;  // frames the encoder had made at the kill
+  ASSERT_TRUE(wait_until(
+      [&] {
+        made = static_cast<double>(encoder->state_copy().frames) - held_back;
+        const double into_interval = std::fmod(made, 60.0);
+        return made >= 90.0 && into_interval >= 38.0 && into_interval < 53.0;
+      },
+      30.0));
   const auto pid = encoder->child_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(::kill(*pid, SIGKILL), 0);
@@ -84,12 +119,13 @@ TEST_F(RecordingTest, FfmpegKilledThreeSecondsInLeavesAFileThatPlaysUpToItsLastS
             "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it keeps "
             "happening, restart the computer");
 
+  // All but its last second, and what it holds plays without a fault.
+  const size_t kept = list_video_frames(path_).size();
+  EXPECT_GE(static_cast<double>(kept) + 1.1 * kEncoderFrameRate, made)
+      << "killed with " << made << " frames made (" << held_back << " more given), the file holds " << kept;
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;
   ASSERT_TRUE(probe.video && probe.audio);
-  EXPECT_GE(std::atoi(probe.video->get("nb_read_frames").c_str()), 30);
-  EXPECT_GE(probe.duration, 1.0);
-  // Only its last second may be cut short.
   const auto decoded = run_and_capture(
       {"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-i", path_.string(), "-t",
        std::to_string(probe.duration - 1.0), "-f", "null", "-"},
