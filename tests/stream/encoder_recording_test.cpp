@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "stream/encoder_e2e_support.h"
 #include "util/subprocess.h"
@@ -76,37 +78,43 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
 // FFmpeg's write buffer for many seconds.
 TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLastSecond) {
   EncoderJob job = recording_job();
-  job.bitrate_kbps = 300;
+  // Well under FFmpeg's 256 KiB write buffer in the first five seconds.
+  job.bitrate_kbps = 100;
   // FFmpeg's own pace of reports, twice a second, to place the kill within half a second.
   job.stats_period = false;
   ArrivalWatch watch(path_);
   auto encoder = start(std::move(job));
   ASSERT_TRUE(encoder);
+  const auto given = [&] { return static_cast<double>(encoder->state_copy().frames); };
   // The first two seconds, up to the second key frame (where any fragmenting cuts), reach the
   // disk before the encoder has been given five.
   std::vector<RecordedFrame> on_disk;
   ASSERT_TRUE(wait_until(
       [&] {
+        const bool given_five_seconds = given() >= 150;
         on_disk = list_video_frames(path_);
-        return on_disk.size() >= 60 || encoder->state_copy().frames >= 150;
+        return on_disk.size() >= 60 || given_five_seconds;
       },
       40.0))
       << joined_log(*encoder);
   ASSERT_GE(on_disk.size(), 60u) << "the first two seconds were not on disk when the encoder had been given five";
   const std::optional<double> two_seconds_at = watch.arrived_at(on_disk[59].end);
   ASSERT_TRUE(two_seconds_at);
-  // FFmpeg reports the frames given to its encoder, which holds some back: how many, from its
-  // next report, it having made 30 a second since the second key frame.
-  const uint64_t seen = encoder->state_copy().frames;
-  uint64_t reported = seen;
-  ASSERT_TRUE(wait_until([&] { return (reported = encoder->state_copy().frames) != seen; }, 5.0));
-  const double held_back =
-      static_cast<double>(reported) - (60.0 + (now_s() - *two_seconds_at) * kEncoderFrameRate);
+  // The encoder holds some of the frames it is given back: how many, from two fresh reports
+  // (each taken as it comes) and the pace between them, back to when it made its 60th.
+  std::pair<double, double> reports[2];
+  for (auto& report : reports) {
+    const double seen = given();
+    ASSERT_TRUE(wait_until([&] { return given() != seen; }, 5.0));
+    report = {now_s(), given()};
+  }
+  const double pace = (reports[1].second - reports[0].second) / (reports[1].first - reports[0].first);
+  const double held_back = reports[0].second - pace * (reports[0].first - *two_seconds_at) - 60.0;
 
   double made = 0.0;  // frames the encoder had made at the kill
   ASSERT_TRUE(wait_until(
       [&] {
-        made = static_cast<double>(encoder->state_copy().frames) - held_back;
+        made = given() - held_back;
         const double into_interval = std::fmod(made, 60.0);
         return made >= 90.0 && into_interval >= 38.0 && into_interval < 53.0;
       },
