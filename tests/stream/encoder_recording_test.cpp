@@ -85,13 +85,13 @@ TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLas
   ArrivalWatch watch(path_);
   auto encoder = start(std::move(job));
   ASSERT_TRUE(encoder);
-  const auto given = [&] { return static_cast<double>(encoder->state_copy().frames); };
+  const MadeWatch given(encoder);
   // The first two seconds, up to the second key frame (where any fragmenting cuts), reach the
   // disk before the encoder has been given five.
   std::vector<RecordedFrame> on_disk;
   ASSERT_TRUE(wait_until(
       [&] {
-        const bool given_five_seconds = given() >= 150;
+        const bool given_five_seconds = encoder->state_copy().frames >= 150;
         on_disk = list_video_frames(path_);
         return on_disk.size() >= 60 || given_five_seconds;
       },
@@ -100,21 +100,21 @@ TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLas
   ASSERT_GE(on_disk.size(), 60u) << "the first two seconds were not on disk when the encoder had been given five";
   const std::optional<double> two_seconds_at = watch.arrived_at(on_disk[59].end);
   ASSERT_TRUE(two_seconds_at);
-  // The encoder holds some of the frames it is given back: how many, from two fresh reports
-  // (each taken as it comes) and the pace between them, back to when it made its 60th.
-  std::pair<double, double> reports[2];
-  for (auto& report : reports) {
-    const double seen = given();
-    ASSERT_TRUE(wait_until([&] { return given() != seen; }, 5.0));
-    report = {now_s(), given()};
-  }
-  const double pace = (reports[1].second - reports[0].second) / (reports[1].first - reports[0].first);
-  const double held_back = reports[0].second - pace * (reports[0].first - *two_seconds_at) - 60.0;
+  // The encoder holds back some of the frames it is given: how many, from the reports either
+  // side of the moment it made its 60th.
+  const uint64_t given_before = given.made_by(*two_seconds_at);
+  ASSERT_GT(given_before, 0u);
+  ASSERT_TRUE(wait_until([&] { return given.made_at(given_before).has_value(); }, 5.0));
+  const double before_at = *given.made_at(given_before - 1), after_at = *given.made_at(given_before);
+  const uint64_t given_after = given.made_by(after_at);
+  const double held_back =
+      static_cast<double>(given_before) +
+      static_cast<double>(given_after - given_before) * (*two_seconds_at - before_at) / (after_at - before_at) - 60.0;
 
   double made = 0.0;  // frames the encoder had made at the kill
   ASSERT_TRUE(wait_until(
       [&] {
-        made = given() - held_back;
+        made = static_cast<double>(encoder->state_copy().frames) - held_back;
         const double into_interval = std::fmod(made, 60.0);
         return made >= 90.0 && into_interval >= 38.0 && into_interval < 53.0;
       },
