@@ -45,7 +45,9 @@ float sending_last(const EncoderState& state, size_t destination) {
   return destination < state.sending_last_s.size() ? state.sending_last_s[destination] : 0.0f;
 }
 
-float behind(const EncoderState& state) { return state.behind_s.empty() ? 0.0f : state.behind_s[0]; }
+float behind(const EncoderState& state) {
+  return state.behind_s.empty() ? 0.0f : state.behind_s[0];
+}
 
 TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNamesThoseThatNeverDo) {
   std::vector<std::unique_ptr<NginxRtmp>> servers;
@@ -169,7 +171,8 @@ TEST_F(EncoderTest, AServerThatHoldsTheWholeEndUnreadGetsItOnceItReadsAgainAndIs
   auto encoder = start(std::move(job));
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
-  ASSERT_TRUE(wait_until([&] { return server.frames_received() > 30; }, 30.0)) << joined_log(*encoder);
+  ASSERT_TRUE(wait_until([&] { return server.frames_received() > 30; }, 30.0))
+      << joined_log(*encoder);
 
   // Shown 2 s behind: its relay has seen that it does not read.
   server.pause();

@@ -97,7 +97,8 @@ TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLas
       },
       40.0))
       << joined_log(*encoder);
-  ASSERT_GE(on_disk.size(), 60u) << "the first two seconds were not on disk when the encoder had been given five";
+  ASSERT_GE(on_disk.size(), 60u)
+      << "the first two seconds were not on disk when the encoder had been given five";
   const std::optional<double> two_seconds_at = watch.arrived_at(on_disk[59].end);
   ASSERT_TRUE(two_seconds_at);
   // The encoder holds back some of the frames it is given: how many, from the reports either
@@ -105,11 +106,13 @@ TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLas
   const uint64_t given_before = given.made_by(*two_seconds_at);
   ASSERT_GT(given_before, 0u);
   ASSERT_TRUE(wait_until([&] { return given.made_at(given_before).has_value(); }, 5.0));
-  const double before_at = *given.made_at(given_before - 1), after_at = *given.made_at(given_before);
+  const double before_at = *given.made_at(given_before - 1),
+               after_at = *given.made_at(given_before);
   const uint64_t given_after = given.made_by(after_at);
-  const double held_back =
-      static_cast<double>(given_before) +
-      static_cast<double>(given_after - given_before) * (*two_seconds_at - before_at) / (after_at - before_at) - 60.0;
+  const double held_back = static_cast<double>(given_before) +
+                           static_cast<double>(given_after - given_before) *
+                               (*two_seconds_at - before_at) / (after_at - before_at) -
+                           60.0;
 
   double made = 0.0;  // frames the encoder had made at the kill
   ASSERT_TRUE(wait_until(
@@ -130,7 +133,8 @@ TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLas
   // All but its last second, and what it holds plays without a fault.
   const size_t kept = list_video_frames(path_).size();
   EXPECT_GE(static_cast<double>(kept) + 1.1 * kEncoderFrameRate, made)
-      << "killed with " << made << " frames made (" << held_back << " more given), the file holds " << kept;
+      << "killed with " << made << " frames made (" << held_back << " more given), the file holds "
+      << kept;
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;
   ASSERT_TRUE(probe.video && probe.audio);

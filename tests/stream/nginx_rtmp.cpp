@@ -187,9 +187,9 @@ ListeningFfmpeg::ListeningFfmpeg(std::string stream_name, int receive_buffer_byt
     : stream_name_(std::move(stream_name)), port_(free_port()) {
   SpawnOptions options;
   options.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-listen", "1",
-                  "-recv_buffer_size", std::to_string(receive_buffer_bytes), "-i",
-                  server_url() + "/" + stream_name_, "-c", "copy", "-f", "flv",
-                  (dir_.path() / "got.flv").string()};
+                  "-recv_buffer_size", std::to_string(receive_buffer_bytes),
+                  "-i", server_url() + "/" + stream_name_,
+                  "-c", "copy", "-f", "flv", (dir_.path() / "got.flv").string()};
   options.stdout_to_null = options.stderr_to_null = true;
   auto process = Subprocess::spawn(options);
   if (!process) {
@@ -208,7 +208,9 @@ ListeningFfmpeg::~ListeningFfmpeg() {
   if (process_) process_->stop(3.0);
 }
 
-std::string ListeningFfmpeg::server_url() const { return fmt::format("rtmp://127.0.0.1:{}/live", port_); }
+std::string ListeningFfmpeg::server_url() const {
+  return fmt::format("rtmp://127.0.0.1:{}/live", port_);
+}
 
 void ListeningFfmpeg::pause() {
   if (process_) process_->send_signal(SIGSTOP);
@@ -218,7 +220,9 @@ void ListeningFfmpeg::resume() {
   if (process_) process_->send_signal(SIGCONT);
 }
 
-uint64_t ListeningFfmpeg::frames_received() const { return count_video_frames(dir_.path() / "got.flv"); }
+uint64_t ListeningFfmpeg::frames_received() const {
+  return count_video_frames(dir_.path() / "got.flv");
+}
 
 bool ListeningFfmpeg::wait_ended(double timeout_s) {
   return process_ && process_->wait_for(timeout_s).has_value();
