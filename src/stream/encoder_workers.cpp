@@ -21,8 +21,11 @@ using namespace std::chrono_literals;
 constexpr int kSoundConnectTries = 320;
 constexpr auto kSoundConnectPause = 50ms;
 constexpr size_t kReadBufferBytes = 8192;
-// After FFmpeg's error output ends, how long the process gets to be reapable.
-constexpr auto kExitGrace = 300ms;
+// After FFmpeg's error output ends, how long the process gets to be reapable (its threads and
+// memory are torn down first, which a busy machine may take a while over), and how often it is
+// looked at meanwhile.
+constexpr auto kExitGrace = 3s;
+constexpr auto kExitPoll = 20ms;
 constexpr int kWatchdogPolls = 100;
 constexpr auto kWatchdogPause = 100ms;
 // How often a waiting sound feeder looks whether the encoder was stopped.
@@ -163,11 +166,18 @@ void encoder_log_thread(std::vector<std::string> secrets, std::shared_ptr<Shared
   splitter.finish(store);
   stderr_fd.reset();
 
-  std::this_thread::sleep_for(kExitGrace);
+  // How it ended tells the operator what to do (closed from outside, or an error of its own).
   std::optional<ExitStatus> exit;
-  {
-    std::lock_guard lock(child->mutex);
-    if (child->child) exit = child->child->try_wait();
+  const auto give_up_at = std::chrono::steady_clock::now() + kExitGrace;
+  for (;;) {
+    bool reaped_elsewhere = false;
+    {
+      std::lock_guard lock(child->mutex);
+      reaped_elsewhere = !child->child;
+      if (child->child) exit = child->child->try_wait();
+    }
+    if (exit || reaped_elsewhere || std::chrono::steady_clock::now() >= give_up_at) break;
+    std::this_thread::sleep_for(kExitPoll);
   }
   const bool clean = exit && exit->success();
   state->edit([&](EncoderState& s) {

@@ -12,6 +12,7 @@
 
 #include "stream/encoder_command.h"
 #include "stream/encoder_e2e_support.h"
+#include "stream/peer_window.h"
 #include "stream/relays.h"
 #include "util/time.h"
 
@@ -42,6 +43,10 @@ const Receiver kReceivers[] = {
 
 float sending_last(const EncoderState& state, size_t destination) {
   return destination < state.sending_last_s.size() ? state.sending_last_s[destination] : 0.0f;
+}
+
+float behind(const EncoderState& state) {
+  return state.behind_s.empty() ? 0.0f : state.behind_s[0];
 }
 
 TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNamesThoseThatNeverDo) {
@@ -148,6 +153,65 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
   for (size_t i = 0; i < servers.size(); ++i) {
     if (!kReceivers[i].reads_again_after) servers[i]->resume();
   }
+}
+
+// A server whose program stops reading just before the end, while its system has room for all
+// of the end: its system acknowledges every byte, and when its program reads again it tells
+// nothing of it unasked (the window it offered never fell to half of what it can offer). So the
+// end's only news that the server reads again is what its system answers to the relay's
+// probes. The receiver's buffer is fixed at 4 MiB, so that the end always fits whatever the
+// connection had been tuned to; a still picture at a low bit rate keeps the whole stream under
+// the megabyte after which the receiver reports what it has read (which would tell as much).
+TEST_F(EncoderTest, AServerThatHoldsTheWholeEndUnreadGetsItOnceItReadsAgainAndIsNotNamed) {
+  const std::string key = "heldKEY-1";
+  ListeningFfmpeg server(key, 4 * 1024 * 1024);
+  ASSERT_TRUE(server.ok()) << server.error();
+  EncoderJob job = stream_job({make_destination("Church", server.server_url(), key)}, {});
+  job.bitrate_kbps = 300;
+  auto encoder = start(std::move(job));
+  ASSERT_TRUE(encoder);
+  ASSERT_TRUE(wait_status(*encoder, Kind::Live, 30.0)) << joined_log(*encoder);
+  ASSERT_TRUE(wait_until([&] { return server.frames_received() > 30; }, 30.0))
+      << joined_log(*encoder);
+
+  // Shown 2 s behind: its relay has seen that it does not read.
+  server.pause();
+  ASSERT_TRUE(wait_until([&] { return behind(encoder->state_copy()) >= 2.0f; }, 30.0))
+      << joined_log(*encoder);
+  const std::optional<int> encoder_pid = encoder->child_pid();
+  encoder->stop(bus_);
+  // The relays have the whole stream (the operator is told the end is being sent), and a second
+  // later, by the relays' own reckoning, the server's system has acknowledged all of it.
+  float behind_at_end = 0.0f;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const EncoderState state = encoder->state_copy();
+        behind_at_end = behind(state);
+        return sending_last(state, 0) > 0.0f;
+      },
+      30.0))
+      << joined_log(*encoder);
+  const auto relay_sent_all = [&] {
+    for (const int pid : ffmpeg_children()) {
+      if (pid == server.pid() || pid == encoder_pid) continue;
+      const std::optional<PeerWindow> window = peer_window(pid);
+      if (!window || window->unacknowledged != 0) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(wait_until(
+      [&] { return behind(encoder->state_copy()) >= behind_at_end + 1.0f && relay_sent_all(); },
+      30.0))
+      << joined_log(*encoder);
+  server.resume();
+
+  EXPECT_TRUE(encoder->wait_finished(kEncoderLongestEndSeconds)) << joined_log(*encoder);
+  const EncoderState state = encoder->state_copy();
+  EXPECT_TRUE(state.missed_end.empty()) << state.missed_end.front().name << " was named\n"
+                                        << joined_log(*encoder);
+  EXPECT_TRUE(server.wait_ended(10.0)) << "the end of the stream did not reach the server";
+  EXPECT_EQ(server.frames_received(), state.frames);
+  expect_no_key(*encoder, {key});
 }
 
 }  // namespace

@@ -35,50 +35,6 @@ constexpr double kLateAfter = 2.0;
 // The operator is told of a destination more than this far behind.
 constexpr float kShownBehind = 3.0f;
 
-// Notes, from its own thread, when the encoder reported each count of frames made.
-class MadeWatch {
- public:
-  explicit MadeWatch(std::shared_ptr<Encoder> encoder)
-      : encoder_(std::move(encoder)), thread_([this] { run(); }) {}
-  ~MadeWatch() {
-    quit_.store(true);
-    thread_.join();
-  }
-  // When frame number `index` (from 0) had been made; nothing if not yet.
-  std::optional<double> made_at(uint64_t index) const {
-    std::lock_guard lock(mutex_);
-    auto it = std::upper_bound(notes_.begin(), notes_.end(), index,
-                               [](uint64_t i, const auto& note) { return i < note.second; });
-    if (it == notes_.end()) return std::nullopt;
-    return it->first;
-  }
-  // Frames made by `time`.
-  uint64_t made_by(double time) const {
-    std::lock_guard lock(mutex_);
-    auto it = std::upper_bound(notes_.begin(), notes_.end(), time,
-                               [](double t, const auto& note) { return t < note.first; });
-    return it == notes_.begin() ? 0 : std::prev(it)->second;
-  }
-
- private:
-  void run() {
-    while (!quit_.load()) {
-      const uint64_t frames = encoder_->state_copy().frames;
-      const double now = now_s();
-      {
-        std::lock_guard lock(mutex_);
-        if (notes_.empty() || frames > notes_.back().second) notes_.emplace_back(now, frames);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-  const std::shared_ptr<Encoder> encoder_;
-  mutable std::mutex mutex_;
-  std::vector<std::pair<double, uint64_t>> notes_;  // (time, frames made); guarded by mutex_
-  std::atomic<bool> quit_{false};
-  std::thread thread_;
-};
-
 struct Arrival {
   double made = 0.0;     // when the encoder had made it
   double arrived = 0.0;  // when it reached the recording

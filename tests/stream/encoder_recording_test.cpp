@@ -1,8 +1,11 @@
 // The recording end to end: real FFmpeg writing a fragmented MP4, read back with ffprobe.
 #include <signal.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "stream/encoder_e2e_support.h"
 #include "util/subprocess.h"
@@ -68,14 +71,57 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
   EXPECT_NEAR(sound, unpaused, 0.35);
 }
 
-// What FFmpeg has encoded is on disk within a second or two, so a kill a few seconds in (of
-// FFmpeg, or of the program with it) leaves a file that plays all but its last seconds. A still
-// slide, as in most of a service: its few bytes would otherwise wait in FFmpeg's buffer.
-TEST_F(RecordingTest, FfmpegKilledThreeSecondsInLeavesAFileThatPlaysUpToItsLastSecond) {
-  auto encoder = start(recording_job());
+// What FFmpeg has encoded is on disk within a second, so a kill (of FFmpeg, or of the program
+// with it) leaves a file that plays all but its last second. The kill lands in the second half
+// of a key frame interval (2 s), where a file cut only at key frames would lack a second more. A
+// still slide at a low bit rate, as in most of a service: its few bytes would otherwise wait in
+// FFmpeg's write buffer for many seconds.
+TEST_F(RecordingTest, FfmpegKilledBetweenKeyFramesLeavesAFileThatPlaysUpToItsLastSecond) {
+  EncoderJob job = recording_job();
+  // Well under FFmpeg's 256 KiB write buffer in the first five seconds.
+  job.bitrate_kbps = 100;
+  // FFmpeg's own pace of reports, twice a second, to place the kill within half a second.
+  job.stats_period = false;
+  ArrivalWatch watch(path_);
+  auto encoder = start(std::move(job));
   ASSERT_TRUE(encoder);
-  ASSERT_TRUE(wait_until([&] { return encoder->state_copy().frames >= 90; }, 40.0))
+  const MadeWatch given(encoder);
+  // The first two seconds, up to the second key frame (where any fragmenting cuts), reach the
+  // disk before the encoder has been given five.
+  std::vector<RecordedFrame> on_disk;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const bool given_five_seconds = encoder->state_copy().frames >= 150;
+        on_disk = list_video_frames(path_);
+        return on_disk.size() >= 60 || given_five_seconds;
+      },
+      40.0))
       << joined_log(*encoder);
+  ASSERT_GE(on_disk.size(), 60u)
+      << "the first two seconds were not on disk when the encoder had been given five";
+  const std::optional<double> two_seconds_at = watch.arrived_at(on_disk[59].end);
+  ASSERT_TRUE(two_seconds_at);
+  // The encoder holds back some of the frames it is given: how many, from the reports either
+  // side of the moment it made its 60th.
+  const uint64_t given_before = given.made_by(*two_seconds_at);
+  ASSERT_GT(given_before, 0u);
+  ASSERT_TRUE(wait_until([&] { return given.made_at(given_before).has_value(); }, 5.0));
+  const double before_at = *given.made_at(given_before - 1),
+               after_at = *given.made_at(given_before);
+  const uint64_t given_after = given.made_by(after_at);
+  const double held_back = static_cast<double>(given_before) +
+                           static_cast<double>(given_after - given_before) *
+                               (*two_seconds_at - before_at) / (after_at - before_at) -
+                           60.0;
+
+  double made = 0.0;  // frames the encoder had made at the kill
+  ASSERT_TRUE(wait_until(
+      [&] {
+        made = static_cast<double>(encoder->state_copy().frames) - held_back;
+        const double into_interval = std::fmod(made, 60.0);
+        return made >= 90.0 && into_interval >= 38.0 && into_interval < 53.0;
+      },
+      30.0));
   const auto pid = encoder->child_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(::kill(*pid, SIGKILL), 0);
@@ -84,12 +130,14 @@ TEST_F(RecordingTest, FfmpegKilledThreeSecondsInLeavesAFileThatPlaysUpToItsLastS
             "The encoder (FFmpeg) was closed from outside Vesperine. Start again, and if it keeps "
             "happening, restart the computer");
 
+  // All but its last second, and what it holds plays without a fault.
+  const size_t kept = list_video_frames(path_).size();
+  EXPECT_GE(static_cast<double>(kept) + 1.1 * kEncoderFrameRate, made)
+      << "killed with " << made << " frames made (" << held_back << " more given), the file holds "
+      << kept;
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;
   ASSERT_TRUE(probe.video && probe.audio);
-  EXPECT_GE(std::atoi(probe.video->get("nb_read_frames").c_str()), 30);
-  EXPECT_GE(probe.duration, 1.0);
-  // Only its last second may be cut short.
   const auto decoded = run_and_capture(
       {"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-i", path_.string(), "-t",
        std::to_string(probe.duration - 1.0), "-f", "null", "-"},

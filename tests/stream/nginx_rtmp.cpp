@@ -137,7 +137,10 @@ uint64_t NginxRtmp::bytes_received(const std::string& stream_name) const {
 }
 
 uint64_t NginxRtmp::frames_received(const std::string& stream_name) const {
-  const fs::path file = recording(stream_name);
+  return count_video_frames(recording(stream_name));
+}
+
+uint64_t count_video_frames(const fs::path& file) {
   std::error_code error;
   if (!fs::exists(file, error)) return 0;
   auto run = run_and_capture({"ffprobe", "-v", "quiet", "-select_streams", "v", "-count_packets",
@@ -149,8 +152,11 @@ uint64_t NginxRtmp::frames_received(const std::string& stream_name) const {
 }
 
 std::vector<RecordedFrame> NginxRtmp::video_frames(const std::string& stream_name) const {
+  return list_video_frames(recording(stream_name));
+}
+
+std::vector<RecordedFrame> list_video_frames(const fs::path& file) {
   std::vector<RecordedFrame> frames;
-  const fs::path file = recording(stream_name);
   std::error_code error;
   if (!fs::exists(file, error)) return frames;
   auto run = run_and_capture({"ffprobe", "-v", "quiet", "-select_streams", "v", "-show_entries",
@@ -173,6 +179,53 @@ std::vector<RecordedFrame> NginxRtmp::video_frames(const std::string& stream_nam
                           std::strtoull(fields["size"].c_str(), nullptr, 10)});
   }
   return frames;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ListeningFfmpeg::ListeningFfmpeg(std::string stream_name, int receive_buffer_bytes)
+    : stream_name_(std::move(stream_name)), port_(free_port()) {
+  SpawnOptions options;
+  options.argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-listen", "1",
+                  "-recv_buffer_size", std::to_string(receive_buffer_bytes),
+                  "-i", server_url() + "/" + stream_name_,
+                  "-c", "copy", "-f", "flv", (dir_.path() / "got.flv").string()};
+  options.stdout_to_null = options.stderr_to_null = true;
+  auto process = Subprocess::spawn(options);
+  if (!process) {
+    error_ = process.error();
+    return;
+  }
+  process_ = std::move(process).value();
+  if (!wait_listening(port_, 10.0)) {
+    error_ = "ffmpeg did not start listening";
+    process_.reset();
+  }
+}
+
+ListeningFfmpeg::~ListeningFfmpeg() {
+  resume();
+  if (process_) process_->stop(3.0);
+}
+
+std::string ListeningFfmpeg::server_url() const {
+  return fmt::format("rtmp://127.0.0.1:{}/live", port_);
+}
+
+void ListeningFfmpeg::pause() {
+  if (process_) process_->send_signal(SIGSTOP);
+}
+
+void ListeningFfmpeg::resume() {
+  if (process_) process_->send_signal(SIGCONT);
+}
+
+uint64_t ListeningFfmpeg::frames_received() const {
+  return count_video_frames(dir_.path() / "got.flv");
+}
+
+bool ListeningFfmpeg::wait_ended(double timeout_s) {
+  return process_ && process_->wait_for(timeout_s).has_value();
 }
 
 }  // namespace vesperine::test

@@ -72,6 +72,43 @@ uint64_t ArrivalWatch::size_at(double time) const {
 
 // ---------------------------------------------------------------------------------------------
 
+MadeWatch::MadeWatch(std::shared_ptr<Encoder> encoder)
+    : encoder_(std::move(encoder)), thread_([this] { run(); }) {}
+
+MadeWatch::~MadeWatch() {
+  quit_.store(true);
+  thread_.join();
+}
+
+std::optional<double> MadeWatch::made_at(uint64_t index) const {
+  std::lock_guard lock(mutex_);
+  auto it = std::upper_bound(notes_.begin(), notes_.end(), index,
+                             [](uint64_t i, const auto& note) { return i < note.second; });
+  if (it == notes_.end()) return std::nullopt;
+  return it->first;
+}
+
+uint64_t MadeWatch::made_by(double time) const {
+  std::lock_guard lock(mutex_);
+  auto it = std::upper_bound(notes_.begin(), notes_.end(), time,
+                             [](double t, const auto& note) { return t < note.first; });
+  return it == notes_.begin() ? 0 : std::prev(it)->second;
+}
+
+void MadeWatch::run() {
+  while (!quit_.load()) {
+    const uint64_t frames = encoder_->state_copy().frames;
+    const double now = now_s();
+    {
+      std::lock_guard lock(mutex_);
+      if (notes_.empty() || frames > notes_.back().second) notes_.emplace_back(now, frames);
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 SilentServer::SilentServer() {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

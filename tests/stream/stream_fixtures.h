@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audio.h"
@@ -43,6 +44,25 @@ class ArrivalWatch {
   const std::filesystem::path file_;
   mutable std::mutex mutex_;
   std::vector<std::pair<double, uint64_t>> sizes_;  // (time, size) at each growth; guarded by mutex_
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
+};
+
+// Notes, from its own thread, when the encoder reported each count of frames made.
+class MadeWatch {
+ public:
+  explicit MadeWatch(std::shared_ptr<Encoder> encoder);
+  ~MadeWatch();
+  // When frame number `index` (from 0) had been made; nothing if not yet.
+  std::optional<double> made_at(uint64_t index) const;
+  // Frames made by `time`.
+  uint64_t made_by(double time) const;
+
+ private:
+  void run();
+  const std::shared_ptr<Encoder> encoder_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<double, uint64_t>> notes_;  // (time, frames made); guarded by mutex_
   std::atomic<bool> quit_{false};
   std::thread thread_;
 };
