@@ -23,6 +23,8 @@ constexpr Rgb kBlack3{0, 0, 0};
 
 bool placed_on(const Where& where, int index) { return index == 1 ? where.stream : where.screen; }
 
+float caption_size(const Caption& caption, float s) { return (caption.large ? 38.0f : 28.0f) * s; }
+
 // How far a graphic has come in (0.55 s): r from 0 to 1 while showing, 1 to 0 while hiding.
 struct Progress {
   bool draw = false;  // placed on this output, and not fully out
@@ -341,7 +343,7 @@ std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption,
                                          float s) {
   const auto& lines = caption.lines;
   if (lines.empty()) return std::nullopt;
-  const float size = (caption.large ? 38.0f : 28.0f) * s;
+  const float size = caption_size(caption, s);
   std::string text = lines.back();
   if (lines.size() >= 2) text = lines[lines.size() - 2] + "\n" + lines.back();
   TextBlock block = canvas.wrap_text(kFontFigtreeSemiBold, text, size, 0.76f * width);
@@ -391,11 +393,30 @@ void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, i
   canvas.lower_texts.record_drawn(LowerText::Captions, box);
 }
 
+size_t caption_lines_kept(Canvas& canvas, const Caption& caption, float W, float s) {
+  // A spoken sentence of about 200 characters, as a sermon is captioned.
+  constexpr std::string_view kLongCaption =
+      "Let us all stand together as we read from the Gospel of Luke, and then remain standing for the prayers; we remember all who are sick, all who mourn and all who travel far from their homes and families.";
+  const size_t lines =
+      canvas.wrap_text(kFontFigtreeSemiBold, kLongCaption, caption_size(caption, s), 0.76f * W)
+          .lines.size();
+  // At least the three that two short lines can wrap to.
+  return std::max<size_t>(lines, 3);
+}
+
+float caption_room_height(Canvas& canvas, const Caption& caption, float W, float s) {
+  const float size = caption_size(caption, s);
+  TextRenderer& text = canvas.text();
+  const auto lines = static_cast<float>(caption_lines_kept(canvas, caption, W, s));
+  return 34.0f * s + 1.25f * text.ascent(kFontFigtreeSemiBold, size) +
+         (lines - 1.0f) * text.line_height(kFontFigtreeSemiBold, size);
+}
+
 void caption_boxes_of(const TextBlock& block, float W, float H, float ticker_height,
-                      std::vector<TextRect>& out) {
+                      size_t max_lines, std::vector<TextRect>& out) {
   const size_t n = block.lines.size();
   float widest = 0.0f;
-  for (size_t k = 1; k <= n; ++k) {
+  for (size_t k = 1; k <= std::min(n, max_lines); ++k) {
     widest = std::fmax(widest, block.lines[n - k].width);
     const float text_h = 1.25f * block.ascent + static_cast<float>(k - 1) * block.line_height;
     out.push_back(caption_box_rect(W, H, ticker_height, widest, text_h));
