@@ -266,13 +266,15 @@ class Canvas final : public OutputRenderer {
   Twin stage_twin_;                            // the render and size the kept stage is of
   std::vector<uint8_t> stage_twin_pixels_;
   std::array<float, 4> stage_twin_text_area_{0, 0, 0, 0};
-  // Per output: the room the captions keep and the lowest edge of the slide's text, gliding
+  // Per output: the room the captions keep and the edges of the slide's text, gliding
   // as the texts along the bottom come and go; and what the last settled render left out.
   struct RoomGlides {
     RoomGlide captions;
     RoomGlide slide_floor;
+    RoomGlide slide_ceiling;  // below the logo, when the slide's words would reach it
   };
   std::array<RoomGlides, 2> room_glides_;
+  std::vector<TextRect> slide_words_;  // scratch: the slide's lines, checked against the logo
   OutputsWaiting waiting_;
   uint64_t render_count_ = 0;
   uint64_t use_counter_ = 0;

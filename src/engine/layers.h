@@ -115,6 +115,10 @@ void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int i
 void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index, double t);
 void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
                int index, double t, RenderSources& sources);
+// The area the logo and its live badge cover on this output at t with clean factor cf; empty
+// when neither is drawn.
+TextRect logo_box_of(Canvas& canvas, const LogoBug& logo, bool badge_allowed, int index, double t,
+                     float W, float H, float cf, RenderSources& sources);
 // The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above
 // a lower-third slide band.
 float lower_third_bottom(const Canvas& canvas, float H, float s);

@@ -88,6 +88,7 @@ class RoomGlide {
   // same moment drawn again, as a test or a picture still loading does).
   void aim(float target, double t, bool glide, float frame_height);
   float at(double t) const;
+  float target() const { return to_; }
   bool moving(double t) const;
 
  private:

@@ -356,7 +356,8 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   }
   glides.slide_floor.aim(slide_floor, t, glide, H);
   slide_floor = glides.slide_floor.at(t);
-  const bool room_moving = glides.captions.moving(t) || glides.slide_floor.moving(t);
+  const bool room_moving = glides.captions.moving(t) || glides.slide_floor.moving(t) ||
+                           glides.slide_ceiling.moving(t);
   if (room_moving) set_animating();
   // The lower texts known before anything is drawn; the credit line, the lower third and the
   // slide's text join them once the text area is final.
@@ -373,11 +374,37 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   }
   const float early_break =
       placed_on(live.brk.place, index) ? break_opacity(live.brk, t) : 0.0f;
+  const TextRect logo_box =
+      cf > 0.0f ? logo_box_of(*this, live.logo, index == 1 && live.is_live, index, t, W, H, cf,
+                              sources)
+                : TextRect{};
   bool lower_texts_planned = false;
   const auto plan_lower_texts_once = [&] {
     if (lower_texts_planned) return;
-    // The slide's text is laid out above the texts along the bottom.
-    text_area[3] = std::fmin(text_area[3], std::fmax(slide_floor - text_area[1], 0.0f));
+    // The slide's text is laid out above the texts along the bottom, and below the logo where
+    // its lines would reach it once the room has settled.
+    const std::array<float, 4> area = text_area;
+    const auto end_area_at = [&](float floor) {
+      text_area[3] = std::fmin(area[3], std::fmax(floor - area[1], 0.0f));
+    };
+    float ceiling = 0.0f;
+    if (!logo_box.empty() && o.slide) {
+      end_area_at(glides.slide_floor.target());
+      slide_words_.clear();
+      slide_text_of(*this, *o.slide, look, H, slide_words_);
+      const bool reaches = std::any_of(slide_words_.begin(), slide_words_.end(),
+                                       [&](const TextRect& line) { return line.overlaps(logo_box); });
+      if (reaches) ceiling = logo_box.bottom() + gap;
+    }
+    glides.slide_ceiling.aim(ceiling, t, glide, H);
+    ceiling = glides.slide_ceiling.at(t);
+    if (glides.slide_ceiling.moving(t)) set_animating();
+    end_area_at(slide_floor);
+    const float bottom = text_area[1] + text_area[3];
+    if (ceiling > text_area[1] && ceiling < bottom) {
+      text_area[1] = ceiling;
+      text_area[3] = bottom - ceiling;
+    }
     plan_lower_texts(*this, live, o, index, t, cf, slide_running, (1.0f - early_break) * cf);
     lower_texts_planned = true;
   };

@@ -120,7 +120,15 @@ std::string describe(const TextsCase& c) {
 }
 
 // What one render of a case leaves out or changes, to find where each text's pixels land.
-enum class Variant : uint8_t { Whole, SlideRecoloured, NoLowerThirdText, NoCaptionText, NoTickerText };
+enum class Variant : uint8_t {
+  Whole,
+  SlideRecoloured,
+  NoLowerThirdText,
+  NoCaptionText,
+  NoTickerText,
+  LogoAlone,  // nothing but the logo (and the live badge), which goes where it goes regardless
+  Nothing
+};
 
 LiveState texts_scene(const TextsCase& c, Variant variant) {
   const uint32_t width = c.height * 16 / 9;
@@ -146,6 +154,8 @@ LiveState texts_scene(const TextsCase& c, Variant variant) {
   }
   live.outputs[0].look.layout = c.layout;
   if (variant == Variant::SlideRecoloured) live.outputs[0].look.color = Rgb{255, 200, 0};
+  const bool logo_only = variant == Variant::LogoAlone || variant == Variant::Nothing;
+  if (logo_only) live.outputs[0].slide.reset();
   live.outputs[1] = live.outputs[0];
   live.lower_third.style = c.style;
   if (variant == Variant::NoLowerThirdText) {
@@ -153,7 +163,10 @@ LiveState texts_scene(const TextsCase& c, Variant variant) {
     live.lower_third.title.clear();
   }
   if (variant == Variant::NoTickerText) live.ticker.text.clear();
-  live.caption.show = Showable{true, scenes::kSceneTime - 3.0};
+  live.ticker.show.visible = !logo_only;
+  live.lower_third.show.visible = !logo_only;
+  live.logo.show.visible = variant != Variant::Nothing;
+  live.caption.show = Showable{!logo_only, scenes::kSceneTime - 3.0};
   live.caption.last_t = scenes::kSceneTime - 1.0;
   live.caption.large = c.caption == CaptionText::Large200;
   live.caption.lines = {variant == Variant::NoCaptionText
@@ -197,7 +210,7 @@ size_t text_rows(const Pixels& set, const FrameBytes& pixels, uint32_t width) {
 }
 
 // Every case has the ticker, the lower third and the captions on, as a church that captions its
-// sermon has them. Where each text's pixels land is found by drawing the case again with only
+// sermon has them, with the church's name in the corner (and the live badge on the stream). Where each text's pixels land is found by drawing the case again with only
 // that text changed (the slide's words recoloured, the other texts emptied): the pixels that
 // differ. Each text that is on must be drawn, every line of the newest caption shown (or the
 // cut reported), no two texts' pixels may meet, and the output reports exactly what it left
@@ -254,8 +267,10 @@ TEST(LowerTexts, EveryTextThatIsOnIsDrawnWholeAndClearOfTheOthers) {
     const Pixels lower = differing(whole, draw(Variant::NoLowerThirdText));
     const Pixels captions = differing(whole, draw(Variant::NoCaptionText));
     const Pixels ticker = differing(whole, draw(Variant::NoTickerText));
+    const Pixels logo = differing(draw(Variant::LogoAlone), draw(Variant::Nothing));
     ASSERT_GT(slide.size(), 2000u) << "the slide's words";
     EXPECT_GT(ticker.size(), 500u) << "the ticker's text";
+    EXPECT_GT(logo.size(), 500u) << "the church's name in the corner";
     // The name (white) is drawn unless the lower third waits.
     EXPECT_EQ(text_rows(lower, whole, width) > 0, !c.waiting.lower_third) << "the lower third";
     // Every line the newest caption wraps to, or the last lines of one that is cut.
@@ -279,7 +294,8 @@ TEST(LowerTexts, EveryTextThatIsOnIsDrawnWholeAndClearOfTheOthers) {
         {"the slide's words", &slide},
         {"the lower third", &lower},
         {"the captions", &captions},
-        {"the ticker", &ticker}};
+        {"the ticker", &ticker},
+        {"the logo", &logo}};
     for (size_t a = 0; a < std::size(texts); ++a) {
       for (size_t b = a + 1; b < std::size(texts); ++b) {
         EXPECT_EQ(shared(*texts[a].second, *texts[b].second), 0u)
@@ -289,8 +305,8 @@ TEST(LowerTexts, EveryTextThatIsOnIsDrawnWholeAndClearOfTheOthers) {
   }
 }
 
-// The topmost row holding any of the pixels.
-size_t top_row(const Pixels& set, uint32_t width) { return set.empty() ? 0 : set.front() / width; }
+// The lowest row holding any of the pixels.
+size_t bottom_row(const Pixels& set, uint32_t width) { return set.empty() ? 0 : set.back() / width; }
 
 // The slide's words make room when a text along the bottom comes on, gliding there over the
 // slide transition's time, and stay put while caption lines come and go. Two canvases draw the
@@ -338,14 +354,14 @@ TEST(LowerTexts, TheSlidesWordsGlideClearOnceAndStayWhileCaptionsAreTyped) {
   EXPECT_TRUE(words_at(t0 + 2.0) == first) << "the words moved with a caption line";
   // The lower third comes on: the words glide up over 0.6 s.
   live.lower_third.show = Showable{true, t0 + 3.0};
-  const size_t from = top_row(words_at(t0 + 3.0), kW);
-  const size_t midway = top_row(words_at(t0 + 3.2), kW);
-  const size_t settled = top_row(words_at(t0 + 3.7), kW);
-  EXPECT_EQ(from, top_row(first, kW));
+  const size_t from = bottom_row(words_at(t0 + 3.0), kW);
+  const size_t midway = bottom_row(words_at(t0 + 3.2), kW);
+  const size_t settled = bottom_row(words_at(t0 + 3.7), kW);
+  EXPECT_EQ(from, bottom_row(first, kW));
   EXPECT_LT(settled, from);
   EXPECT_LT(midway, from);
   EXPECT_GT(midway, settled);
-  EXPECT_EQ(top_row(words_at(t0 + 5.0), kW), settled);
+  EXPECT_EQ(bottom_row(words_at(t0 + 5.0), kW), settled);
 }
 
 }  // namespace
