@@ -172,7 +172,7 @@ class Canvas final : public OutputRenderer {
   float bottom_line = 0.0f;                    // lowest y available to lower elements
   float band_top = 0.0f;              // top of a lower-third slide band drawn now; H when none
   float ticker_height = 0.0f;         // current height of the ticker band
-  float caption_block_height = 0.0f;  // the captions' box height counted in bottom_line
+  float caption_block_height = 0.0f;  // the room the captions keep, counted in bottom_line
   LowerTexts lower_texts;             // where the texts along the bottom would go, unstacked
   float graphics_alpha = 1.0f;        // title card, lower third, captions: (1 - break) x clean
   float clean_alpha = 1.0f;           // the clean-view factor of this output
