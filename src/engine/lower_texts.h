@@ -6,7 +6,7 @@
 // slide's text: where one still would (a slide too long for what is left of the frame), the
 // captions show fewer of their newest lines, the lower third comes down onto the stack, and what
 // still cannot keep clear gives way (is not drawn, and the output reports it as waiting). Pure
-// functions over rectangles.
+// functions over rectangles, and the glide of one edge over time.
 #pragma once
 
 #include <array>
