@@ -102,6 +102,7 @@ class Canvas final : public OutputRenderer {
   bool render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t width, uint32_t height,
                      const LiveState& live, int index, double t, RenderSources& sources) override;
   PlateRows plate_rows() const override { return plate_rows_; }
+  WaitingTexts waiting_texts(int index) const override { return waiting_[index == 1 ? 1 : 0]; }
   const WantedSources& used_sources() const override { return used_sources_; }
   bool animating() const override { return animating_; }
   // Ready once a canvas of its own has drawn `live` at the size on a render-prep thread (its
@@ -171,7 +172,7 @@ class Canvas final : public OutputRenderer {
   float bottom_line = 0.0f;                    // lowest y available to lower elements
   float band_top = 0.0f;              // top of a lower-third slide band drawn now; H when none
   float ticker_height = 0.0f;         // current height of the ticker band
-  float caption_block_height = 0.0f;  // the captions' box height counted in bottom_line
+  float caption_block_height = 0.0f;  // the room the captions keep, counted in bottom_line
   LowerTexts lower_texts;             // where the texts along the bottom would go, unstacked
   float graphics_alpha = 1.0f;        // title card, lower third, captions: (1 - break) x clean
   float clean_alpha = 1.0f;           // the clean-view factor of this output
@@ -265,6 +266,16 @@ class Canvas final : public OutputRenderer {
   Twin stage_twin_;                            // the render and size the kept stage is of
   std::vector<uint8_t> stage_twin_pixels_;
   std::array<float, 4> stage_twin_text_area_{0, 0, 0, 0};
+  // Per output: the room the captions keep and the edges of the slide's text, gliding
+  // as the texts along the bottom come and go; and what the last settled render left out.
+  struct RoomGlides {
+    RoomGlide captions;
+    RoomGlide slide_floor;
+    RoomGlide slide_ceiling;  // below the logo, when the slide's words would reach it
+  };
+  std::array<RoomGlides, 2> room_glides_;
+  std::vector<TextRect> slide_words_;  // scratch: the slide's lines, checked against the logo
+  OutputsWaiting waiting_;
   uint64_t render_count_ = 0;
   uint64_t use_counter_ = 0;
   uint64_t render_start_use_ = 0;  // use_counter_ at the last begin_render

@@ -96,7 +96,8 @@ void CompositorLoop::render(uint64_t version) {
                    frames.stream_rows);
 
   const float draw_ms = static_cast<float>(static_cast<double>(clock.now_ns() - start_ns) / 1e6);
-  engine_->record_render(draw_ms, clock.seconds());
+  engine_->record_render(draw_ms, clock.seconds(),
+                         OutputsWaiting{renderer.waiting_texts(0), renderer.waiting_texts(1)});
 
   ticks_since_render_ = 0;
   last_version_ = version;

@@ -23,6 +23,8 @@ constexpr Rgb kBlack3{0, 0, 0};
 
 bool placed_on(const Where& where, int index) { return index == 1 ? where.stream : where.screen; }
 
+float caption_size(const Caption& caption, float s) { return (caption.large ? 38.0f : 28.0f) * s; }
+
 // How far a graphic has come in (0.55 s): r from 0 to 1 while showing, 1 to 0 while hiding.
 struct Progress {
   bool draw = false;  // placed on this output, and not fully out
@@ -341,7 +343,7 @@ std::optional<TextBlock> layout_captions(Canvas& canvas, const Caption& caption,
                                          float s) {
   const auto& lines = caption.lines;
   if (lines.empty()) return std::nullopt;
-  const float size = (caption.large ? 38.0f : 28.0f) * s;
+  const float size = caption_size(caption, s);
   std::string text = lines.back();
   if (lines.size() >= 2) text = lines[lines.size() - 2] + "\n" + lines.back();
   TextBlock block = canvas.wrap_text(kFontFigtreeSemiBold, text, size, 0.76f * width);
@@ -391,50 +393,127 @@ void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, i
   canvas.lower_texts.record_drawn(LowerText::Captions, box);
 }
 
+size_t caption_lines_kept(Canvas& canvas, const Caption& caption, float W, float s) {
+  // A spoken sentence of about 200 characters, as a sermon is captioned.
+  constexpr std::string_view kLongCaption =
+      "Let us all stand together as we read from the Gospel of Luke, and then remain standing for the prayers; we remember all who are sick, all who mourn and all who travel far from their homes and families.";
+  const size_t lines =
+      canvas.wrap_text(kFontFigtreeSemiBold, kLongCaption, caption_size(caption, s), 0.76f * W)
+          .lines.size();
+  // At least the three that two short lines can wrap to.
+  return std::max<size_t>(lines, 3);
+}
+
+float caption_room_height(Canvas& canvas, const Caption& caption, float W, float s) {
+  const float size = caption_size(caption, s);
+  TextRenderer& text = canvas.text();
+  const auto lines = static_cast<float>(caption_lines_kept(canvas, caption, W, s));
+  return 34.0f * s + 1.25f * text.ascent(kFontFigtreeSemiBold, size) +
+         (lines - 1.0f) * text.line_height(kFontFigtreeSemiBold, size);
+}
+
 void caption_boxes_of(const TextBlock& block, float W, float H, float ticker_height,
-                      std::vector<TextRect>& out) {
+                      size_t max_lines, std::vector<TextRect>& out) {
   const size_t n = block.lines.size();
   float widest = 0.0f;
-  for (size_t k = 1; k <= n; ++k) {
+  for (size_t k = 1; k <= std::min(n, max_lines); ++k) {
     widest = std::fmax(widest, block.lines[n - k].width);
     const float text_h = 1.25f * block.ascent + static_cast<float>(k - 1) * block.line_height;
     out.push_back(caption_box_rect(W, H, ticker_height, widest, text_h));
   }
 }
 
-void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
-               int index, double t, RenderSources& sources) {
+namespace {
+
+// Where the logo and the live badge go at t, and how strongly (n = 0: not drawn).
+struct LogoPlace {
+  float n = 0.0f;
+  FittedPicturePtr picture;  // the logo picture, when it has one and it is there
+  float right = 0.0f;        // the right edge of the picture or the text
+  float y = 0.0f;
+  float left = 0.0f;  // the left edge of the picture or text (of the badge, when it has one)
+  float bottom = 0.0f;
+  bool badge = false;
+  float badge_x = 0.0f;
+  float badge_w = 0.0f;
+};
+
+LogoPlace logo_place(Canvas& canvas, const LogoBug& logo, bool badge_allowed, int index, double t,
+                     float W, float H, float cf, RenderSources& sources) {
+  LogoPlace place;
   const double el = t - logo.show.t0;
-  if (!placed_on(logo.place, index) || !(logo.show.visible || el < 0.55)) return;
+  if (!placed_on(logo.place, index) || !(logo.show.visible || el < 0.55)) return place;
   float r = static_cast<float>(std::clamp(el / 0.55, 0.0, 1.0));
   if (!logo.show.visible) r = 1.0f - r;
-  const float n = ease(r) * canvas.clean_alpha;
-  if (n < 1.0f) canvas.set_animating();
-  if (!(n > 0.0f)) return;
-  const float W = static_cast<float>(frame.width());
-  const float H = static_cast<float>(frame.height());
+  place.n = ease(r) * cf;
+  if (!(place.n > 0.0f)) return place;
   const float s = H / 720.0f;
-  float right = W - 0.035f * W;
-  const float y = 0.05f * H;
+  place.right = W - 0.035f * W;
+  place.y = 0.05f * H;
+  place.left = place.right;
+  place.bottom = place.y;
   TextRenderer& text = canvas.text();
-
   if (logo.image && !logo.image->empty()) {
-    if (const FittedPicturePtr picture =
-            canvas.load_picture_cached(sources, *logo.image, PictureMode::LogoBox)) {
-      right -= static_cast<float>(picture->width);
-      blit_image(frame, picture->pixels, picture->width, picture->height, round_coord(right),
-                 round_coord(y), 0.92f * n,
-                 picture->has_alpha ? ImageAlpha::Use : ImageAlpha::Ignore);
+    place.picture = canvas.load_picture_cached(sources, *logo.image, PictureMode::LogoBox);
+    if (place.picture) {
+      place.left -= static_cast<float>(place.picture->width);
+      place.bottom += static_cast<float>(place.picture->height);
     }
   } else if (!logo.text.empty()) {
-    right -= text.draw_text_block(frame, kFontPlayfair, logo.text, TextAlign::Right, 24.0f * s,
-                                  right, y, text_style(0.92f * n, kWhite3, true));
+    place.left -= text.measure_text(kFontPlayfair, logo.text, 24.0f * s);
+    place.bottom += 1.25f * text.ascent(kFontPlayfair, 24.0f * s) + 4.0f * s;  // with its shadow
+  }
+  if (badge_allowed && logo.live_badge) {
+    place.badge = true;
+    place.badge_w = 36.0f * s + text.measure_text(kFontFigtreeBold, "LIVE", 15.0f * s);
+    place.badge_x = place.left - place.badge_w - 14.0f * s;
+    place.left = place.badge_x;
+    place.bottom = std::fmax(place.bottom, place.y + 30.0f * s);
+  }
+  return place;
+}
+
+}  // namespace
+
+TextRect logo_box_of(Canvas& canvas, const LogoBug& logo, bool badge_allowed, int index, double t,
+                     float W, float H, float cf, RenderSources& sources) {
+  const LogoPlace place = logo_place(canvas, logo, badge_allowed, index, t, W, H, cf, sources);
+  if (!(place.n > 0.0f)) return {};
+  return {place.left, place.y, place.right - place.left, place.bottom - place.y};
+}
+
+void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
+               int index, double t, RenderSources& sources) {
+  const float W = static_cast<float>(frame.width());
+  const float H = static_cast<float>(frame.height());
+  const LogoPlace place =
+      logo_place(canvas, logo, badge_allowed, index, t, W, H, canvas.clean_alpha, sources);
+  const float n = place.n;
+  const double el = t - logo.show.t0;
+  if (n < 1.0f && placed_on(logo.place, index) && (logo.show.visible || el < 0.55)) {
+    canvas.set_animating();
+  }
+  if (!(n > 0.0f)) return;
+  const float s = H / 720.0f;
+  const float y = place.y;
+  TextRenderer& text = canvas.text();
+
+  if (place.picture) {
+    const FittedPicture& picture = *place.picture;
+    blit_image(frame, picture.pixels, picture.width, picture.height,
+               round_coord(place.right - static_cast<float>(picture.width)), round_coord(y),
+               0.92f * n, picture.has_alpha ? ImageAlpha::Use : ImageAlpha::Ignore);
+  } else if (!logo.image || logo.image->empty()) {
+    if (!logo.text.empty()) {
+      text.draw_text_block(frame, kFontPlayfair, logo.text, TextAlign::Right, 24.0f * s,
+                           place.right, y, text_style(0.92f * n, kWhite3, true));
+    }
   }
 
-  if (badge_allowed && logo.live_badge) {
+  if (place.badge) {
     canvas.set_animating();  // the dot pulses
-    const float bw = 36.0f * s + text.measure_text(kFontFigtreeBold, "LIVE", 15.0f * s);
-    const float bx = right - bw - 14.0f * s;
+    const float bw = place.badge_w;
+    const float bx = place.badge_x;
     fill_rounded_rect(frame, kBadgeRed, bx, y + 2.0f * s, bw, 28.0f * s, 6.0f * s, n);
     const float pulse = static_cast<float>(std::abs(std::sin(3.0 * t)) * 0.4 + 0.6);
     fill_rounded_rect(frame, kWhite3, bx + 10.0f * s, y + 12.0f * s, 8.0f * s, 8.0f * s, 4.0f * s,

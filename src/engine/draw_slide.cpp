@@ -122,6 +122,14 @@ FullAreaText full_area_text(Canvas& canvas, const Slide& slide, const Look& look
     case SlideKind::Media:
       break;
   }
+  // Text taller than its area starts at the area's top and runs down over its foot, rather
+  // than losing its first line off the top of the frame.
+  const float below_top = area.y - out.main_y;
+  if (below_top > 0.0f) {
+    out.main_y += below_top;
+    out.second_y += below_top;
+    out.reference_y += below_top;
+  }
   return out;
 }
 

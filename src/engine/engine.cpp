@@ -166,11 +166,12 @@ EngineStats Engine::stats() const {
   return stats_;
 }
 
-void Engine::record_render(float draw_ms, double now) {
+void Engine::record_render(float draw_ms, double now, const OutputsWaiting& waiting) {
   std::lock_guard stats_lock(stats_mutex_);
   stats_.draw_ms = 0.1f * draw_ms + 0.9f * stats_.draw_ms;
   stats_.last_render_s = now;
   stats_.renders += 1;
+  stats_.waiting = waiting;
   std::lock_guard repaint_lock(repaint_mutex_);
   if (repaint_) repaint_->request_repaint();
 }

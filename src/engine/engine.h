@@ -24,6 +24,7 @@
 #include "engine/frame_pool.h"
 #include "engine/graphics_edit.h"
 #include "engine/ports.h"
+#include "engine/waiting_texts.h"
 #include "model/live_state.h"
 #include "util/shared_value.h"
 
@@ -53,6 +54,8 @@ struct EngineStats {
   double last_tick_s = -1.0;
   uint64_t renders = 0;
   uint64_t missed_ticks = 0;  // ticks skipped when the schedule restarted after a long stall
+  // What each output left out of the on-air texts that are on, as its last render found it.
+  OutputsWaiting waiting;
 };
 
 // Longest gap between renders of a healthy compositor (it redraws an idle picture every
@@ -138,9 +141,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // ---- Statistics (the `stats` lock) ----
   EngineStats stats() const;
-  // Compositor only: folds a render's time into draw_ms, stamps the render and, still holding
-  // `stats`, asks the UI for a repaint under `repaint`.
-  void record_render(float draw_ms, double now);
+  // Compositor only: folds a render's time into draw_ms, stamps the render, keeps what the
+  // outputs left out and, still holding `stats`, asks the UI for a repaint under `repaint`.
+  void record_render(float draw_ms, double now, const OutputsWaiting& waiting = {});
   void record_tick(double now, std::optional<float> fps, uint64_t missed_ticks);
 
   // ---- Preview source requests (the `source_requests` lock) ----

@@ -115,6 +115,10 @@ void draw_ticker(Canvas& canvas, FrameBuffer& frame, const Ticker& ticker, int i
 void draw_captions(Canvas& canvas, FrameBuffer& frame, const Caption& caption, int index, double t);
 void draw_logo(Canvas& canvas, FrameBuffer& frame, const LogoBug& logo, bool badge_allowed,
                int index, double t, RenderSources& sources);
+// The area the logo and its live badge cover on this output at t with clean factor cf; empty
+// when neither is drawn.
+TextRect logo_box_of(Canvas& canvas, const LogoBug& logo, bool badge_allowed, int index, double t,
+                     float W, float H, float cf, RenderSources& sources);
 // The bottom edge of the lower third: 42 x s above the bottom line, and at least 14 x s above
 // a lower-third slide band.
 float lower_third_bottom(const Canvas& canvas, float H, float s);
@@ -122,9 +126,16 @@ float lower_third_bottom(const Canvas& canvas, float H, float s);
 // when it is not drawn (with graphics at opacity g), in a W x H frame.
 TextRect lower_third_natural(Canvas& canvas, const LowerThird& lower, int index, double t,
                              float g, float W, float H);
-// The caption box around the newest 1, 2, ... lines of the block, in `out` (bottom edge kept).
+// The caption box around the newest 1, 2, ... lines of the block, at most `max_lines`, in
+// `out` (bottom edge kept).
 void caption_boxes_of(const TextBlock& block, float W, float H, float ticker_height,
-                      std::vector<TextRect>& out);
+                      size_t max_lines, std::vector<TextRect>& out);
+// The most caption lines on screen at once in a frame W wide: enough for a caption of 200
+// characters at the captions' size, and at least 3. A longer one shows its last lines.
+size_t caption_lines_kept(Canvas& canvas, const Caption& caption, float W, float s);
+// The height the captions keep free above the ticker: their box at its most lines (with the
+// room under it that the bottom line counts), whatever the newest caption needs.
+float caption_room_height(Canvas& canvas, const Caption& caption, float W, float s);
 // The captions' opacity at t before the graphics' own fade (0 when they are not drawn).
 float caption_opacity(const Caption& caption, int index, double t);
 // The caption lines as laid out for the box: the last two (or only) lines, wrapped; none

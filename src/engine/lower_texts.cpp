@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/canvas.h"
+
 namespace vesperine {
 
 namespace {
@@ -79,17 +81,44 @@ void LowerTexts::place(float s) {
   caption_lines = lines;
   placed = stack(lines, false);
   if (!lower_shown || lower_kept(placed)) return;
-  // Let down onto the stack, over ever fewer caption lines.
-  for (size_t fewer = lines;; --fewer) {
-    const auto rested = stack(fewer, true);
-    if (lower_kept(rested)) {
-      placed = rested;
-      caption_lines = fewer;
-      return;
-    }
-    if (fewer <= 1) return;  // it gives way
-  }
+  // Let down onto the stack. The captions keep their lines: they are what someone who cannot
+  // hear reads, and a speaker's name can wait.
+  const auto rested = stack(lines, true);
+  if (lower_kept(rested)) placed = rested;
 }
+
+WaitingTexts waiting_texts_of(const LowerTexts& texts, size_t caption_block_lines) {
+  const auto given_way = [&](LowerText which) {
+    return !texts[which].empty() && texts.placed_at(which).empty();
+  };
+  WaitingTexts out;
+  out.lower_third = given_way(LowerText::LowerThird);
+  out.captions = given_way(LowerText::Captions);
+  out.captions_cut = !texts[LowerText::Captions].empty() && !out.captions &&
+                     texts.caption_lines < caption_block_lines;
+  return out;
+}
+
+void RoomGlide::aim(float target, double t, bool glide, float frame_height) {
+  if (!aimed_ || !glide || frame_height != frame_height_ || !(t > last_t_)) {
+    from_ = target;
+    to_ = target;
+    t0_ = t;
+  } else if (target != to_) {
+    from_ = at(t);
+    to_ = target;
+    t0_ = t;
+  }
+  aimed_ = true;
+  last_t_ = t;
+  frame_height_ = frame_height;
+}
+
+float RoomGlide::at(double t) const {
+  return from_ + (to_ - from_) * static_cast<float>(ease((t - t0_) / kSeconds));
+}
+
+bool RoomGlide::moving(double t) const { return from_ != to_ && (t - t0_) / kSeconds < kRunning; }
 
 TextRect ticker_band_rect(float W, float H, float height) { return {0.0f, H - height, W, height}; }
 

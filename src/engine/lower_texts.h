@@ -1,10 +1,12 @@
 // Where the texts along the bottom of an output go: the ticker band, the caption box, the
 // slide's credit line and the lower third. Each has the place its own drawing rule gives it;
 // where two of those places overlap, the higher one is lifted clear of the one below, band on
-// band, as lower bands are stacked on air. None of them ever covers the slide's own text:
-// where one would, the captions show fewer of their newest lines, the lower third comes down
-// onto the stack, and what still cannot keep clear gives way (is not drawn). Pure functions
-// over rectangles.
+// band, as lower bands are stacked on air. The slide's own text is laid out above the ones that
+// are on (the room it keeps clear glides as they come and go). None of them ever covers the
+// slide's text: where one still would (a slide too long for what is left of the frame), the
+// captions show fewer of their newest lines, the lower third comes down onto the stack, and what
+// still cannot keep clear gives way (is not drawn, and the output reports it as waiting). Pure
+// functions over rectangles, and the glide of one edge over time.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/waiting_texts.h"
 #include "model/enums.h"
 
 namespace vesperine {
@@ -66,9 +69,35 @@ struct LowerTexts {
   // Decides `placed` and `caption_lines` from the natural places (gap 6 x s), in this order:
   // stacked from the bottom, every one clear of those below it; captions that would cover the
   // slide's text show fewer lines, down to the newest one, or give way; a credit line that
-  // would gives way; a lower third that would comes down onto the stack, then the captions
-  // show fewer lines beneath it, and if it still would, it gives way. The ticker never moves.
+  // would gives way; a lower third that would comes down onto the stack (the captions keeping
+  // their lines), and if it still would, it gives way. The ticker never moves.
   void place(float s);
+};
+
+// What the placing left out: on but given way, or the captions showing fewer lines than their
+// newest caption wraps to (`caption_block_lines`).
+WaitingTexts waiting_texts_of(const LowerTexts& texts, size_t caption_block_lines);
+
+// One edge that moves with a slide transition's time (0.6 s, eased) when its target changes,
+// so that the slide's words glide out of the way of a text coming on instead of jumping.
+class RoomGlide {
+ public:
+  static constexpr double kSeconds = 0.6;
+  // Sets the target at t. Jumps there instead of gliding when `glide` is false, at the first
+  // aim, when the frame height changed, or when time has not moved on since the last aim (the
+  // same moment drawn again, as a test or a picture still loading does).
+  void aim(float target, double t, bool glide, float frame_height);
+  float at(double t) const;
+  float target() const { return to_; }
+  bool moving(double t) const;
+
+ private:
+  bool aimed_ = false;
+  float from_ = 0.0f;
+  float to_ = 0.0f;
+  double t0_ = 0.0;
+  double last_t_ = 0.0;
+  float frame_height_ = 0.0f;
 };
 
 // The places the drawing rules give, for a frame of W x H (s = H / 720):

@@ -7,6 +7,7 @@
 
 #include "engine/frame_pool.h"
 #include "engine/ports.h"
+#include "engine/waiting_texts.h"
 
 namespace vesperine {
 
@@ -34,6 +35,9 @@ class OutputRenderer {
   virtual const WantedSources& used_sources() const = 0;
   // Whether something drawn since begin_render moves without a change of the live state.
   virtual bool animating() const = 0;
+  // What output `index` (0 or 1) left out of the texts along the bottom at its last settled
+  // render.
+  virtual WaitingTexts waiting_texts(int /*index*/) const { return {}; }
   // Whether drawing `live` at `t` at width x height needs no slow work on the tick. When the
   // renderer's caches bound to the frame size would have to be made first, it starts making
   // them elsewhere and answers false until they are there; the loop keeps drawing at the size

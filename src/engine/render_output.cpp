@@ -234,6 +234,9 @@ bool Canvas::render_output(FrameBytes& pixels, uint64_t pixels_id, uint32_t widt
     // the same record it would also record the same sources; from another (under a break) it
     // is drawn without pixels for them.
     twin_.valid = false;
+    // The same picture: the same room and the same texts left out.
+    room_glides_[1] = room_glides_[0];
+    waiting_[1] = waiting_[0];
     if (!live.mirror && !(live.outputs[0] == live.outputs[1])) {
       FrameBuffer hidden =
           FrameBuffer::without_pixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
@@ -322,35 +325,86 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
     if (!ticker.show.visible) u = 1.0f - u;
     ticker_height = 44.0f * s * ease(u);
   }
-  caption_block_height = 0.0f;
+  // The captions keep the room of their most lines whatever the newest one needs, so that
+  // nothing above them moves with every line typed; that room glides as they come and go.
   const Caption& caption = live.caption;
+  float caption_room = 0.0f;
   if (placed_on(caption.place, index) &&
       (caption.auto_clear <= 0.0f ||
        static_cast<float>(t - caption.last_t) < caption.auto_clear + 0.4f) &&
       caption.show.visible && !caption.lines.empty()) {
-    if (const auto block = layout_captions(*this, caption, W, s)) {
-      const auto lines = static_cast<float>(block->lines.size());
-      caption_block_height =
-          34.0f * s + 1.25f * block->ascent + (lines - 1.0f) * block->line_height;
-    }
+    caption_room = caption_room_height(*this, caption, W, s);
   }
+  RoomGlides& glides = room_glides_[index == 1 ? 1 : 0];
+  const bool glide = o.transition != Transition::Cut;
+  glides.captions.aim(caption_room, t, glide, H);
+  caption_block_height = glides.captions.at(t);
   bottom_line = H - 26.0f * s - ticker_height - caption_block_height;
   band_top = H;
+  // The lowest the slide's full-area text may reach: above every text along the bottom that is
+  // on or still going (each as it stands once settled), gliding there with the slide's time.
+  const float gap = 6.0f * s;
+  const float ticker_room = ticker_height > 0.0f ? 44.0f * s : 0.0f;
+  float slide_floor = H;
+  if (ticker_room > 0.0f) slide_floor = H - ticker_room - gap;
+  const float settled_line = H - 26.0f * s - ticker_room - caption_room;
+  if (caption_room > 0.0f) slide_floor = std::fmin(slide_floor, settled_line);
+  const LowerThird& lower_third = live.lower_third;
+  if (placed_on(lower_third.place, index) &&
+      (lower_third.show.visible || t - lower_third.show.t0 < 0.55)) {
+    slide_floor = std::fmin(slide_floor, settled_line - 42.0f * s - 92.0f * s - gap);
+  }
+  glides.slide_floor.aim(slide_floor, t, glide, H);
+  slide_floor = glides.slide_floor.at(t);
+  const bool room_moving = glides.captions.moving(t) || glides.slide_floor.moving(t) ||
+                           glides.slide_ceiling.moving(t);
+  if (room_moving) set_animating();
   // The lower texts known before anything is drawn; the credit line, the lower third and the
   // slide's text join them once the text area is final.
   lower_texts.clear(H);
   if (ticker_height > 0.0f) lower_texts[LowerText::Ticker] = ticker_band_rect(W, H, ticker_height);
+  size_t caption_block_lines = 0;
   if (caption_opacity(caption, index, t) > 0.0f) {
     if (const auto block = layout_captions(*this, caption, W, s)) {
-      caption_boxes_of(*block, W, H, ticker_height, lower_texts.caption_boxes);
+      caption_block_lines = block->lines.size();
+      caption_boxes_of(*block, W, H, ticker_height, caption_lines_kept(*this, caption, W, s),
+                       lower_texts.caption_boxes);
       lower_texts[LowerText::Captions] = lower_texts.caption_boxes.back();
     }
   }
   const float early_break =
       placed_on(live.brk.place, index) ? break_opacity(live.brk, t) : 0.0f;
+  const TextRect logo_box =
+      cf > 0.0f ? logo_box_of(*this, live.logo, index == 1 && live.is_live, index, t, W, H, cf,
+                              sources)
+                : TextRect{};
   bool lower_texts_planned = false;
   const auto plan_lower_texts_once = [&] {
     if (lower_texts_planned) return;
+    // The slide's text is laid out above the texts along the bottom, and below the logo where
+    // its lines would reach it once the room has settled.
+    const std::array<float, 4> area = text_area;
+    const auto end_area_at = [&](float floor) {
+      text_area[3] = std::fmin(area[3], std::fmax(floor - area[1], 0.0f));
+    };
+    float ceiling = 0.0f;
+    if (!logo_box.empty() && o.slide) {
+      end_area_at(glides.slide_floor.target());
+      slide_words_.clear();
+      slide_text_of(*this, *o.slide, look, H, slide_words_);
+      const bool reaches = std::any_of(slide_words_.begin(), slide_words_.end(),
+                                       [&](const TextRect& line) { return line.overlaps(logo_box); });
+      if (reaches) ceiling = logo_box.bottom() + gap;
+    }
+    glides.slide_ceiling.aim(ceiling, t, glide, H);
+    ceiling = glides.slide_ceiling.at(t);
+    if (glides.slide_ceiling.moving(t)) set_animating();
+    end_area_at(slide_floor);
+    const float bottom = text_area[1] + text_area[3];
+    if (ceiling > text_area[1] && ceiling < bottom) {
+      text_area[1] = ceiling;
+      text_area[3] = bottom - ceiling;
+    }
     plan_lower_texts(*this, live, o, index, t, cf, slide_running, (1.0f - early_break) * cf);
     lower_texts_planned = true;
   };
@@ -384,7 +438,7 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   const bool corner = o.pip && o.pip_layout == PipLayout::Corner;
   const bool ticker_settled = ticker_height == 0.0f || ticker_height == 44.0f * s;
   const bool slide_in_plate = plate_ok && !corner && cf == 1.0f && !slide_running && o.slide &&
-                              o.slide->kind != SlideKind::Media && ticker_settled;
+                              o.slide->kind != SlideKind::Media && ticker_settled && !room_moving;
   bool slide_drawn = false;
   if (plate_ok) {
     const std::string stage_key = cover_full ? fmt::format("stage|cover|{}", look.vignette ? 1 : 0)
@@ -542,6 +596,9 @@ void Canvas::render_output(FrameBuffer& frame, const LiveState& live, int index,
   // 20.
   clean_alpha = 1.0f;
   frame.reset_clip();
+
+  // What the texts along the bottom left out, once the room around them has settled.
+  if (!room_moving) waiting_[index == 1 ? 1 : 0] = waiting_texts_of(lower_texts, caption_block_lines);
 }
 
 }  // namespace vesperine

@@ -92,6 +92,41 @@ std::string lower_third_summary(const LowerThird& lower_third) {
   return lower_third.name + " \u00B7 " + lower_third.title;
 }
 
+namespace {
+
+// "Screen", "Stream" or "Screen and Stream": the outputs where `left_out` holds, of those the
+// item is placed on; empty for none.
+template <class LeftOut>
+std::string outputs_where(const Where& place, const OutputsWaiting& outputs, LeftOut left_out) {
+  const bool screen = place.screen && left_out(outputs[0]);
+  const bool stream = place.stream && left_out(outputs[1]);
+  if (screen && stream) return "Screen and Stream";
+  if (screen) return "Screen";
+  if (stream) return "Stream";
+  return {};
+}
+
+}  // namespace
+
+NotShownWhole lower_third_not_shown(const LowerThird& lower_third, const OutputsWaiting& outputs) {
+  if (!lower_third.show.visible) return {};
+  const std::string where =
+      outputs_where(lower_third.place, outputs, [](const WaitingTexts& w) { return w.lower_third; });
+  if (where.empty()) return {};
+  return {true, "Waiting for room on " + where};
+}
+
+NotShownWhole captions_not_shown(const Caption& caption, const OutputsWaiting& outputs) {
+  if (!caption.show.visible || caption.lines.empty()) return {};
+  const std::string waiting =
+      outputs_where(caption.place, outputs, [](const WaitingTexts& w) { return w.captions; });
+  if (!waiting.empty()) return {true, "Waiting for room on " + waiting};
+  const std::string cut =
+      outputs_where(caption.place, outputs, [](const WaitingTexts& w) { return w.captions_cut; });
+  if (!cut.empty()) return {false, "Too long to show whole: only its end is on " + cut};
+  return {};
+}
+
 std::string captions_summary(const Caption& caption, size_t script_lines) {
   if (!caption.lines.empty() && caption.show.visible) {
     return first_line_ellipsis(caption.lines.back(), kSummaryChars);

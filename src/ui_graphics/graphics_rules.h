@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics_edit.h"
+#include "engine/waiting_texts.h"
 #include "model/graphics.h"
 #include "model/library.h"
 #include "model/live_state.h"
@@ -41,6 +42,19 @@ std::optional<std::string> caption_line_from_input(std::string_view input);
 std::string lower_third_summary(const LowerThird& lower_third);
 std::string captions_summary(const Caption& caption, size_t script_lines);
 std::string logo_summary(const LogoBug& logo);
+
+// What a card says of an item that is on air but not shown whole on an output it is placed on
+// (as the outputs last reported): `waiting` when it is not drawn there for want of room (the
+// card's dot is then not the on-air one), and the sentence; empty when it shows whole
+// everywhere.
+struct NotShownWhole {
+  bool waiting = false;
+  std::string text;
+
+  bool empty() const { return text.empty(); }
+};
+NotShownWhole lower_third_not_shown(const LowerThird& lower_third, const OutputsWaiting& outputs);
+NotShownWhole captions_not_shown(const Caption& caption, const OutputsWaiting& outputs);
 
 // The labels the cards list, in declaration order of the enumerations.
 std::string_view lower_third_style_label(LowerThirdStyle style);

@@ -21,11 +21,20 @@ namespace vesperine {
 namespace {
 
 
-bool header(bool open, std::string_view title, bool visible, const std::string& summary, bool& toggle) {
+// The header of an on-air item's card. An item that is on but not shown whole says so in place
+// of its summary (and, open, at the top of the card); one waiting for room has the waiting dot
+// instead of the on-air one.
+bool header(bool open, std::string_view title, bool visible, const std::string& summary, bool& toggle,
+            const NotShownWhole& not_shown = {}) {
   bool pill = false;
-  const bool clicked =
-      card_header(open, title, show_dot_color(visible), summary, graphic_show_control(visible, pill));
+  const ImU32 dot = not_shown.waiting ? waiting_dot_color() : show_dot_color(visible);
+  const bool clicked = card_header(open, title, dot, not_shown.empty() ? summary : not_shown.text,
+                                   graphic_show_control(visible, pill));
   if (pill) toggle = true;
+  if (open && !not_shown.empty()) {
+    ui::wrapped_label(ui::Family::Proportional, 12.0f, waiting_dot_color(), not_shown.text);
+    ui::record_item("not shown whole:", title);
+  }
   return clicked;
 }
 
@@ -53,10 +62,11 @@ float text_rows_height(int rows) {
   return ImGui::GetTextLineHeight() * static_cast<float>(rows) + ImGui::GetStyle().FramePadding.y * 2;
 }
 
-bool lower_third_card(App& app, GraphicsFrame& frame, bool open, bool& save_person_flag) {
+bool lower_third_card(App& app, GraphicsFrame& frame, bool open, bool& save_person_flag,
+                      const OutputsWaiting& waiting) {
   LowerThird& copy = frame.lower_third;
-  const bool clicked =
-      header(open, "Lower third", copy.show.visible, lower_third_summary(copy), frame.toggle_lower_third);
+  const bool clicked = header(open, "Lower third", copy.show.visible, lower_third_summary(copy),
+                              frame.toggle_lower_third, lower_third_not_shown(copy, waiting));
   if (!open) return clicked;
   show_on_toggle(copy.place);
   ui::WrapRow chips;
@@ -120,10 +130,11 @@ void caption_script_editor(App& app, GraphicsFrame& frame) {
   if (app.caption_script_pos < count) ui::muted_label("Next: " + lines[app.caption_script_pos]);
 }
 
-bool captions_card(App& app, GraphicsFrame& frame, bool open, size_t script_lines) {
+bool captions_card(App& app, GraphicsFrame& frame, bool open, size_t script_lines,
+                   const OutputsWaiting& waiting) {
   Caption& copy = frame.caption;
-  const bool clicked =
-      header(open, "Captions", copy.show.visible, captions_summary(copy, script_lines), frame.toggle_caption);
+  const bool clicked = header(open, "Captions", copy.show.visible, captions_summary(copy, script_lines),
+                              frame.toggle_caption, captions_not_shown(copy, waiting));
   if (!open) return clicked;
   show_on_toggle(copy.place);
   ImGui::SetNextItemWidth(-FLT_MIN);
@@ -242,12 +253,14 @@ void graphics_tab(App& app) {
   const LiveState snapshot = app.engine->snapshot();
   GraphicsFrame frame = GraphicsFrame::from(snapshot);
   const size_t script_lines = caption_script_lines(app.library.caption_script).size();
+  // What the outputs could not show of the items that are on, as their last render found it.
+  const OutputsWaiting waiting = app.engine->stats().waiting;
   bool save_person_flag = false;
   CardStack cards(app.open_cards, RightTab::Graphics);
-  cards.card("Lower third", [&](bool open) { return lower_third_card(app, frame, open, save_person_flag); });
+  cards.card("Lower third", [&](bool open) { return lower_third_card(app, frame, open, save_person_flag, waiting); });
   if (save_person_flag) save_person(app.library.people, frame.lower_third.name, frame.lower_third.title);
   cards.card("Title", [&](bool open) { return title_card(frame, open); });
-  cards.card("Captions", [&](bool open) { return captions_card(app, frame, open, script_lines); });
+  cards.card("Captions", [&](bool open) { return captions_card(app, frame, open, script_lines, waiting); });
   cards.card("Ticker", [&](bool open) { return ticker_card(frame, open); });
   cards.card("Logo & live badge", [&](bool open) { return logo_card(app, frame, open); });
   cards.finish();

@@ -76,6 +76,8 @@ RightControl graphic_show_control(bool visible, bool& clicked) {
 
 ImU32 show_dot_color(bool visible) { return visible ? ui::rgb(61, 214, 140) : ui::rgb(70, 74, 88); }
 
+ImU32 waiting_dot_color() { return ui::rgb(240, 168, 60); }
+
 float card_title_width(float available) { return std::max(available - kControlRoom, kMinTitleWidth); }
 
 bool card_header(bool open, std::string_view title, std::optional<ImU32> dot, std::string_view summary,

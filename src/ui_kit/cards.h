@@ -31,8 +31,9 @@ RightControl no_header_control();
 // The HIDE/SHOW pill of an on-air item; `clicked` receives this frame's click.
 RightControl graphic_show_control(bool visible, bool& clicked);
 
-// Status dot colours of the graphics cards.
+// Status dot colours of the graphics cards: on air or hidden, and on but waiting for room.
 ImU32 show_dot_color(bool visible);
+ImU32 waiting_dot_color();
 
 // Width of the clickable title area in a row `available` wide: 96 points stay for the
 // control unless the column is very narrow, and the title keeps at least 80.

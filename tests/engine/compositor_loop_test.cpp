@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/compositor.h"
 #include "engine/engine.h"
 #include "fakes.h"
@@ -202,6 +203,42 @@ TEST_F(LoopFixture, StatisticsCarryTheTimeOfTheLastRender) {
   // A compositor that stopped ticking shows as stalled, whatever its last frame rate.
   EXPECT_TRUE(compositor_stalled(stats, rendered_at + 10.0));
   EXPECT_TRUE(compositor_stalled(EngineStats{}, 0.0));
+}
+
+// With the real renderer: a slide so long that the full-width lower third finds no room on the
+// stream is reported in the statistics the graphics cards read, for that output only.
+TEST(CompositorStatisticsTest, WhatAnOutputLeftOutReachesTheStatistics) {
+  LiveState live;
+  live.canvas = {1280, 720};
+  Slide slide;
+  slide.kind = SlideKind::Lyrics;
+  for (int i = 1; i <= 20; ++i) slide.text += "Line " + std::to_string(i) + " of a long song\n";
+  for (OutputLive& out : live.outputs) {
+    out.slide = slide;
+    out.look.layout = SlideLayout::Full;
+  }
+  live.lower_third.style = LowerThirdStyle::Banner;
+  live.lower_third.place = Where::stream_only();
+  live.lower_third.show = Showable{true, -100.0};
+  live.ticker.show = Showable{true, -100.0};
+  live.ticker.place = Where::both();
+  live.caption.show = Showable{true, -100.0};
+  live.caption.auto_clear = 0.0f;
+  live.caption.large = true;
+  live.caption.lines = {"Welcome to everyone joining us this morning, here in the church and at "
+                        "home, as we pray together for all who are in need this week."};
+  FakeClock clock;
+  FakeSourceSync sync;
+  FakeRenderSources render_sources;
+  std::shared_ptr<Engine> engine = Engine::create(live, {}, [&] { return clock.seconds(); });
+  std::unique_ptr<OutputRenderer> renderer = make_canvas_renderer();
+  CompositorLoop loop(engine, CompositorPorts{&clock, renderer.get(), &sync, &render_sources});
+  ASSERT_TRUE(loop.tick());
+  const OutputsWaiting waiting = engine->stats().waiting;
+  EXPECT_FALSE(waiting[0].lower_third);
+  EXPECT_TRUE(waiting[1].lower_third);
+  EXPECT_FALSE(waiting[1].captions);
+  EXPECT_FALSE(waiting[1].captions_cut);
 }
 
 TEST_F(LoopFixture, FrameBuffersComeFromThePool) {

@@ -100,6 +100,51 @@ TEST(GraphicsRules, Summaries) {
   EXPECT_EQ(logo_summary(logo), "church logo.png");
 }
 
+// An item on air but left out, or cut, on an output it is placed on is told by output name;
+// a hidden item, or an output it is not placed on, says nothing.
+TEST(GraphicsRules, WhatIsNotShownWholeIsToldByOutput) {
+  const WaitingTexts none;
+  const WaitingTexts lower_waits{.lower_third = true};
+  const WaitingTexts captions_wait{.captions = true};
+  const WaitingTexts cut{.captions_cut = true};
+  struct Case {
+    const char* name;
+    bool visible;
+    Where place;
+    OutputsWaiting outputs;
+    NotShownWhole lower_third;
+    NotShownWhole captions;
+  } cases[] = {
+      {"shown whole", true, Where::both(), {none, none}, {}, {}},
+      {"lower third waits on the screen", true, Where::both(), {lower_waits, none},
+       {true, "Waiting for room on Screen"}, {}},
+      {"...on both", true, Where::both(), {lower_waits, lower_waits},
+       {true, "Waiting for room on Screen and Stream"}, {}},
+      {"...not placed on the screen", true, Where::stream_only(), {lower_waits, none}, {}, {}},
+      {"hidden", false, Where::both(), {lower_waits, captions_wait}, {}, {}},
+      {"captions wait on the stream", true, Where::both(), {none, captions_wait}, {},
+       {true, "Waiting for room on Stream"}},
+      {"a caption cut on the screen", true, Where::both(), {cut, none}, {},
+       {false, "Too long to show whole: only its end is on Screen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LowerThird lower_third;
+    lower_third.show = Showable{c.visible, 0.0};
+    lower_third.place = c.place;
+    Caption caption;
+    caption.show = Showable{c.visible, 0.0};
+    caption.place = c.place;
+    caption.lines = {"Amen"};
+    const NotShownWhole lower = lower_third_not_shown(lower_third, c.outputs);
+    EXPECT_EQ(lower.waiting, c.lower_third.waiting);
+    EXPECT_EQ(lower.text, c.lower_third.text);
+    const NotShownWhole captions = captions_not_shown(caption, c.outputs);
+    EXPECT_EQ(captions.waiting, c.captions.waiting);
+    EXPECT_EQ(captions.text, c.captions.text);
+  }
+}
+
 TEST(GraphicsRules, AnEditIsSentOnlyForAChangeOrARequest) {
   const LiveState live;
   GraphicsFrame frame = GraphicsFrame::from(live);

@@ -30,6 +30,22 @@ TEST_F(GraphicsTabTest, UntouchedCardsSendNothing) {
   }
 }
 
+// What the outputs report they left out shows on the open card of an item that is on, and goes
+// when they show it again.
+TEST_F(GraphicsTabTest, ACardSaysWhatTheOutputsCouldNotShow) {
+  open_card("Lower third");
+  frame(tab());
+  click("control:Lower third", tab());
+  ASSERT_TRUE(app->engine->snapshot().lower_third.show.visible);
+  EXPECT_FALSE(has_item("not shown whole:Lower third"));
+  app->engine->record_render(1.0f, 1.0, OutputsWaiting{WaitingTexts{}, WaitingTexts{.lower_third = true}});
+  frame(tab());
+  EXPECT_TRUE(has_item("not shown whole:Lower third"));
+  app->engine->record_render(1.0f, 2.0, OutputsWaiting{});
+  frame(tab());
+  EXPECT_FALSE(has_item("not shown whole:Lower third"));
+}
+
 TEST_F(GraphicsTabTest, PillPutsTheItemOnAirWithoutTouchingTheCard) {
   open_card("Lower third");
   frame(tab());
