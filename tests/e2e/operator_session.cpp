@@ -26,17 +26,6 @@ size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance) {
   return count;
 }
 
-bool wait_until(const std::function<bool()>& done, double timeout_s) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-void pause_s(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 OperatorSession::OperatorSession() {
   if (x_.ok()) display_ = XOpenDisplay(x_.name().c_str());
   // A window that is not mapped yet (or already gone) makes a read fail: an empty picture, not

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/xvfb_display.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
+#include "support/xvfb_display.h"
 #include "util/subprocess.h"
 
 namespace vesperine::test {
@@ -28,10 +29,6 @@ struct Pixels {
 
 // Pixels whose red, green or blue differ by more than `tolerance`; every pixel when the sizes differ.
 size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance = 24);
-
-// Polls `done` every 100 ms; false when it did not hold within timeout_s.
-bool wait_until(const std::function<bool()>& done, double timeout_s);
-void pause_s(double seconds);
 
 class OperatorSession {
  public:
