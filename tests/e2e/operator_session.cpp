@@ -73,6 +73,19 @@ std::string OperatorSession::root_window() {
 
 bool OperatorSession::program_running() { return program_ && !program_->try_wait(); }
 
+bool OperatorSession::settled(const std::string& window, double timeout_s) {
+  Pixels last;
+  return wait_until(
+      [&] {
+        Pixels now = grab(window, 0, 0, 1600, 940);
+        const bool same = now.width == 1600 && differing_pixels(now, last) < 50 && now.rgb[800 * 1600 + 200] != 0;
+        last = std::move(now);
+        if (!same) pause_s(1);
+        return same;
+      },
+      timeout_s);
+}
+
 bool OperatorSession::ask_to_close(const std::string& window) {
   auto* display = static_cast<Display*>(display_);
   if (!display || window.empty()) return false;

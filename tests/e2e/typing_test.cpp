@@ -14,19 +14,24 @@ namespace {
 class Typing : public testing::Test {
  protected:
   // Starts the program (not --fresh: closing Stream setup saves the file), opens Stream setup
-  // and adds a Custom destination, whose server field holds "rtmp://".
+  // and adds a Custom destination, whose server field holds "rtmp://". Each picture compared
+  // with later is taken once the window has settled: on a busy machine start-up is still
+  // drawing when the window first shows, and a change it draws is not the one a click made.
   void SetUp() override {
     ASSERT_TRUE(session.ok()) << "Xvfb did not start";
     main = session.start({});
     ASSERT_FALSE(main.empty()) << "no main window";
-    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), Pixels{}) > 0; }, 120));
-    const Pixels before = setup_area();
+    ASSERT_TRUE(session.settled(main)) << "the window never settled";
+    const Pixels closed = library_part();
     session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
-    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), before) > 2000; }, 60)) << "setup did not open";
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(library_part(), closed) > 20000; }, 60))
+        << "setup did not open";
+    ASSERT_TRUE(session.settled(main)) << "the window never settled after setup opened";
     const Pixels no_destination = setup_area();
     session.xdotool({"mousemove", "190", "235", "click", "1"});  // Custom (RTMP)
     ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), no_destination) > 2000; }, 60))
         << "no destination card";
+    ASSERT_TRUE(session.settled(main)) << "the window never settled after the card was added";
   }
   Pixels setup_area() { return session.grab(main, 70, 260, 600, 200); }
   // Part of the library column, which the setup window covers while it is open.
