@@ -7,7 +7,8 @@
 namespace vesperine {
 
 // Prints `sentence` on stderr; with a display and zenity there, also shows it in an error dialog
-// and returns once that is closed.
+// and returns once that is closed, or once a stop signal (SIGTERM, SIGINT) arrived, which ends
+// the dialog too.
 void tell_before_window(const std::string& sentence);
 
 }  // namespace vesperine

@@ -64,11 +64,28 @@ class EscapeKeepsTyping : public ClickFixture {
   void type_over(ImVec2 at, const std::string& text) {
     click_at(at);
     ASSERT_TRUE(text_field_has_keyboard());
+    queue_typing_over(text);
+    settle();
+  }
+  // Ctrl+A and `text` as a typist sends them, into the queue only.
+  void queue_typing_over(const std::string& text) {
     queue.push_key(GLFW_KEY_LEFT_CONTROL, true);
     tap_key(queue, GLFW_KEY_A);
     queue.push_key(GLFW_KEY_LEFT_CONTROL, false);
     type_text(queue, text);
+  }
+  // Stream setup open on one destination with last week's key; the point of its key field.
+  ImVec2 open_setup_with_last_weeks_key() {
+    app->settings.destinations = {Destination{"custom", "Church", "rtmp://127.0.0.1/live", "last-weeks-key", true}};
+    app->setup_open = true;
     settle();
+    return last_item("Show", -30);  // the field left of the key's Show
+  }
+  std::string saved_key() {
+    app->saver->wait_until_idle();
+    const auto saved = nlohmann::json::parse(read_file(dir / "config/vesperine.json"), nullptr, false);
+    if (saved.is_discarded()) return "(nothing saved)";
+    return saved["settings"]["destinations"][0]["key"];
   }
   void escape() {
     tap_key(queue, GLFW_KEY_ESCAPE);
@@ -101,19 +118,29 @@ TEST_F(EscapeKeepsTyping, TheSlideEditorKeepsFourTypedVerses) {
 }
 
 TEST_F(EscapeKeepsTyping, AStreamKeyTypedThenEscapeEscapeIsTheKeySaved) {
-  app->settings.destinations = {Destination{"custom", "Church", "rtmp://127.0.0.1/live", "last-weeks-key", true}};
-  app->setup_open = true;
-  settle();
-  type_over(last_item("Show", -30), "todays-key");  // the field left of the key's Show
+  type_over(open_setup_with_last_weeks_key(), "todays-key");
 
   escape();
   EXPECT_TRUE(app->setup_open) << "the Escape that left the field closed the window";
   EXPECT_EQ(app->settings.destinations[0].key, "todays-key");
   escape();
   EXPECT_FALSE(app->setup_open);
-  app->saver->wait_until_idle();
-  const auto saved = nlohmann::json::parse(read_file(dir / "config/vesperine.json"));
-  EXPECT_EQ(saved["settings"]["destinations"][0]["key"], "todays-key");
+  EXPECT_EQ(saved_key(), "todays-key");
+}
+
+// A quick double Escape, or a machine too busy to draw between the keys: the typing and both
+// Escapes wait in the queue together. Still the first only leaves the field and the second
+// closes the window.
+TEST_F(EscapeKeepsTyping, AStreamKeyTypedWithEscapeEscapeInOneBurstIsTheKeySaved) {
+  click_at(open_setup_with_last_weeks_key());
+  ASSERT_TRUE(text_field_has_keyboard());
+  queue_typing_over("todays-key");
+  tap_key(queue, GLFW_KEY_ESCAPE, 2);
+  settle();
+
+  EXPECT_FALSE(app->setup_open) << "the second Escape did not close the window";
+  EXPECT_EQ(app->settings.destinations[0].key, "todays-key");
+  EXPECT_EQ(saved_key(), "todays-key");
 }
 
 TEST_F(EscapeKeepsTyping, APassageTypedOverAnotherThenEscapeIsTheOneShown) {

@@ -12,28 +12,12 @@ struct Area {
   int x, y, width, height;
 };
 
-// Waits until the window is drawn and idle: two looks a second apart agree. A click's first
-// changed frame is not its last one on a busy machine (a tab's contents can follow a frame
-// later), and a click on a window that is still changing can miss what it aims at.
-bool settled(OperatorSession& session, const std::string& window) {
-  Pixels last;
-  return wait_until(
-      [&] {
-        Pixels now = session.grab(window, 0, 0, 1600, 940);
-        const bool same = now.width == 1600 && differing_pixels(now, last) < 50 && now.rgb[800 * 1600 + 200] != 0;
-        last = std::move(now);
-        if (!same) pause_s(1);
-        return same;
-      },
-      120);
-}
-
 TEST(LibraryAndSetupClicks, EveryClickOpensWhatItNames) {
   OperatorSession session;
   ASSERT_TRUE(session.ok()) << "Xvfb did not start";
   const std::string main = session.start({"--fresh"});
   ASSERT_FALSE(main.empty()) << "no main window";
-  ASSERT_TRUE(settled(session, main)) << "the window never settled";
+  ASSERT_TRUE(session.settled(main)) << "the window never settled";
 
   // The main window opens at 1600 x 940 points in the top-left corner (no window manager).
   const Area library{12, 110, 340, 500};    // the library column below its tabs
@@ -63,7 +47,7 @@ TEST(LibraryAndSetupClicks, EveryClickOpensWhatItNames) {
     session.xdotool({"mousemove", std::to_string(click.x), std::to_string(click.y), "click", "1"});
     EXPECT_TRUE(wait_until([&] { return differing_pixels(area(), before) > 500; }, 60)) << "nothing opened";
     ASSERT_TRUE(session.program_running()) << "the program ended";
-    ASSERT_TRUE(settled(session, main)) << "the window never settled after the click";
+    ASSERT_TRUE(session.settled(main)) << "the window never settled after the click";
   }
 }
 

@@ -26,17 +26,6 @@ size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance) {
   return count;
 }
 
-bool wait_until(const std::function<bool()>& done, double timeout_s) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-void pause_s(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 OperatorSession::OperatorSession() {
   if (x_.ok()) display_ = XOpenDisplay(x_.name().c_str());
   // A window that is not mapped yet (or already gone) makes a read fail: an empty picture, not
@@ -83,6 +72,19 @@ std::string OperatorSession::root_window() {
 }
 
 bool OperatorSession::program_running() { return program_ && !program_->try_wait(); }
+
+bool OperatorSession::settled(const std::string& window, double timeout_s) {
+  Pixels last;
+  return wait_until(
+      [&] {
+        Pixels now = grab(window, 0, 0, 1600, 940);
+        const bool same = now.width == 1600 && differing_pixels(now, last) < 50 && now.rgb[800 * 1600 + 200] != 0;
+        last = std::move(now);
+        if (!same) pause_s(1);
+        return same;
+      },
+      timeout_s);
+}
 
 bool OperatorSession::ask_to_close(const std::string& window) {
   auto* display = static_cast<Display*>(display_);

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/xvfb_display.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
+#include "support/xvfb_display.h"
 #include "util/subprocess.h"
 
 namespace vesperine::test {
@@ -28,10 +29,6 @@ struct Pixels {
 
 // Pixels whose red, green or blue differ by more than `tolerance`; every pixel when the sizes differ.
 size_t differing_pixels(const Pixels& a, const Pixels& b, int tolerance = 24);
-
-// Polls `done` every 100 ms; false when it did not hold within timeout_s.
-bool wait_until(const std::function<bool()>& done, double timeout_s);
-void pause_s(double seconds);
 
 class OperatorSession {
  public:
@@ -64,6 +61,11 @@ class OperatorSession {
   std::string wait_for_window(const std::string& title, double timeout_s);
 
   Pixels grab(const std::string& window, int x, int y, int width, int height);
+  // Waits until the main window is drawn and idle: two looks a second apart agree. Start-up
+  // keeps drawing for a while on a busy machine (fonts, pictures, lists arriving), and a click's
+  // first changed frame is not its last one, so a picture taken to compare with later is taken
+  // once the window has settled. False when it did not within timeout_s.
+  bool settled(const std::string& window, double timeout_s = 120);
   // Red + green + blue of one pixel of a window; -1 when it cannot be read.
   int brightness(const std::string& window, int x, int y);
   std::pair<int, int> size_of(const std::string& window);

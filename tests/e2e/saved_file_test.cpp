@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "e2e/xvfb_display.h"
+#include "support/xvfb_display.h"
 #include "support/temp_dir.h"
 
 namespace vesperine::test {

@@ -14,23 +14,30 @@ namespace {
 class Typing : public testing::Test {
  protected:
   // Starts the program (not --fresh: closing Stream setup saves the file), opens Stream setup
-  // and adds a Custom destination, whose server field holds "rtmp://".
+  // and adds a Custom destination, whose server field holds "rtmp://". Each picture compared
+  // with later is taken once the window has settled: on a busy machine start-up is still
+  // drawing when the window first shows, and a change it draws is not the one a click made.
   void SetUp() override {
     ASSERT_TRUE(session.ok()) << "Xvfb did not start";
     main = session.start({});
     ASSERT_FALSE(main.empty()) << "no main window";
-    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), Pixels{}) > 0; }, 120));
-    const Pixels before = setup_area();
+    ASSERT_TRUE(session.settled(main)) << "the window never settled";
+    const Pixels closed = destination_buttons();
     session.xdotool({"mousemove", "1541", "31", "click", "1"});  // top bar: Stream setup
-    ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), before) > 2000; }, 60)) << "setup did not open";
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(destination_buttons(), closed) > 8000; }, 60))
+        << "setup did not open";
+    ASSERT_TRUE(session.settled(main)) << "the window never settled after setup opened";
     const Pixels no_destination = setup_area();
     session.xdotool({"mousemove", "190", "235", "click", "1"});  // Custom (RTMP)
     ASSERT_TRUE(wait_until([&] { return differing_pixels(setup_area(), no_destination) > 2000; }, 60))
         << "no destination card";
+    ASSERT_TRUE(session.settled(main)) << "the window never settled after the card was added";
   }
   Pixels setup_area() { return session.grab(main, 70, 260, 600, 200); }
-  // Part of the library column, which the setup window covers while it is open.
-  Pixels library_part() { return session.grab(main, 70, 150, 280, 300); }  // 84000 pixels
+  // The setup window's coloured buttons that add a destination, over the library column and the
+  // monitors: about 15000 of these pixels change as the window opens or closes. (Most of the
+  // window is as dark as what it covers.)
+  Pixels destination_buttons() { return session.grab(main, 70, 190, 560, 50); }  // 28000 pixels
   // Whether the settings file holds one destination with this server and key.
   bool saved(const std::string& server, const std::string& key) {
     std::string destinations = "(nothing saved)";
@@ -72,11 +79,10 @@ TEST_F(Typing, EscapeTwiceAfterTypingAKeyClosesStreamSetupSavingThatKey) {
   session.xdotool({"mousemove", "380", "364", "click", "1"});  // the stream key field
   const std::string key = "todays-key-0123";
   session.xdotool({"type", "--delay", "0", key});
-  const Pixels setup_open = library_part();
+  const Pixels setup_open = destination_buttons();
   session.xdotool({"key", "Escape"});
   session.xdotool({"key", "Escape"});
-  // Leaving the field changes a few hundred of these pixels; the library uncovered most of them.
-  EXPECT_TRUE(wait_until([&] { return differing_pixels(library_part(), setup_open) > 20000; }, 60))
+  EXPECT_TRUE(wait_until([&] { return differing_pixels(destination_buttons(), setup_open) > 8000; }, 60))
       << "Stream setup did not close";
   saved("rtmp://", key);
 }

@@ -1,5 +1,7 @@
 // A second start of the real program while another holds the settings folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +9,12 @@
 #include <filesystem>
 
 #include "model/folder_lock.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
+#include "support/xvfb_display.h"
 #include "util/subprocess.h"
+#include "util/time.h"
 
 namespace vesperine::test {
 namespace {
@@ -79,6 +85,53 @@ TEST(SecondStart, SaysVesperineIsRunningAndLeavesTheFileAlone) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"vesperine.json", "vesperine.lock"}));
+}
+
+// A shutdown or a Ctrl+C while the refusal dialog waits for a click: the program ends, and its
+// dialog (the real zenity on a real display) goes with it, within 2 s.
+TEST(SecondStart, AStopSignalEndsItAndItsDialog) {
+  XvfbDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  TempDir tmp;
+  const fs::path dir = tmp / "config" / "Vesperine";
+  fs::create_directories(dir);
+  const SettingsFolderLock running = SettingsFolderLock::take(dir.string());
+  ASSERT_EQ(running.state(), SettingsFolderLock::State::Held);
+  const auto dialog_window_shown = [&] {
+    auto search = run_and_capture({"env", "DISPLAY=" + display.name(), "xdotool", "search", "--name", "^Vesperine$"}, 10);
+    return search && search->status.success() && !search->out.empty();
+  };
+
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(sig));
+    auto proc = Subprocess::spawn({.argv = {VESPERINE_PROGRAM},
+                                   .stdout_to_null = true,
+                                   .stderr_to_null = true,
+                                   .extra_env = {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=",
+                                                 "XDG_CONFIG_HOME=" + (tmp / "config").string()}});
+    ASSERT_TRUE(proc.ok()) << proc.error();
+    std::vector<int> dialog;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          dialog = children_of(proc.value()->pid(), "zenity");
+          return !dialog.empty() && dialog_window_shown();
+        },
+        60))
+        << "the refusal dialog did not show";
+
+    proc.value()->send_signal(sig);
+    const double deadline = now_s() + 2;
+    const auto status = proc.value()->wait_for(2);
+    EXPECT_TRUE(status) << "the program still runs 2 s after the signal";
+    if (status) {
+      EXPECT_TRUE(status->exited && status->code == 1) << status->describe();
+    }
+    EXPECT_TRUE(wait_until([&] { return process_ended(dialog.front()); }, std::max(0.0, deadline - now_s())))
+        << "the dialog is still open 2 s after the signal";
+    // Whatever the outcome, nothing of this start is left for the next case (its child keeper
+    // ends the dialog once the program is gone).
+    proc.value()->kill_and_wait();
+  }
 }
 
 }  // namespace

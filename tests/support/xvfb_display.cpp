@@ -1,4 +1,4 @@
-#include "e2e/xvfb_display.h"
+#include "support/xvfb_display.h"
 
 #include <poll.h>
 #include <unistd.h>
