@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "stream/encoder_e2e_support.h"
 #include "util/subprocess.h"
@@ -34,15 +37,27 @@ class RecordingTest : public EncoderTest {
 TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
   auto encoder = start(recording_job());
   ASSERT_TRUE(encoder);
-  ASSERT_TRUE(wait_until([&] { return encoder->connected->load(); }, 20.0));
-  const double connected_at = now_s();
+  // Each moment is known only between two readings of the clock, which a busy machine can hold
+  // apart: the checks below allow for exactly that much.
+  double not_yet_connected_at = now_s();
+  ASSERT_TRUE(wait_until([&] {
+    if (encoder->connected->load()) return true;
+    not_yet_connected_at = now_s();
+    return false;
+  }, 20.0));
+  const double connected_seen_at = now_s();
   std::this_thread::sleep_for(1500ms);
+  const double pause_asked_at = now_s();
   encoder->set_paused(true);
+  const double paused_at = now_s();
   EXPECT_TRUE(encoder->is_paused());
   EXPECT_TRUE(encoder->state_copy().paused_since.has_value());
   std::this_thread::sleep_for(1000ms);
+  const double resume_asked_at = now_s();
   encoder->set_paused(false);
+  const double resumed_at = now_s();
   std::this_thread::sleep_for(1500ms);
+  const double stop_asked_at = now_s();
   pushers_.back()->stop();
   const double stopped_at = now_s();
   encoder->stop(bus_);
@@ -51,8 +66,13 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
 
   const EncoderState state = encoder->state_copy();
   EXPECT_FALSE(state.paused_since.has_value());
-  EXPECT_NEAR(state.paused_total, 1.0, 0.15);
-  const double unpaused = stopped_at - connected_at - state.paused_total;
+  EXPECT_GE(state.paused_total, resume_asked_at - paused_at - 0.01);
+  EXPECT_LE(state.paused_total, resumed_at - pause_asked_at + 0.01);
+  const double unpaused_least = stop_asked_at - connected_seen_at - state.paused_total;
+  const double unpaused_most = stopped_at - not_yet_connected_at - state.paused_total;
+  const auto near_unpaused = [&](double seconds, double tolerance) {
+    return seconds >= unpaused_least - tolerance && seconds <= unpaused_most + tolerance;
+  };
 
   const Probe probe = probe_media(path_);
   ASSERT_TRUE(probe.ok) << probe.error;
@@ -65,10 +85,11 @@ TEST_F(RecordingTest, APauseIsCutOutOfTheFile) {
   EXPECT_EQ(probe.audio->get("channels"), "2");
   // Exactly one frame per 1/30 s of unpaused time: no paused second, and no burst after it.
   const int frames = std::atoi(probe.video->get("nb_read_frames").c_str());
-  EXPECT_NEAR(frames, unpaused * 30.0, 6.0) << "unpaused " << unpaused << " s";
-  EXPECT_NEAR(probe.duration, unpaused, 0.35);
+  const std::string unpaused = fmt::format("unpaused {:.2f}–{:.2f} s", unpaused_least, unpaused_most);
+  EXPECT_TRUE(near_unpaused(frames / 30.0, 6.0 / 30.0)) << frames << " frames, " << unpaused;
+  EXPECT_TRUE(near_unpaused(probe.duration, 0.35)) << probe.duration << " s, " << unpaused;
   const double sound = std::atof(probe.audio->get("duration").c_str());
-  EXPECT_NEAR(sound, unpaused, 0.35);
+  EXPECT_TRUE(near_unpaused(sound, 0.35)) << sound << " s of sound, " << unpaused;
 }
 
 // What FFmpeg has encoded is on disk within a second, so a kill (of FFmpeg, or of the program
