@@ -57,6 +57,7 @@ struct Relay {
   uint32_t sending_shown = 0;  // the same for the stream it still has to send at the end
   std::optional<double> finishing_since;  // its input closed at the end: it finishes
   std::optional<PeerWindow> last_window;  // its connection at the last look, where the system tells
+  bool probed = false;  // the system probes its connection once it is idle
   bool lost = false;
   DestinationLoss why = DestinationLoss::NoConnection;  // once lost
 };
@@ -268,6 +269,7 @@ class RelayFanout {
     if (look) read_checked_at_ = now;
     for (Relay& relay : relays_) {
       if (relay.lost || !relay.process) continue;
+      if (!source_open_) keep_window_told(relay);
       RelaySample sample;
       sample.now = now;
       if (!source_open_) sample.ended_at = ended_at_;
@@ -295,6 +297,15 @@ class RelayFanout {
         case RelayVerdict::Keep: show_behind(relay, judgement.behind_s); break;
       }
     }
+  }
+
+  // Once the stream has ended, nothing more is sent to a server that has all of it, however long
+  // another destination takes to catch up: only the system's probes tell that it reads again.
+  // Its connection exists once its relay reports progress.
+  static void keep_window_told(Relay& relay) {
+    if (relay.probed || !relay.connected) return;
+    keep_peer_window_told(relay.process->pid());
+    relay.probed = true;
   }
 
   void mark_taken() {
@@ -390,10 +401,6 @@ class RelayFanout {
   // Every relay has taken all of the stream: each sends what it still holds, finishes its
   // destination's stream and ends, as long as the rules allow.
   void finish(const UniqueFd& source) {
-    // Nothing more is sent unless a server reads: only the system's probes tell whether it does.
-    for (const Relay& relay : relays_) {
-      if (!relay.lost && relay.process) keep_peer_window_told(relay.process->pid());
-    }
     show_sending_last();
     read_checked_at_ = 0.0;  // look at the servers at once
     for (;;) {

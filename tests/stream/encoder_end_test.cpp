@@ -73,12 +73,22 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
       30.0))
       << joined_log(*encoder);
 
-  // Meanwhile the operator is told how much of the end the first still has to get.
+  // Meanwhile the operator is told how much of the end the first still has to get, and when one
+  // that read again has caught up.
   float most_left = 0.0f;
+  std::vector<double> paused_at(servers.size()), resumed_at(servers.size());
+  std::vector<std::optional<double>> caught_up_at(servers.size());
   const auto wait_for = [&](double time) {
     wait_until(
         [&] {
-          most_left = std::max(most_left, sending_last(encoder->state_copy(), 0));
+          const EncoderState state = encoder->state_copy();
+          most_left = std::max(most_left, sending_last(state, 0));
+          for (size_t i = 0; i < servers.size(); ++i) {
+            if (resumed_at[i] > 0.0 && !caught_up_at[i] && i < state.behind_s.size() &&
+                state.behind_s[i] < 1.0f) {
+              caught_up_at[i] = now_s();
+            }
+          }
           return now_s() >= time;
         },
         std::max(0.0, time - now_s()) + 1.0);
@@ -86,7 +96,6 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
   // Each stall is timed from when its server really stopped, so a test held up on a busy
   // machine does not stall a server longer than meant.
   const double end_at = now_s() + kLongStall;
-  std::vector<double> paused_at(servers.size()), resumed_at(servers.size());
   for (size_t i = 0; i < servers.size(); ++i) {
     wait_for(end_at - kReceivers[i].stops_before_end);
     servers[i]->pause();
@@ -136,6 +145,12 @@ TEST_F(EncoderTest, EndingWhileBehindSendsEveryFrameToServersThatReadAgainAndNam
     const auto missed = std::find_if(state.missed_end.begin(), state.missed_end.end(),
                                      [&](const MissedEnd& m) { return m.name == receiver.name; });
     if (receiver.reads_again_after) {
+      // One whose server holds all of the end is seen reading again while the others still
+      // catch up, not only once they are done (by then it may be past the backlog limit).
+      if (receiver.stops_before_end == kShortStall) {
+        EXPECT_TRUE(caught_up_at[i] && *caught_up_at[i] < resumed_at[coming_back.back()])
+            << receiver.name << " was not shown caught up before the last server read again";
+      }
       EXPECT_EQ(frames_of(i), made) << receiver.name << "\n" << joined_log(*encoder);
       EXPECT_TRUE(missed == state.missed_end.end())
           << receiver.name << " was named, its server having stalled " << resumed_at[i] - paused_at[i]
