@@ -174,6 +174,13 @@ class Canvas final : public OutputRenderer {
   float ticker_height = 0.0f;         // current height of the ticker band
   float caption_block_height = 0.0f;  // the room the captions keep, counted in bottom_line
   LowerTexts lower_texts;             // where the texts along the bottom would go, unstacked
+  // How many lines the captions keep room for, at the caption size and box width it was wrapped at.
+  struct CaptionRoomLines {
+    float size = 0.0f;
+    float width = 0.0f;
+    size_t lines = 0;
+  };
+  CaptionRoomLines caption_room_lines;
   float graphics_alpha = 1.0f;        // title card, lower third, captions: (1 - break) x clean
   float clean_alpha = 1.0f;           // the clean-view factor of this output
   bool force_shadow = false;          // Transparent layout: full-area text is always shadowed

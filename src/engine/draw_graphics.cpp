@@ -397,11 +397,18 @@ size_t caption_lines_kept(Canvas& canvas, const Caption& caption, float W, float
   // A spoken sentence of about 200 characters, as a sermon is captioned.
   constexpr std::string_view kLongCaption =
       "Let us all stand together as we read from the Gospel of Luke, and then remain standing for the prayers; we remember all who are sick, all who mourn and all who travel far from their homes and families.";
-  const size_t lines =
-      canvas.wrap_text(kFontFigtreeSemiBold, kLongCaption, caption_size(caption, s), 0.76f * W)
-          .lines.size();
-  // At least the three that two short lines can wrap to.
-  return std::max<size_t>(lines, 3);
+  const float size = caption_size(caption, s);
+  const float width = 0.76f * W;
+  // Wrapped again only when its size or width changes, not on every render.
+  Canvas::CaptionRoomLines& kept = canvas.caption_room_lines;
+  if (kept.size != size || kept.width != width) {
+    kept.size = size;
+    kept.width = width;
+    // At least the three that two short lines can wrap to.
+    kept.lines = std::max<size_t>(
+        canvas.wrap_text(kFontFigtreeSemiBold, kLongCaption, size, width).lines.size(), 3);
+  }
+  return kept.lines;
 }
 
 float caption_room_height(Canvas& canvas, const Caption& caption, float W, float s) {

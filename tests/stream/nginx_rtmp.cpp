@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -40,6 +41,21 @@ bool wait_listening(uint16_t port, double timeout_s) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+namespace {
+
+// Starts a receiver and waits until it listens on `port`; what went wrong, or empty.
+std::string start_listening(const SpawnOptions& options, uint16_t port,
+                            std::unique_ptr<Subprocess>& process, const std::function<std::string()>& why_not) {
+  auto started = Subprocess::spawn(options);
+  if (!started) return started.error();
+  process = std::move(started).value();
+  if (wait_listening(port, 10.0)) return {};
+  process.reset();
+  return why_not();
+}
+
+}  // namespace
 
 std::string find_program(const std::string& name) {
   std::vector<std::string> folders;
@@ -95,16 +111,9 @@ rtmp {{
   options.argv = {nginx, "-c", (dir / "nginx.conf").string(), "-p", dir.string(), "-e",
                   (dir / "error.log").string()};
   options.stdout_to_null = options.stderr_to_null = true;
-  auto process = Subprocess::spawn(options);
-  if (!process) {
-    error_ = process.error();
-    return;
-  }
-  process_ = std::move(process).value();
-  if (!wait_listening(port_, 10.0)) {
-    error_ = "nginx did not start listening: " + read_file(dir / "error.log");
-    process_.reset();
-  }
+  error_ = start_listening(options, port_, process_, [&] {
+    return "nginx did not start listening: " + read_file(dir / "error.log");
+  });
 }
 
 NginxRtmp::~NginxRtmp() {
@@ -191,16 +200,8 @@ ListeningFfmpeg::ListeningFfmpeg(std::string stream_name, int receive_buffer_byt
                   "-i", server_url() + "/" + stream_name_,
                   "-c", "copy", "-f", "flv", (dir_.path() / "got.flv").string()};
   options.stdout_to_null = options.stderr_to_null = true;
-  auto process = Subprocess::spawn(options);
-  if (!process) {
-    error_ = process.error();
-    return;
-  }
-  process_ = std::move(process).value();
-  if (!wait_listening(port_, 10.0)) {
-    error_ = "ffmpeg did not start listening";
-    process_.reset();
-  }
+  error_ = start_listening(options, port_, process_,
+                           [] { return std::string("ffmpeg did not start listening"); });
 }
 
 ListeningFfmpeg::~ListeningFfmpeg() {
